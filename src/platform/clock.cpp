@@ -1,0 +1,95 @@
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <ctime>
+#include <sys/time.h>
+#include <thread>
+
+namespace parly::platform {
+
+uint32_t TicksAt(int hour, int minute, int second, int millisecond) {
+  uint64_t ms = ((uint64_t(hour) * 60 + minute) * 60 + second) * 1000 + millisecond;
+  // The BIOS counter rolls over at kTicksPerDay, so the last tick of a day is one less.
+  return static_cast<uint32_t>(std::min<uint64_t>(ms * 1193180 / 65536 / 1000, kTicksPerDay - 1));
+}
+
+uint32_t Clock::Ticks() const {
+  LocalDateTime t = Now();
+  return TicksAt(t.hour, t.minute, t.second, t.millisecond);
+}
+
+int Clock::SecondsSinceMidnight() const {
+  LocalDateTime t = Now();
+  return (t.hour * 60 + t.minute) * 60 + t.second;
+}
+
+void Clock::WaitTicks(int ticks) {
+  uint32_t last = Ticks();
+  int changes = 0;
+  while (changes < ticks) {
+    Sleep(std::chrono::milliseconds(10));
+    uint32_t now = Ticks();
+    if (now != last) {
+      ++changes;
+      last = now;
+    }
+  }
+}
+
+LocalDateTime SystemClock::Now() const {
+  struct timeval tv;
+  ::gettimeofday(&tv, nullptr);
+  std::time_t secs = tv.tv_sec;
+  std::tm tm;
+  ::localtime_r(&secs, &tm);
+  return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                       tm.tm_min,         tm.tm_sec,     static_cast<int>(tv.tv_usec / 1000),
+                       tm.tm_wday};
+}
+
+void SystemClock::Sleep(std::chrono::milliseconds duration) {
+  std::this_thread::sleep_for(duration);
+}
+
+FakeClock::FakeClock(LocalDateTime start) : now_(start) {
+  now_.weekday = Weekday(now_.year, now_.month, now_.day);
+}
+
+namespace {
+int DaysInMonth(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+}  // namespace
+
+void FakeClock::Advance(std::chrono::milliseconds duration) {
+  int64_t ms = ((int64_t(now_.hour) * 60 + now_.minute) * 60 + now_.second) * 1000 +
+               now_.millisecond + duration.count();
+  constexpr int64_t kDay = 86400000;
+  while (ms >= kDay) {
+    ms -= kDay;
+    if (++now_.day > DaysInMonth(now_.year, now_.month)) {
+      now_.day = 1;
+      if (++now_.month > 12) {
+        now_.month = 1;
+        ++now_.year;
+      }
+    }
+  }
+  if (ms < 0) ms = 0;  // the fake clock never runs backwards over midnight
+  now_.millisecond = static_cast<int>(ms % 1000);
+  now_.second = static_cast<int>(ms / 1000 % 60);
+  now_.minute = static_cast<int>(ms / 60000 % 60);
+  now_.hour = static_cast<int>(ms / 3600000);
+  now_.weekday = Weekday(now_.year, now_.month, now_.day);
+}
+
+int Weekday(int year, int month, int day) {
+  // Sakamoto's method.
+  static const int kOffset[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  if (month < 3) year -= 1;
+  return (year + year / 4 - year / 100 + year / 400 + kOffset[month - 1] + day) % 7;
+}
+
+}  // namespace parly::platform

@@ -1,0 +1,68 @@
+// The BIOS clock stand-in: ticks since midnight, clock seconds, tick waits, date and time of day.
+// One injectable interface; tests use FakeClock so that calls spanning midnight need no waiting.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace parly::platform {
+
+struct LocalDateTime {
+  int year = 1980;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+  int weekday = 2;  // 0 = Sunday
+};
+
+// About 18.2 ticks a second: seconds since midnight x 1193180 / 65536.
+constexpr uint32_t kTicksPerDay = 1573040;
+// A day counted in clock seconds (ticks / 18).
+constexpr uint32_t kClockSecondsPerDay = 87391;
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalDateTime Now() const = 0;
+  // Lets time pass (a real sleep, or an advance of a fake clock).
+  virtual void Sleep(std::chrono::milliseconds duration) = 0;
+
+  // BIOS ticks since midnight of the local time of day.
+  uint32_t Ticks() const;
+  // Clock second: ticks divided by 18.
+  uint32_t ClockSecond() const { return Ticks() / 18; }
+  // Whole seconds since midnight.
+  int SecondsSinceMidnight() const;
+  // Waits until the tick counter has changed `ticks` times (nothing for 0 or less).
+  void WaitTicks(int ticks);
+};
+
+uint32_t TicksAt(int hour, int minute, int second, int millisecond);
+
+class SystemClock : public Clock {
+ public:
+  LocalDateTime Now() const override;
+  void Sleep(std::chrono::milliseconds duration) override;
+};
+
+// A clock that stands still until told to move; Sleep advances it.
+class FakeClock : public Clock {
+ public:
+  explicit FakeClock(LocalDateTime start = {1995, 3, 4, 14, 5, 9, 0, 6});
+  LocalDateTime Now() const override { return now_; }
+  void Sleep(std::chrono::milliseconds duration) override { Advance(duration); }
+  void Set(const LocalDateTime& when) { now_ = when; }
+  // Moves forward, rolling over midnight into the next day (and month and year).
+  void Advance(std::chrono::milliseconds duration);
+
+ private:
+  LocalDateTime now_;
+};
+
+// 0 = Sunday, Gregorian calendar.
+int Weekday(int year, int month, int day);
+
+}  // namespace parly::platform

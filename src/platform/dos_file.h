@@ -1,0 +1,138 @@
+// The one file layer of the system: every open goes through here. Share modes are POSIX
+// open-file-description locks taken without waiting; every failure is a FileError with its DOS code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_error.h"
+
+namespace parly::platform {
+
+enum class ShareMode {
+  kDenyNone,       // others may read and write: no lock
+  kExclusive,      // deny read and write: a write lock on the whole file
+  kCompatibility,  // the plain mode: a read lock for reading, a write lock for writing
+};
+
+enum class OpenFor {
+  kInput,   // the file must exist; read only
+  kOutput,  // created or emptied; write only
+  kAppend,  // created when missing; writes go to the end
+  kRandom,  // created when missing; read and write (the random-access open)
+};
+
+// An open file with its share lock; closed (and unlocked) by Close or the destructor.
+class DosFile {
+ public:
+  static DosFile Open(std::string_view dosPath, OpenFor mode, ShareMode share);
+
+  DosFile() = default;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& path() const { return dosPath_; }
+  const std::string& linuxPath() const { return linuxPath_; }
+
+  // Reads up to out.size() bytes at `offset`; returns how many were there.
+  size_t ReadAt(uint64_t offset, std::span<uint8_t> out);
+  void WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
+  // Appends at the current end of the file in as few writes as the kernel allows.
+  void Append(std::string_view bytes);
+  uint64_t Size() const;
+  void Truncate(uint64_t size);
+  // True while the path still names the file this handle has open (false once it was
+  // renamed away or deleted by another process).
+  bool StillAtPath() const;
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::string dosPath_;
+  std::string linuxPath_;
+};
+
+// A random-access file of fixed-size records numbered from 1 (record n at (n - 1) x size).
+// Opening creates a missing file, as the random-access open does.
+class RecordFile {
+ public:
+  RecordFile(std::string_view dosPath, size_t recordSize, ShareMode share = ShareMode::kDenyNone);
+
+  // Reads record n into out (recordSize bytes). Returns false when the file ended before the
+  // record was whole; the missing bytes are then zeros. Record 0 throws FileError 63.
+  bool Read(uint32_t n, std::span<uint8_t> out);
+  std::vector<uint8_t> Read(uint32_t n, bool* whole = nullptr);
+  void Write(uint32_t n, std::span<const uint8_t> bytes);
+  // Cuts the file to exactly `count` records.
+  void Truncate(uint32_t count);
+  uint32_t WholeRecords() const;
+  size_t recordSize() const { return recordSize_; }
+  void Close() { file_.Close(); }
+
+ private:
+  DosFile file_;
+  size_t recordSize_;
+};
+
+// Reads records 1, 2, 3 ... until a read comes back short, at most `limit` of them.
+// `overflow` (when given) is set when the file held more whole records than `limit`.
+std::vector<std::vector<uint8_t>> ReadAllRecords(std::string_view dosPath, size_t recordSize,
+                                                 size_t limit, ShareMode share,
+                                                 bool* overflow = nullptr);
+
+// A text file read line by line: CR LF or LF alone end a line, a Ctrl-Z byte ends the file,
+// and a last line without a line end still counts.
+class TextReader {
+ public:
+  explicit TextReader(std::string_view dosPath, ShareMode share = ShareMode::kCompatibility);
+  std::optional<std::string> ReadLine();
+  // As ReadLine, but the end of the file is FileError 62 (input past end of file).
+  std::string ReadLineOrThrow();
+  void Close() { file_.Close(); }
+
+ private:
+  bool Fill();
+  DosFile file_;
+  std::string buffer_;
+  size_t pos_ = 0;
+  uint64_t offset_ = 0;
+  bool ended_ = false;
+};
+
+// Every line of a text file (the rules of TextReader).
+std::vector<std::string> ReadAllLines(std::string_view dosPath,
+                                      ShareMode share = ShareMode::kCompatibility);
+
+// The first `count` bytes of a file (fewer when it is shorter).
+std::vector<uint8_t> ReadBytes(std::string_view dosPath, size_t count,
+                               ShareMode share = ShareMode::kDenyNone);
+
+// Writes `lines`, each followed by CR LF, as one append. The file is created when missing.
+// When the file was taken over (renamed away by its reader) between open and lock, the append
+// is made again to the new file at the path, so no line is lost.
+void AppendLines(std::string_view dosPath, const std::vector<std::string>& lines,
+                 ShareMode share);
+
+// Creates or empties the file and writes the lines with CR LF.
+void WriteLines(std::string_view dosPath, const std::vector<std::string>& lines,
+                ShareMode share = ShareMode::kCompatibility);
+
+void DeleteFile(std::string_view dosPath);
+// Atomic rename; throws 53 when `from` does not exist.
+void RenameFile(std::string_view from, std::string_view to);
+
+// True when a directory search for the path finds an entry. The last component may hold the
+// DOS wildcards * and ?; names compare case-blind. Never throws.
+bool FileExists(std::string_view dosPathPattern);
+
+}  // namespace parly::platform

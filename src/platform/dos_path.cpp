@@ -1,0 +1,151 @@
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dos_error.h"
+
+namespace parly::platform {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// The entry of `dir` whose name equals `name` case-blind, or empty when there is none.
+std::string FindNoCase(const std::string& dir, const std::string& name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return {};
+  std::string found;
+  while (dirent* e = ::readdir(d)) {
+    if (EqualsNoCase(e->d_name, name)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace
+
+std::string WithTrailingBackslash(std::string_view dir) {
+  std::string out(dir);
+  if (out.empty() || !IsSeparator(out.back())) out += '\\';
+  return out;
+}
+
+std::string ResolvePath(std::string_view dosPath) {
+  std::string text(dosPath);
+  std::string prefix;
+  if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+    std::string var = "PARLY_DRIVE_";
+    var += static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    const char* mapped = std::getenv(var.c_str());
+    if (mapped == nullptr || *mapped == '\0') {
+      throw FileError(DosError::kPathNotFound, std::string(dosPath),
+                      "no mapping for drive " + text.substr(0, 2) + " (set " + var + ")");
+    }
+    prefix = mapped;
+    text = text.substr(2);
+    if (!text.empty() && !IsSeparator(text.front())) text.insert(text.begin(), '/');
+  }
+  std::string joined = prefix + text;
+  for (char& c : joined) {
+    if (c == '\\') c = '/';
+  }
+  if (joined.empty()) return joined;
+
+  // Split into components and look each one up, case-blind when it does not exist as written.
+  bool absolute = joined.front() == '/';
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  while (pos <= joined.size()) {
+    size_t next = joined.find('/', pos);
+    if (next == std::string::npos) next = joined.size();
+    if (next > pos) parts.push_back(joined.substr(pos, next - pos));
+    pos = next + 1;
+  }
+  bool trailing = joined.back() == '/';
+  std::string out = absolute ? "/" : "";
+  bool lookup = true;  // stop looking once a component is missing in every case
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    std::string candidate = out + part;
+    if (lookup && part != "." && part != ".." && !Exists(candidate)) {
+      std::string real = FindNoCase(out.empty() ? "." : out, part);
+      if (!real.empty()) {
+        candidate = out + real;
+      } else {
+        lookup = false;
+      }
+    }
+    out = candidate;
+    if (i + 1 < parts.size() || trailing) out += '/';
+  }
+  if (parts.empty()) out = absolute ? "/" : "";
+  return out;
+}
+
+bool ParentExists(const std::string& linuxPath) {
+  size_t slash = linuxPath.find_last_of('/');
+  if (slash == std::string::npos) return true;
+  std::string parent = slash == 0 ? "/" : linuxPath.substr(0, slash);
+  struct stat st;
+  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string DirectoryPart(std::string_view dosPath) {
+  size_t cut = dosPath.find_last_of("\\/");
+  if (cut == std::string_view::npos) {
+    if (dosPath.size() >= 2 && dosPath[1] == ':') return std::string(dosPath.substr(0, 2));
+    return {};
+  }
+  return std::string(dosPath.substr(0, cut + 1));
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  auto same = [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) ==
+           std::toupper(static_cast<unsigned char>(b));
+  };
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  // DOS: "NAME.*" also finds "NAME" (an empty extension).
+  if (pattern.substr(p) == ".*") return true;
+  return p == pattern.size();
+}
+
+}  // namespace parly::platform

@@ -1,0 +1,30 @@
+// DOS-style path texts on Linux: "\" as a separator, drive letters, case-blind lookup.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace parly::platform {
+
+// A directory as the system holds it: with a trailing backslash added when it lacks one
+// ("/" or "\" both count). An empty value becomes a lone backslash, as on DOS.
+std::string WithTrailingBackslash(std::string_view dir);
+
+// The Linux path for a DOS-style path text. "\" separates like "/"; a leading "X:" is replaced
+// by the value of PARLY_DRIVE_X (throws FileError 76 when there is no mapping); every component
+// that does not exist as written is looked up case-blind in its directory. Components that exist
+// in no case are kept as written (so a file about to be created gets the name the system gave it).
+// A lone backslash is the root directory, "/".
+std::string ResolvePath(std::string_view dosPath);
+
+// True when the directory part of the resolved path exists (used to tell 53 from 76).
+bool ParentExists(const std::string& linuxPath);
+
+// The directory part of a DOS-style path, with its trailing separator ("C:\BBS\DOOR.SYS" ->
+// "C:\BBS\"); empty when the path has no directory part.
+std::string DirectoryPart(std::string_view dosPath);
+
+// DOS wildcard match of a single name against a pattern with * and ?, case-blind.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+}  // namespace parly::platform

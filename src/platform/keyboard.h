@@ -1,0 +1,74 @@
+// PC key events from the sysop's console, as the keyboard BIOS gave them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
+
+namespace parly::platform {
+
+// PC scan codes of the extended keys and the Alt keys the system acts on.
+namespace scan {
+constexpr uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79;
+constexpr uint8_t kPgUp = 73, kPgDn = 81, kIns = 82, kDel = 83;
+constexpr uint8_t kAltC = 46, kAltH = 35, kAltJ = 36, kAltR = 19, kAltX = 45;
+constexpr uint8_t kAltMinus = 130, kAltEquals = 131;
+}  // namespace scan
+
+struct KeyEvent {
+  enum class Kind : uint8_t {
+    kChar,      // an ordinary key: `code` is the character
+    kExtended,  // a key without a character: `code` is its scan code
+    kAlt,       // a key pressed with Alt held: `code` is its PC scan code
+  };
+  Kind kind = Kind::kChar;
+  uint8_t code = 0;
+
+  static KeyEvent Char(uint8_t c) { return {Kind::kChar, c}; }
+  static KeyEvent Extended(uint8_t s) { return {Kind::kExtended, s}; }
+  static KeyEvent Alt(uint8_t s) { return {Kind::kAlt, s}; }
+  bool operator==(const KeyEvent&) const = default;
+};
+
+// The local keyboard. Keys queue in arrival order; an Alt key is one event of kind kAlt.
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // The next key without taking it, reading what the terminal has sent meanwhile. Never waits.
+  virtual std::optional<KeyEvent> Peek() = 0;
+  // Takes the next key; nullopt when none is waiting. Never waits.
+  virtual std::optional<KeyEvent> Take() = 0;
+  // Drops every waiting key.
+  virtual void Flush() {
+    while (Take()) {
+    }
+  }
+  // A descriptor that becomes readable when keys may be waiting, or -1.
+  virtual int PollFd() const { return -1; }
+};
+
+// A keyboard fed by a test: keys are handed out in the order they were pushed.
+class ScriptedKeyboard : public Keyboard {
+ public:
+  void Push(KeyEvent key) { keys_.push_back(key); }
+  void PushText(std::string_view text) {
+    for (char c : text) keys_.push_back(KeyEvent::Char(static_cast<uint8_t>(c)));
+  }
+  std::optional<KeyEvent> Peek() override {
+    if (keys_.empty()) return std::nullopt;
+    return keys_.front();
+  }
+  std::optional<KeyEvent> Take() override {
+    if (keys_.empty()) return std::nullopt;
+    KeyEvent k = keys_.front();
+    keys_.pop_front();
+    return k;
+  }
+  size_t pending() const { return keys_.size(); }
+
+ private:
+  std::deque<KeyEvent> keys_;
+};
+
+}  // namespace parly::platform

@@ -1,0 +1,137 @@
+#include "platform/dos_file.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/dos_path.h"
+#include "support/temp_dir.h"
+
+namespace parly::platform {
+namespace {
+
+using parly::testing::TempDir;
+
+DosError CodeOf(auto&& action) {
+  try {
+    action();
+  } catch (const FileError& e) {
+    return e.code();
+  }
+  ADD_FAILURE() << "no FileError";
+  return DosError::kPathFileAccess;
+}
+
+TEST(DosPath, BackslashesAndCaseBlindLookupFindExistingFiles) {
+  TempDir dir;
+  dir.WriteFile("Node3/door.sys", "x");
+  std::string dos = dir.path() + "NODE3\\DOOR.SYS";
+  EXPECT_EQ(ResolvePath(dos), dir.path() + "Node3/door.sys");
+  // A name that exists in no case keeps the spelling the system gave it.
+  EXPECT_EQ(ResolvePath(dir.path() + "node3\\TEXT.5"), dir.path() + "Node3/TEXT.5");
+}
+
+TEST(DosPath, DriveLettersMapThroughTheEnvironment) {
+  TempDir dir;
+  dir.WriteFile("BBS/CONFIG.RA", "x");
+  ::setenv("PARLY_DRIVE_C", dir.path().c_str(), 1);
+  EXPECT_EQ(ResolvePath("c:\\bbs\\config.ra"), dir.path() + "BBS/CONFIG.RA");
+  ::unsetenv("PARLY_DRIVE_Q");
+  EXPECT_EQ(CodeOf([] { ResolvePath("Q:\\X"); }), DosError::kPathNotFound);
+}
+
+TEST(DosPath, TrailingBackslashIsAddedOnce) {
+  EXPECT_EQ(WithTrailingBackslash("C:\\KORVA"), "C:\\KORVA\\");
+  EXPECT_EQ(WithTrailingBackslash("C:\\KORVA\\"), "C:\\KORVA\\");
+  EXPECT_EQ(WithTrailingBackslash("/srv/korva/"), "/srv/korva/");
+  EXPECT_EQ(WithTrailingBackslash(""), "\\");
+}
+
+TEST(DosFile, FailuresCarryTheirDosCodes) {
+  TempDir dir;
+  EXPECT_EQ(CodeOf([&] { DosFile::Open(dir.Join("NONE.CFG"), OpenFor::kInput,
+                                       ShareMode::kDenyNone); }),
+            DosError::kFileNotFound);
+  EXPECT_EQ(CodeOf([&] { DosFile::Open(dir.Join("NODIR\\NONE.CFG"), OpenFor::kInput,
+                                       ShareMode::kDenyNone); }),
+            DosError::kPathNotFound);
+  EXPECT_EQ(CodeOf([&] { DosFile::Open("", OpenFor::kInput, ShareMode::kDenyNone); }),
+            DosError::kBadFileName);
+}
+
+TEST(DosFile, ExclusiveHolderRefusesPlainReaderButNotDenyNone) {
+  TempDir dir;
+  dir.WriteFile("TEXT.5", "");
+  DosFile writer = DosFile::Open(dir.Join("TEXT.5"), OpenFor::kAppend, ShareMode::kExclusive);
+  EXPECT_EQ(CodeOf([&] { DosFile::Open(dir.Join("TEXT.5"), OpenFor::kInput,
+                                       ShareMode::kCompatibility); }),
+            DosError::kPermissionDenied);
+  EXPECT_EQ(CodeOf([&] { DosFile::Open(dir.Join("TEXT.5"), OpenFor::kAppend,
+                                       ShareMode::kExclusive); }),
+            DosError::kPermissionDenied);
+  EXPECT_NO_THROW(DosFile::Open(dir.Join("TEXT.5"), OpenFor::kInput, ShareMode::kDenyNone));
+  writer.Close();
+  EXPECT_NO_THROW(DosFile::Open(dir.Join("TEXT.5"), OpenFor::kInput, ShareMode::kCompatibility));
+}
+
+TEST(RecordFile, RecordsAreNumberedFromOneAndShortReadsAreZeroFilled) {
+  TempDir dir;
+  RecordFile file(dir.Join("USERON.PLY"), 4);
+  const uint8_t a[] = {1, 2, 3, 4};
+  file.Write(2, a);
+  EXPECT_EQ(dir.ReadFile("USERON.PLY"), std::string("\0\0\0\0\1\2\3\4", 8));
+  bool whole = false;
+  EXPECT_EQ(file.Read(2, &whole), std::vector<uint8_t>({1, 2, 3, 4}));
+  EXPECT_TRUE(whole);
+  EXPECT_EQ(file.Read(3, &whole), std::vector<uint8_t>(4, 0));
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(CodeOf([&] { file.Read(0); }), DosError::kBadRecordNumber);
+  file.Truncate(1);
+  EXPECT_EQ(file.WholeRecords(), 1u);
+}
+
+TEST(RecordFile, ReadAllStopsAtShortRecordAndAtTheLimit) {
+  TempDir dir;
+  dir.WriteFile("SECURITY.CFG", std::string(7 * 3 + 5, 'x'));
+  bool overflow = true;
+  EXPECT_EQ(ReadAllRecords(dir.Join("SECURITY.CFG"), 7, 100, ShareMode::kDenyNone, &overflow)
+                .size(),
+            3u);
+  EXPECT_FALSE(overflow);
+  EXPECT_EQ(ReadAllRecords(dir.Join("SECURITY.CFG"), 7, 2, ShareMode::kDenyNone, &overflow).size(),
+            2u);
+  EXPECT_TRUE(overflow);
+}
+
+TEST(TextReader, AcceptsCrLfLfAloneNoFinalLineEndAndStopsAtCtrlZ) {
+  TempDir dir;
+  dir.WriteFile("A.TXT", "one\r\ntwo\nthree");
+  EXPECT_EQ(ReadAllLines(dir.Join("A.TXT")), (std::vector<std::string>{"one", "two", "three"}));
+  dir.WriteFile("B.ANS", "art\r\n\x1aSAUCE00 trailing record");
+  EXPECT_EQ(ReadAllLines(dir.Join("B.ANS")), (std::vector<std::string>{"art"}));
+  dir.WriteFile("C.TXT", "");
+  TextReader empty(dir.Join("C.TXT"));
+  EXPECT_EQ(CodeOf([&] { empty.ReadLineOrThrow(); }), DosError::kInputPastEnd);
+}
+
+TEST(AppendLines, WritesCrLfAndSurvivesATakeOverByRename) {
+  TempDir dir;
+  AppendLines(dir.Join("TEXT.3"), {"Ann", "hello"}, ShareMode::kExclusive);
+  RenameFile(dir.Join("TEXT.3"), dir.Join("TEXT.3.TAKEN"));
+  AppendLines(dir.Join("TEXT.3"), {"Bob", "hi"}, ShareMode::kExclusive);
+  EXPECT_EQ(dir.ReadFile("TEXT.3.TAKEN"), "Ann\r\nhello\r\n");
+  EXPECT_EQ(dir.ReadFile("TEXT.3"), "Bob\r\nhi\r\n");
+}
+
+TEST(FileExists, WildcardsAndCaseBlindNames) {
+  TempDir dir;
+  dir.WriteFile("pict1.ans", "x");
+  EXPECT_TRUE(FileExists(dir.Join("PICT1.ANS")));
+  EXPECT_TRUE(FileExists(dir.Join("PICT?.ANS")));
+  EXPECT_TRUE(FileExists(dir.Join("*.ANS")));
+  EXPECT_FALSE(FileExists(dir.Join("PICT2.ANS")));
+  EXPECT_FALSE(FileExists(dir.Join("NODIR\\*.*")));
+  EXPECT_FALSE(FileExists(dir.path()));  // a directory is no file
+}
+
+}  // namespace
+}  // namespace parly::platform

@@ -1,0 +1,26 @@
+// A temporary directory for one test, removed with everything in it afterwards.
+#pragma once
+
+#include <string>
+
+namespace parly::testing {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // The directory, with a trailing "/".
+  const std::string& path() const { return path_; }
+  std::string Join(const std::string& name) const { return path_ + name; }
+  void WriteFile(const std::string& name, const std::string& bytes) const;
+  std::string ReadFile(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace parly::testing
