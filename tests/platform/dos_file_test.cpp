@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/dos_path.h"
 #include "support/temp_dir.h"
@@ -71,6 +73,34 @@ TEST(DosFile, ExclusiveHolderRefusesPlainReaderButNotDenyNone) {
   EXPECT_NO_THROW(DosFile::Open(dir.Join("TEXT.5"), OpenFor::kInput, ShareMode::kDenyNone));
   writer.Close();
   EXPECT_NO_THROW(DosFile::Open(dir.Join("TEXT.5"), OpenFor::kInput, ShareMode::kCompatibility));
+}
+
+TEST(DosFile, LocksHoldAcrossProcesses) {
+  TempDir dir;
+  dir.WriteFile("ACTION.2", "");
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DosFile held = DosFile::Open(dir.Join("ACTION.2"), OpenFor::kAppend, ShareMode::kExclusive);
+    char c = 'x';
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(done[0], &c, 1);  // hold the lock until the parent has tried
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_EQ(CodeOf([&] { DosFile::Open(dir.Join("ACTION.2"), OpenFor::kAppend,
+                                       ShareMode::kExclusive); }),
+            DosError::kPermissionDenied);
+  EXPECT_NO_THROW(DosFile::Open(dir.Join("ACTION.2"), OpenFor::kInput, ShareMode::kDenyNone));
+  (void)!::write(done[1], &c, 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  // Once the holder is gone the file is free again.
+  EXPECT_NO_THROW(DosFile::Open(dir.Join("ACTION.2"), OpenFor::kAppend, ShareMode::kExclusive));
 }
 
 TEST(RecordFile, RecordsAreNumberedFromOneAndShortReadsAreZeroFilled) {
