@@ -1,0 +1,146 @@
+// The door's terminal I/O: everything it shows and reads. Output goes to the caller's line and,
+// in the same call, to the local screen through LocalScreen; keys come from the caller and from
+// the sysop's console; the call's clock, the two status rows, the sysop's Alt keys and screen
+// files with paging live here too. One object, built once by InitDoorIO.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "door/io/io_tables.h"
+#include "platform/caller_line.h"
+#include "platform/clock.h"
+#include "platform/event_wait.h"
+#include "platform/keyboard.h"
+#include "platform/text_display.h"
+
+namespace parly::platform {
+class TerminalConsole;
+}
+
+namespace parly::door::io {
+
+class LocalScreen;
+
+// Thrown by DoorExit once the call is wound up (colours reset, line closed); the program's
+// main catches it and ends with exit code 0.
+struct DoorEnded {};
+
+struct DoorIODeps {
+  platform::TextDisplay& display;
+  platform::Keyboard& keyboard;
+  platform::Clock& clock;
+  platform::EventWait& wait;
+  // Opens the caller's line; asked only when the port is not 0.
+  std::function<std::unique_ptr<platform::CallerLine>()> openLine;
+  // The sysop's terminal the display is mirrored onto; null when there is none.
+  platform::TerminalConsole* console = nullptr;
+};
+
+class DoorIO {
+ public:
+  DoorIO(const IoTexts& texts, const IoSettings& settings, DoorIODeps deps);
+  ~DoorIO();
+  DoorIO(const DoorIO&) = delete;
+  DoorIO& operator=(const DoorIO&) = delete;
+
+  // Output. Texts are byte strings in the PC code page.
+  void PrintText(std::string_view text);   // to the caller, then the local screen, then StatusTick
+  void PrintLine(std::string_view text);   // PrintText of the text and CR LF
+  void MirrorText(std::string_view text);  // PrintText without the StatusTick
+  void SendToCaller(std::string_view text);  // the line only
+  void EchoLocal(std::string_view text);     // the local screen only
+  void NewLines(int n);
+  void EraseChars(int n);
+  // Colour change in the form the caller's terminal understands, sent only when it changes.
+  void SetColour(int foreground, int background);
+  void ClearScreen();
+
+  // Keys: empty (none), one byte, or NUL and a scan code for a local extended key.
+  std::string PollKey();
+  bool KeyReady();
+  std::string WaitKey();  // with the inactivity guard
+  void PurgeInput();
+  void PurgeOutput();
+
+  // Clock and status rows.
+  void StatusTick();
+  void StatusRedraw();
+  void StatusMessage(std::string_view text);
+  int MinutesLeft();
+  [[noreturn]] void TimeExceeded();
+  void HangUp();
+  [[noreturn]] void NoCarrierExit();
+  [[noreturn]] void DoorExit();  // throws DoorEnded
+
+  // The sysop's functions.
+  void LocalKeys();
+  void SysOpChat();
+  void DosShell();
+
+  // Screen files.
+  void ShowFile(std::string_view dosPath, bool pauseOnly);
+  std::string MorePrompt();
+  void DataFileNotFound();
+
+  // 0 ASCII, 1 ANSI, 2 or more AVATAR.
+  int terminalKind() const { return terminalKind_; }
+  platform::LineKind lineKind() const { return lineKind_; }
+  platform::Clock& clock() { return deps_.clock; }
+  // The tables as copied at start-up, with the changes this subsystem makes (settings 15, 16).
+  const IoSettings& settings() const { return settings_; }
+  const IoTexts& texts() const { return texts_; }
+  // Waits for an event (a key, the line, the semaphore directory) or the timeout, after showing
+  // the sysop the display as it stands. For the conference loop's idle passes.
+  void Idle(std::chrono::milliseconds timeout);
+  // Mirrors the display onto the sysop's console (nothing without one).
+  void Flush();
+
+ private:
+  friend std::unique_ptr<DoorIO> InitDoorIO(const IoTexts&, const IoSettings&, DoorIODeps, int&,
+                                            int, int&);
+  void Start(int& lineKindRequest);
+
+  bool LineOpen() const { return line_ != nullptr && lineKind_ != platform::LineKind::kLocal; }
+  void Draw(std::string_view text);
+  void PutStatusText(int row, int column, std::string_view text);
+  void WriteTimeField(int secondsLeft);
+  long Elapsed(uint32_t since) const;
+  long SecondsLeft() const;
+  void GiveUpTimeSlice();
+  void InactivityGuard(uint32_t start, bool& warned);
+  void WaitForKeyGuarded();
+  void DispatchSysOpKey(uint8_t scan);
+  bool TakeLocalKey(std::string& key);
+  void ChatKey(const std::string& key, std::string& buffer);
+  void Pause();
+
+  IoTexts texts_;
+  IoSettings settings_;
+  DoorIODeps deps_;
+  std::unique_ptr<LocalScreen> screen_;
+  std::unique_ptr<platform::CallerLine> line_;
+  platform::LineKind lineKind_ = platform::LineKind::kLocal;
+  int terminalKind_ = 0;
+  int portNumber_ = 0;
+  std::string speedText_;
+  long limit_ = 0;          // clock seconds of the call
+  uint32_t startMark_ = 0;  // clock second of the start, minus 1; moved by the time keys
+  bool timeWarned_ = false;
+  bool inShell_ = false;
+  bool ending_ = false;  // DoorExit is running: no clock check may start a second exit
+};
+
+// Copies the tables, learns the terminal kind, port and minutes from entries 34, 33 and 35,
+// opens the caller's line (unless the port is 0), starts the clock and draws the status rows.
+// lineKindRequest comes back as -1 local, 0 a line a driver carries (a stream), 1 a serial
+// device. The handshake and the interrupt line are kept for the line's own settings: the line
+// never sets flow control or an interrupt line, so both are accepted and left as they are.
+std::unique_ptr<DoorIO> InitDoorIO(const IoTexts& texts, const IoSettings& settings,
+                                   DoorIODeps deps, int& lineKindRequest, int handshake,
+                                   int& interruptLine);
+
+}  // namespace parly::door::io

@@ -1,0 +1,50 @@
+#include "door/io/text_ops.h"
+
+#include <climits>
+
+namespace parly::door::io {
+
+namespace {
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool StartsWord(char c) {
+  return c == '\'' || c == ' ' || c == '-' || c == '.';
+}
+}  // namespace
+
+std::string NumText(int value) {
+  return std::to_string(value);
+}
+
+std::string ProperName(std::string& name) {
+  for (char& c : name) c = Lower(c);
+  if (!name.empty()) name[0] = Upper(name[0]);
+  for (size_t p = 0; p + 1 < name.size(); ++p) {
+    if (StartsWord(name[p])) name[p + 1] = Upper(name[p + 1]);
+  }
+  return name;
+}
+
+int LeadingNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value <= INT_MAX) value = value * 10 + (text[i] - '0');
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+}  // namespace parly::door::io
