@@ -1,0 +1,13 @@
+#include "shared/exit_semaphore.h"
+
+namespace parly::shared {
+
+std::string ExitSemaphoreName(std::string_view node, int errorlevel) {
+  return "RAXIT" + std::string(node) + "." + std::to_string(errorlevel);
+}
+
+std::string ExitSemaphorePattern(std::string_view node) {
+  return "RAXIT" + std::string(node) + ".*";
+}
+
+}  // namespace parly::shared

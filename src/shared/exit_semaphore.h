@@ -1,0 +1,15 @@
+// The host's exit semaphore: a file in the semaphore directory whose existence tells the door on
+// that node to end its conference.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace parly::shared {
+
+// "RAXIT" + node + "." + errorlevel in decimal: node "3", errorlevel 10 -> "RAXIT3.10".
+std::string ExitSemaphoreName(std::string_view node, int errorlevel);
+// Every errorlevel of one node's semaphore, as a wildcard: "RAXIT3.*".
+std::string ExitSemaphorePattern(std::string_view node);
+
+}  // namespace parly::shared

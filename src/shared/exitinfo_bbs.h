@@ -1,0 +1,36 @@
+// EXITINFO.BBS, the host's record of the caller who left the board for the door: one record of
+// 2363 bytes in the drop-file directory. The door reads two fields and never writes the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "shared/bytes.h"
+
+namespace parly::shared {
+
+constexpr size_t kExitInfoSize = 2363;
+constexpr size_t kExitInfoSexOffset = 1202;
+constexpr size_t kExitInfoPagesOffset = 1303;  // word: SysOp pages the caller has made
+static_assert(kExitInfoPagesOffset + 2 <= kExitInfoSize);
+
+struct ExitInfo {
+  uint8_t sex = 0;  // 0 or 1 male, anything else female
+  uint16_t sysOpPages = 0;
+};
+
+// A sex byte of 0 or 1 counts as male.
+bool IsMale(const ExitInfo& info);
+
+// A record shorter than 2363 bytes reads as if the missing bytes were zeros.
+ExitInfo DecodeExitInfo(Bytes record);
+// 2363 bytes: the two fields, every other byte zero.
+std::vector<uint8_t> EncodeExitInfo(const ExitInfo& info);
+// Record 1, opened shared for reading: a missing file is FileError 53 (it is never created).
+ExitInfo LoadExitInfo(std::string_view dosPath);
+// Creates or replaces the file with one record.
+void SaveExitInfo(std::string_view dosPath, const ExitInfo& info);
+
+}  // namespace parly::shared

@@ -1,0 +1,44 @@
+// NODE<n>.RA, the host's inter-node message file of node n in the semaphore directory: the line
+// groups the door appends and how the door reads the lines it receives.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace parly::shared {
+
+// Character 11 followed by "]" and three digits is the host's reference to one of its own
+// language prompts.
+constexpr char kHostPromptMark = '\x0B';
+
+// "NODE" + node + ".RA": node "3" -> "NODE3.RA".
+std::string NodeRaName(std::string_view node);
+
+// A user page: header (]497 sender ]496 node:), the message, an empty line, the end mark.
+std::vector<std::string> UserPageLines(std::string_view senderName, std::string_view senderNode,
+                                       std::string_view message);
+// A global page: the bell and "Global Page Sent To All, From ...", the message, an empty line,
+// the end mark.
+std::vector<std::string> GlobalPageLines(std::string_view senderName, std::string_view senderNode,
+                                         std::string_view message);
+// The force line: character 24 followed by the force command.
+std::string ForceLine(std::string_view forceCommand);
+
+enum class NodeLineKind {
+  kPageHeader,  // begins with character 11 "]497"
+  kDrop,        // begins with character 11 "]258", or is empty
+  kShow,        // anything else, shown unchanged
+};
+NodeLineKind ClassifyNodeLine(std::string_view line);
+
+struct PageHeader {
+  std::string senderName;
+  std::string senderNode;
+};
+// The sender of a page header line: the name runs up to the blank before the second character
+// 11, the node follows "]496 " without its closing ":". A header without the second mark (a
+// host's own line may lack it) gives the whole rest as the name and an empty node.
+PageHeader ParsePageHeader(std::string_view line);
+
+}  // namespace parly::shared

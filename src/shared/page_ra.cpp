@@ -1,0 +1,81 @@
+#include "shared/page_ra.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+
+#include "platform/dos_file.h"
+#include "shared/number_text.h"
+
+namespace parly::shared {
+
+namespace {
+
+int RoundedFrequency(double value) {
+  double rounded = std::nearbyint(value);
+  return static_cast<int>(
+      std::clamp(rounded, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+// A sound lasts 0 to 65535 ticks, the range of the speaker's duration.
+double TickDuration(double value) {
+  return std::clamp(value, 0.0, 65535.0);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitPageItems(std::string_view text) {
+  std::vector<std::string> items;
+  std::string item;
+  auto finish = [&] {
+    size_t start = item.find_first_not_of(" \t");
+    items.push_back(start == std::string::npos ? std::string() : item.substr(start));
+    item.clear();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == ',' || c == '\n') {
+      finish();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      continue;
+    } else {
+      item += c;
+    }
+  }
+  if (!item.empty()) finish();
+  return items;
+}
+
+PageItem ParsePageItem(std::string_view raw) {
+  std::string item = TrimBlanks(raw);
+  std::transform(item.begin(), item.end(), item.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  PageItem result;
+  if (item.starts_with(";")) {
+    result.kind = PageItemKind::kComment;
+    return result;
+  }
+  std::string_view args = item.size() > 5 ? std::string_view(item).substr(5) : std::string_view();
+  if (item.starts_with("TONE")) {
+    size_t blank = args.find(' ');
+    result.kind = PageItemKind::kTone;
+    result.frequency = RoundedFrequency(NumericValue(args.substr(0, blank)));
+    result.duration =
+        blank == std::string_view::npos ? 0 : TickDuration(NumericValue(args.substr(blank + 1)));
+  } else if (item.starts_with("WAIT")) {
+    result.kind = PageItemKind::kWait;
+    result.duration = TickDuration(NumericValue(args));
+  }
+  return result;
+}
+
+std::vector<PageItem> LoadPageTune(std::string_view dosPath) {
+  std::vector<PageItem> tune;
+  for (const std::string& line : platform::ReadAllLines(dosPath)) {
+    for (const std::string& item : SplitPageItems(line)) tune.push_back(ParsePageItem(item));
+  }
+  return tune;
+}
+
+}  // namespace parly::shared

@@ -1,0 +1,31 @@
+// USERS.BBS, the host's user base: records of 1016 bytes, of which only the user name is used.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/bytes.h"
+
+namespace parly::shared {
+
+constexpr size_t kUsersSize = 1016;
+constexpr size_t kUsersNameOffset = 0;
+constexpr size_t kUsersNameWidth = 35;
+
+struct UsersRecord {
+  std::string name;
+};
+
+// A record shorter than 1016 bytes reads as if the missing bytes were zeros.
+UsersRecord DecodeUsers(Bytes record);
+// 1016 bytes: the name, every other byte zero.
+std::vector<uint8_t> EncodeUsers(const UsersRecord& record);
+// Every whole record, opened shared with the random-access open (a missing file is created empty).
+std::vector<UsersRecord> LoadUsers(std::string_view dosPath);
+// Writes record n (from 1) whole.
+void WriteUsersRecord(std::string_view dosPath, uint32_t n, const UsersRecord& record);
+
+}  // namespace parly::shared
