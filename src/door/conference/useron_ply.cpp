@@ -1,0 +1,155 @@
+#include "door/conference/useron_ply.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/dos_file.h"
+
+namespace parly::door::conference {
+namespace {
+
+using platform::RecordFile;
+using platform::ShareMode;
+
+// Nodes are numbered by a 16-bit field at most; the file never holds more records than that.
+constexpr size_t kMostRecords = 65535;
+
+bool StartsWithCaseBlind(std::string_view field, std::string_view typed) {
+  if (typed.size() > field.size()) return false;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(field[i])) !=
+        std::toupper(static_cast<unsigned char>(typed[i])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string PresenceRecord::name() const {
+  return nameField.substr(0, std::min<size_t>(nameLength, kPresenceNameWidth));
+}
+
+PresenceRecord PresenceRecord::Present(std::string_view name, uint8_t flags, uint8_t channel) {
+  PresenceRecord r;
+  r.status = kStatusPresent;
+  std::string_view cut = name.substr(0, std::min(name.size(), kPresenceNameWidth));
+  r.nameLength = static_cast<uint8_t>(cut.size());
+  r.nameField = std::string(cut) + std::string(kPresenceNameWidth - cut.size(), ' ');
+  r.flags = flags;
+  r.channel = channel;
+  return r;
+}
+
+PresenceRecord PresenceRecord::Free() {
+  PresenceRecord r;
+  r.status = kStatusFree;
+  return r;
+}
+
+PresenceRecord DecodePresence(shared::Bytes bytes) {
+  PresenceRecord r;
+  r.status = shared::GetU8(bytes, presence_offset::kStatus);
+  r.nameLength = shared::GetU8(bytes, presence_offset::kName);
+  r.nameField.assign(reinterpret_cast<const char*>(bytes.data()) + presence_offset::kName + 1,
+                     kPresenceNameWidth);
+  r.flags = shared::GetU8(bytes, presence_offset::kFlags);
+  r.channel = shared::GetU8(bytes, presence_offset::kChannel);
+  return r;
+}
+
+std::vector<uint8_t> EncodePresence(const PresenceRecord& record) {
+  std::vector<uint8_t> bytes(kPresenceRecordSize, 0);
+  shared::PutU8(bytes, presence_offset::kStatus, record.status);
+  shared::PutU8(bytes, presence_offset::kName, record.nameLength);
+  for (size_t i = 0; i < kPresenceNameWidth; ++i) {
+    bytes[presence_offset::kName + 1 + i] =
+        i < record.nameField.size() ? static_cast<uint8_t>(record.nameField[i]) : ' ';
+  }
+  shared::PutU8(bytes, presence_offset::kFlags, record.flags);
+  shared::PutU8(bytes, presence_offset::kChannel, record.channel);
+  return bytes;
+}
+
+std::vector<NodeRecord> ChannelMembers(const std::vector<PresenceRecord>& records, int ownNode,
+                                       int channel) {
+  std::vector<NodeRecord> out;
+  for (size_t i = 0; i < records.size(); ++i) {
+    int node = static_cast<int>(i) + 1;
+    const PresenceRecord& r = records[i];
+    if (r.present() && r.channel == channel && node != ownNode) out.push_back({node, r});
+  }
+  return out;
+}
+
+std::vector<NodeRecord> WhoIsHere(const std::vector<PresenceRecord>& records, int ownNode,
+                                  bool seeHidden) {
+  std::vector<NodeRecord> out;
+  for (size_t i = 0; i < records.size(); ++i) {
+    int node = static_cast<int>(i) + 1;
+    const PresenceRecord& r = records[i];
+    if (r.present() && node != ownNode && (seeHidden || !r.hidden())) out.push_back({node, r});
+  }
+  return out;
+}
+
+std::optional<NodeRecord> FindByName(const std::vector<PresenceRecord>& records,
+                                     std::string_view typed) {
+  std::optional<NodeRecord> found;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (StartsWithCaseBlind(records[i].nameField, typed))
+      found = NodeRecord{static_cast<int>(i) + 1, records[i]};
+  }
+  return found;
+}
+
+std::optional<NodeRecord> FindPrivateAddressee(const std::vector<PresenceRecord>& records,
+                                               int channel, std::string_view typed,
+                                               bool seeHidden) {
+  std::optional<NodeRecord> found;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const PresenceRecord& r = records[i];
+    if (r.channel == channel && StartsWithCaseBlind(r.nameField, typed) &&
+        (seeHidden || !r.hidden()))
+      found = NodeRecord{static_cast<int>(i) + 1, r};
+  }
+  return found;
+}
+
+std::vector<PresenceRecord> PresenceFile::ReadAll() const {
+  std::vector<PresenceRecord> out;
+  for (const auto& bytes :
+       platform::ReadAllRecords(path_, kPresenceRecordSize, kMostRecords, ShareMode::kDenyNone))
+    out.push_back(DecodePresence(bytes));
+  return out;
+}
+
+PresenceRecord PresenceFile::Read(int node) const {
+  RecordFile file(path_, kPresenceRecordSize, ShareMode::kDenyNone);
+  return DecodePresence(file.Read(static_cast<uint32_t>(node)));
+}
+
+void PresenceFile::Write(int node, const PresenceRecord& record) const {
+  RecordFile file(path_, kPresenceRecordSize, ShareMode::kDenyNone);
+  file.Write(static_cast<uint32_t>(node), EncodePresence(record));
+}
+
+void PresenceFile::Enter(int node, const PresenceRecord& own) const {
+  {
+    RecordFile file(path_, kPresenceRecordSize, ShareMode::kDenyNone);
+    for (int n = 1; n <= node; ++n) {
+      PresenceRecord r = DecodePresence(file.Read(static_cast<uint32_t>(n)));
+      // Only the records that change are written: a present record written back could undo a
+      // change its own node made meanwhile.
+      if (r.present()) continue;
+      r.nameLength = 0;
+      r.nameField = std::string(kPresenceNameWidth, ' ');
+      r.flags = 0;
+      r.channel = 0;
+      file.Write(static_cast<uint32_t>(n), EncodePresence(r));
+    }
+  }
+  Write(node, own);
+}
+
+}  // namespace parly::door::conference

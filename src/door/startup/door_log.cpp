@@ -1,0 +1,39 @@
+#include "door/startup/door_log.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "door/startup/locked_append.h"
+
+namespace parly::door::startup {
+
+std::string LogFileName(std::string_view field, std::string_view node) {
+  size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  size_t last = field.find_last_not_of(' ');
+  std::string name(field.substr(first, last - first + 1));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (size_t at = name.find("*N"); at != std::string::npos) name.replace(at, 2, node);
+  return name;
+}
+
+std::string LogEventLine(const platform::LocalDateTime& when, std::string_view node,
+                         std::string_view text) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d %02d-%02d-%04d ", when.hour, when.minute,
+                when.second, when.month, when.day, when.year);
+  return std::string(stamp) + std::string(node) + " " + std::string(text);
+}
+
+void DoorLog::Event(platform::Clock& clock, std::string_view text) const {
+  if (!on()) return;
+  AppendLinesRetrying(clock, path_, {LogEventLine(clock.Now(), node_, text)},
+                        platform::ShareMode::kCompatibility);
+}
+
+void DoorLog::Raw(platform::Clock& clock, const std::vector<std::string>& lines) const {
+  if (!on()) return;
+  AppendLinesRetrying(clock, path_, lines, platform::ShareMode::kCompatibility);
+}
+
+}  // namespace parly::door::startup
