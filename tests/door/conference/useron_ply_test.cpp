@@ -1,0 +1,121 @@
+#include "door/conference/useron_ply.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace parly::door::conference {
+namespace {
+
+TEST(UseronPly, EveryFieldComesFromItsOffset) {
+  std::vector<uint8_t> bytes(kPresenceRecordSize);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i + 60);
+  bytes[1] = 3;
+  PresenceRecord r = DecodePresence(bytes);
+  EXPECT_EQ(r.status, 60);
+  EXPECT_EQ(r.name(), std::string("\x3e\x3f\x40"));
+  EXPECT_EQ(r.nameField.size(), kPresenceNameWidth);
+  EXPECT_EQ(r.flags, 60 + 37);
+  EXPECT_EQ(r.channel, 60 + 38);
+  EXPECT_EQ(EncodePresence(r), bytes);
+}
+
+TEST(UseronPly, PresentRecordPadsAndCutsTheName) {
+  auto bytes = EncodePresence(PresenceRecord::Present("Ann Lee", 5, 7));
+  EXPECT_EQ(bytes[0], '1');
+  EXPECT_EQ(bytes[1], 7);
+  EXPECT_EQ(std::string(bytes.begin() + 2, bytes.begin() + 37),
+            "Ann Lee" + std::string(28, ' '));
+  EXPECT_EQ(bytes[37], 5);
+  EXPECT_EQ(bytes[38], 7);
+  PresenceRecord longName = PresenceRecord::Present(std::string(40, 'x'), 0, 0);
+  EXPECT_EQ(longName.name(), std::string(35, 'x'));
+  PresenceRecord freed = DecodePresence(EncodePresence(PresenceRecord::Free()));
+  EXPECT_EQ(freed.status, '0');
+  EXPECT_EQ(freed.name(), "");
+  EXPECT_EQ(freed.nameField, std::string(35, ' '));
+}
+
+// Node 1 Ann (ch 0), 2 free, 3 Bob (ch 0, hidden), 4 Boris (ch 2), 5 Cy (ch 0, own node).
+std::vector<PresenceRecord> Board() {
+  PresenceRecord freeButNamed = PresenceRecord::Present("Bozo", 0, 0);
+  freeButNamed.status = '0';
+  return {PresenceRecord::Present("Ann", 2, 0), freeButNamed,
+          PresenceRecord::Present("Bob", presence_flag::kHidden, 0),
+          PresenceRecord::Present("Boris", 0, 2), PresenceRecord::Present("Cy", 0, 0)};
+}
+
+std::vector<int> Nodes(const std::vector<NodeRecord>& list) {
+  std::vector<int> out;
+  for (const auto& r : list) out.push_back(r.node);
+  return out;
+}
+
+TEST(UseronPly, ChannelMembersArePresentCallersOfTheChannel) {
+  EXPECT_EQ(Nodes(ChannelMembers(Board(), 5, 0)), (std::vector<int>{1, 3}));
+  EXPECT_EQ(Nodes(ChannelMembers(Board(), 0, 0)), (std::vector<int>{1, 3, 5}));
+  EXPECT_EQ(Nodes(ChannelMembers(Board(), 5, 2)), (std::vector<int>{4}));
+  EXPECT_TRUE(ChannelMembers(Board(), 4, 2).empty());
+}
+
+TEST(UseronPly, WhoIsHereShowsHiddenCallersOnlyToThoseWhoMaySeeThem) {
+  EXPECT_EQ(Nodes(WhoIsHere(Board(), 5, false)), (std::vector<int>{1, 4}));
+  EXPECT_EQ(Nodes(WhoIsHere(Board(), 5, true)), (std::vector<int>{1, 3, 4}));
+}
+
+TEST(UseronPly, FindByNameTakesTheLastPrefixMatchOfAnyRecord) {
+  struct Case {
+    const char* typed;
+    int node;  // 0: none
+  } cases[] = {{"bo", 4}, {"BOB", 3}, {"bozo", 2}, {"ann", 1}, {"zed", 0}, {"", 5}};
+  for (const Case& c : cases) {
+    auto found = FindByName(Board(), c.typed);
+    EXPECT_EQ(found ? found->node : 0, c.node) << c.typed;
+  }
+  EXPECT_EQ(FindByName(Board(), "bor")->record.name(), "Boris");
+}
+
+TEST(UseronPly, PrivateAddresseeMustShareTheChannelAndBeVisible) {
+  struct Case {
+    const char* typed;
+    int channel;
+    bool seeHidden;
+    int node;
+  } cases[] = {{"b", 0, false, 2}, {"bob", 0, false, 0}, {"bob", 0, true, 3},
+               {"bor", 0, true, 0}, {"bor", 2, false, 4}, {"a", 0, false, 1}};
+  for (const Case& c : cases) {
+    auto found = FindPrivateAddressee(Board(), c.channel, c.typed, c.seeHidden);
+    EXPECT_EQ(found ? found->node : 0, c.node) << c.typed << " " << c.channel;
+  }
+}
+
+TEST(UseronPly, EnteringClearsFreeRecordsUpToTheOwnNodeAndWritesItsOwn) {
+  testing::TempDir dir;
+  PresenceFile file(dir.path());
+  PresenceRecord stale = PresenceRecord::Present("Old", 9, 4);
+  stale.status = '0';
+  file.Write(1, PresenceRecord::Present("Ann", 2, 3));
+  file.Write(2, stale);
+  file.Write(3, PresenceRecord::Present("Bob", 0, 1));
+  file.Enter(7, PresenceRecord::Present("Cy", 6, 0));
+  auto all = file.ReadAll();
+  ASSERT_EQ(all.size(), 7u);
+  EXPECT_EQ(all[0].name(), "Ann");
+  EXPECT_EQ(all[0].channel, 3);
+  EXPECT_EQ(all[1].status, '0');
+  EXPECT_EQ(all[1].nameLength, 0);
+  EXPECT_EQ(all[1].nameField, std::string(35, ' '));
+  EXPECT_EQ(all[1].flags, 0);
+  EXPECT_EQ(all[1].channel, 0);
+  EXPECT_EQ(all[2].name(), "Bob");
+  for (int i = 3; i < 6; ++i) {
+    EXPECT_EQ(all[i].status, 0) << i;
+    EXPECT_EQ(all[i].nameField, std::string(35, ' ')) << i;
+  }
+  EXPECT_EQ(all[6].name(), "Cy");
+  EXPECT_EQ(all[6].flags, 6);
+  EXPECT_EQ(file.Read(20).status, 0);
+}
+
+}  // namespace
+}  // namespace parly::door::conference
