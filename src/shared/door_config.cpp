@@ -1,0 +1,81 @@
+#include "shared/door_config.h"
+
+#include <algorithm>
+
+#include "platform/dos_file.h"
+
+namespace parly::shared {
+namespace {
+
+using namespace door_config;
+
+size_t PagingStart(int day) {
+  return kPagingHours + kPagingEntrySize * day;
+}
+
+}  // namespace
+
+DoorConfig DecodeDoorConfig(Bytes input) {
+  std::vector<uint8_t> record(kDoorConfigSize, 0);
+  std::copy_n(input.begin(), std::min(input.size(), kDoorConfigSize), record.begin());
+  DoorConfig c;
+  c.sysOpName = GetCounted(record, kSysOpName, kSysOpNameWidth);
+  c.bbsName = GetCounted(record, kBbsName, kBbsNameWidth);
+  c.semaphoreDir = GetCounted(record, kSemaphoreDir, kSemaphoreDirWidth);
+  for (int day = 0; day < kPagingDays; ++day) {
+    c.pagingHours[day].start = GetCounted(record, PagingStart(day), kPagingTimeWidth);
+    c.pagingHours[day].end =
+        GetCounted(record, PagingStart(day) + kPagingEndOffset, kPagingTimeWidth);
+  }
+  c.logFile = GetCounted(record, kLogFile, kLogFileWidth);
+  c.headerColor = GetU8(record, kHeaderColor);
+  c.onLineColor = GetU8(record, kOnLineColor);
+  c.messageColor = GetU8(record, kMessageColor);
+  c.forceCommand = GetCounted(record, kForceCommand, kForceCommandWidth);
+  for (size_t i = 0; i < kColumnCount; ++i) c.columnColor[i] = GetU8(record, kColumnColor + i);
+  c.recycleErrorlevel = GetU8(record, kRecycleErrorlevel);
+  c.bioColor = GetU8(record, kBioColor);
+  c.maxPage = GetI16(record, kMaxPage);
+  c.pageLength = GetI16(record, kPageLength);
+  std::copy_n(record.begin() + kReserved, kDoorConfigReservedSize, c.reserved.begin());
+  return c;
+}
+
+std::vector<uint8_t> EncodeDoorConfig(const DoorConfig& c) {
+  std::vector<uint8_t> record(kDoorConfigSize, 0);
+  PutCounted(record, kSysOpName, kSysOpNameWidth, c.sysOpName);
+  PutCounted(record, kBbsName, kBbsNameWidth, c.bbsName);
+  PutCounted(record, kSemaphoreDir, kSemaphoreDirWidth, c.semaphoreDir);
+  for (int day = 0; day < kPagingDays; ++day) {
+    PutCounted(record, PagingStart(day), kPagingTimeWidth, c.pagingHours[day].start);
+    PutCounted(record, PagingStart(day) + kPagingEndOffset, kPagingTimeWidth,
+               c.pagingHours[day].end);
+  }
+  PutCounted(record, kLogFile, kLogFileWidth, c.logFile);
+  PutU8(record, kHeaderColor, c.headerColor);
+  PutU8(record, kOnLineColor, c.onLineColor);
+  PutU8(record, kMessageColor, c.messageColor);
+  PutCounted(record, kForceCommand, kForceCommandWidth, c.forceCommand);
+  for (size_t i = 0; i < kColumnCount; ++i) PutU8(record, kColumnColor + i, c.columnColor[i]);
+  PutU8(record, kRecycleErrorlevel, c.recycleErrorlevel);
+  PutU8(record, kBioColor, c.bioColor);
+  PutI16(record, kMaxPage, c.maxPage);
+  PutI16(record, kPageLength, c.pageLength);
+  std::copy(c.reserved.begin(), c.reserved.end(), record.begin() + kReserved);
+  return record;
+}
+
+DoorConfig LoadDoorConfig(std::string_view dosPath) {
+  // The existence test: the random-access open below would create a missing file.
+  platform::DosFile::Open(dosPath, platform::OpenFor::kInput, platform::ShareMode::kDenyNone)
+      .Close();
+  platform::RecordFile file(dosPath, kDoorConfigSize, platform::ShareMode::kDenyNone);
+  return DecodeDoorConfig(file.Read(1));
+}
+
+void SaveDoorConfig(std::string_view dosPath, const DoorConfig& config) {
+  platform::RecordFile file(dosPath, kDoorConfigSize, platform::ShareMode::kDenyNone);
+  file.Write(1, EncodeDoorConfig(config));
+}
+
+}  // namespace parly::shared
