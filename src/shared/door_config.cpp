@@ -1,8 +1,10 @@
 #include "shared/door_config.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/dos_file.h"
+#include "shared/config_ra.h"
 
 namespace parly::shared {
 namespace {
@@ -11,6 +13,15 @@ using namespace door_config;
 
 size_t PagingStart(int day) {
   return kPagingHours + kPagingEntrySize * day;
+}
+
+constexpr uint8_t kNewColour = 15;
+constexpr std::string_view kNewForceCommand = "*c /c PARLY.BAT *n *m";
+constexpr uint8_t kNewErrorlevel = 10;
+
+// The host's page counts are unsigned words; PARLY.CFG holds signed ones.
+int16_t ClampToI16(uint16_t value) {
+  return static_cast<int16_t>(std::min<uint16_t>(value, std::numeric_limits<int16_t>::max()));
 }
 
 }  // namespace
@@ -63,6 +74,24 @@ std::vector<uint8_t> EncodeDoorConfig(const DoorConfig& c) {
   PutI16(record, kPageLength, c.pageLength);
   std::copy(c.reserved.begin(), c.reserved.end(), record.begin() + kReserved);
   return record;
+}
+
+DoorConfig NewDoorConfig(const ConfigRa& host) {
+  DoorConfig c;
+  c.sysOpName = host.sysOpName;
+  c.bbsName = host.bbsName;
+  c.semaphoreDir = host.semaphoreDir;
+  for (int day = 0; day < kPagingDays; ++day) {
+    c.pagingHours[day] = {host.pagingStart[day], host.pagingEnd[day]};
+  }
+  c.logFile = host.logFile;
+  c.headerColor = c.onLineColor = c.messageColor = c.bioColor = kNewColour;
+  c.columnColor.fill(kNewColour);
+  c.forceCommand = kNewForceCommand;
+  c.recycleErrorlevel = kNewErrorlevel;
+  c.maxPage = ClampToI16(host.maxPages);
+  c.pageLength = ClampToI16(host.pageLength);
+  return c;
 }
 
 DoorConfig LoadDoorConfig(std::string_view dosPath) {

@@ -12,6 +12,8 @@
 
 namespace parly::shared {
 
+struct ConfigRa;
+
 constexpr size_t kDoorConfigSize = 552;
 constexpr size_t kDoorConfigReservedSize = 204;
 constexpr int kPagingDays = 7;  // entry 0 is Sunday
@@ -68,6 +70,10 @@ struct DoorConfig {
 // Decodes a record; bytes missing from a short record read as zeros.
 DoorConfig DecodeDoorConfig(Bytes record);
 std::vector<uint8_t> EncodeDoorConfig(const DoorConfig& config);
+
+// A new configuration: names, directories, paging hours and page limits from the host board,
+// every colour 15, the standard force command and errorlevel 10, reserved bytes zero.
+DoorConfig NewDoorConfig(const ConfigRa& host);
 
 // Reads record 1. The file must exist (FileError 53, or 76 for a missing directory); a file
 // shorter than a record reads with zeros for the missing bytes.

@@ -6,6 +6,7 @@
 
 #include "platform/dos_file.h"
 #include "record_fixtures.h"
+#include "shared/config_ra.h"
 #include "support/temp_dir.h"
 
 namespace parly::shared {
@@ -115,6 +116,41 @@ TEST(DoorConfig, ShortOversizedAndGarbageInputGiveTheDefinedResult) {
     DoorConfig c = DecodeDoorConfig(noise);
     EXPECT_EQ(DecodeDoorConfig(EncodeDoorConfig(c)), c);
   }
+}
+
+TEST(NewDoorConfig, TakesTheHostValuesAndTheStandardRest) {
+  ConfigRa host;
+  host.sysOpName = "Ann Sysop";
+  host.bbsName = "The Board";
+  host.semaphoreDir = "C:\\RA\\SEM\\";
+  host.logFile = "C:\\RA\\RA.LOG";
+  for (int day = 0; day < kPagingDays; ++day) {
+    host.pagingStart[day] = "08:0" + std::to_string(day);
+    host.pagingEnd[day] = "22:0" + std::to_string(day);
+  }
+  host.maxPages = 3;
+  host.pageLength = 40000;  // beyond what the signed field holds
+  host.messageBaseDir = "C:\\RA\\MSG\\";
+
+  DoorConfig c = NewDoorConfig(host);
+  EXPECT_EQ(c.sysOpName, host.sysOpName);
+  EXPECT_EQ(c.bbsName, host.bbsName);
+  EXPECT_EQ(c.semaphoreDir, host.semaphoreDir);
+  EXPECT_EQ(c.logFile, host.logFile);
+  for (int day = 0; day < kPagingDays; ++day) {
+    EXPECT_EQ(c.pagingHours[day], (PagingHours{host.pagingStart[day], host.pagingEnd[day]}));
+  }
+  EXPECT_EQ(c.maxPage, 3);
+  EXPECT_EQ(c.pageLength, 32767);
+  for (uint8_t colour : {c.headerColor, c.onLineColor, c.messageColor, c.bioColor}) {
+    EXPECT_EQ(colour, 15);
+  }
+  for (uint8_t colour : c.columnColor) EXPECT_EQ(colour, 15);
+  EXPECT_EQ(c.recycleErrorlevel, 10);
+  std::vector<uint8_t> bytes = EncodeDoorConfig(c);
+  EXPECT_EQ(bytes[kForceCommand], 21);
+  EXPECT_EQ(c.forceCommand, "*c /c PARLY.BAT *n *m");
+  for (size_t i = kReserved; i < kDoorConfigSize; ++i) ASSERT_EQ(bytes[i], 0) << i;
 }
 
 TEST(DoorConfigFile, SaveThenLoadGivesTheSameRecord) {

@@ -27,8 +27,8 @@ PromptRecord MakePrompt(const std::string& text, uint8_t color) {
 std::string PromptFile(int count, const std::string& tail = {}) {
   std::string file;
   for (int n = 1; n <= count; ++n) {
-    const auto& bytes = MakePrompt("Prompt " + std::to_string(n), static_cast<uint8_t>(n)).bytes();
-    file.append(bytes.begin(), bytes.end());
+    PromptRecord record = MakePrompt("Prompt " + std::to_string(n), static_cast<uint8_t>(n));
+    file.append(record.bytes().begin(), record.bytes().end());
   }
   return file + tail;
 }
