@@ -1,0 +1,24 @@
+// Code page 437, the character set of the PC text screen, as Unicode for a modern terminal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace parly::platform {
+
+// The glyph the PC screen shows for a character byte: 0x01 smiley ... 0x1F, 0x7F house, the
+// accented letters, box drawing and shades. Byte 0 shows as a blank, as it does on the PC.
+char32_t Cp437ToUnicode(uint8_t ch);
+
+// The same glyph encoded as UTF-8 (one to three bytes).
+std::string Cp437ToUtf8(uint8_t ch);
+
+// The character byte whose glyph is `codePoint`, for keys typed as UTF-8; nullopt when code page
+// 437 has no such character. Plain ASCII maps to itself.
+std::optional<uint8_t> UnicodeToCp437(char32_t codePoint);
+
+// Appends the UTF-8 form of a code point (invalid code points as U+FFFD).
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+}  // namespace parly::platform

@@ -1,0 +1,182 @@
+#include "platform/console_renderer.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/console_cp437.h"
+
+namespace parly::platform {
+
+namespace {
+
+// PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI order.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The glyph bytes of every character, built once.
+const std::array<std::string, 256>& Glyphs() {
+  static const std::array<std::string, 256> glyphs = [] {
+    std::array<std::string, 256> g;
+    for (int i = 0; i < 256; ++i) g[i] = Cp437ToUtf8(static_cast<uint8_t>(i));
+    return g;
+  }();
+  return glyphs;
+}
+
+}  // namespace
+
+std::string AttributeSequence(uint8_t attr) {
+  const int fg = attr & 15;
+  const int bg = (attr >> 4) & 7;
+  std::string s = "\x1b[0;";
+  s += std::to_string((fg < 8 ? 30 : 90) + kAnsiColour[fg & 7]);
+  s += ';';
+  s += std::to_string(40 + kAnsiColour[bg]);
+  if (attr & 0x80) s += ";5";
+  s += 'm';
+  return s;
+}
+
+bool WriteAllToTerminal(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      // A terminal that takes nothing for five seconds is treated as gone.
+      if (::poll(&p, 1, 5000) > 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+ConsoleRenderer::ConsoleRenderer(int fd, CursorDialect dialect) : fd_(fd), dialect_(dialect) {}
+
+void ConsoleRenderer::Invalidate() {
+  shadowValid_ = false;
+  attr_ = -1;
+  row_ = column_ = 0;
+  visible_ = -1;
+  shownShape_ = -1;
+}
+
+void ConsoleRenderer::SetViewport(int columns, int rows) {
+  columns = std::clamp(columns, 1, TextDisplay::kColumns);
+  rows = std::clamp(rows, 1, TextDisplay::kRows);
+  if (columns == viewColumns_ && rows == viewRows_) return;
+  viewColumns_ = columns;
+  viewRows_ = rows;
+  Invalidate();
+}
+
+void ConsoleRenderer::MoveTo(std::string& out, int row, int column) {
+  if (row == row_ && column == column_) return;
+  out += "\x1b[";
+  out += std::to_string(row);
+  out += ';';
+  out += std::to_string(column);
+  out += 'H';
+  row_ = row;
+  column_ = column;
+}
+
+void ConsoleRenderer::SetAttribute(std::string& out, uint8_t attr) {
+  if (attr_ == attr) return;
+  out += AttributeSequence(attr);
+  attr_ = attr;
+}
+
+std::string ConsoleRenderer::Frame(const TextDisplay& display) {
+  std::string out;
+  if (!shadowValid_) {
+    out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+    visible_ = 0;
+    row_ = column_ = 1;
+    attr_ = -1;
+  }
+  const auto& glyphs = Glyphs();
+  for (int r = 1; r <= viewRows_; ++r) {
+    for (int c = 1; c <= viewColumns_; ++c) {
+      const Cell cell = display.At(r, c);
+      Cell& old = shadow_[(r - 1) * TextDisplay::kColumns + (c - 1)];
+      if (shadowValid_ && old == cell) continue;
+      // The cursor is hidden while cells are drawn, so it never flickers across the screen.
+      if (visible_ != 0) {
+        out += "\x1b[?25l";
+        visible_ = 0;
+      }
+      MoveTo(out, r, c);
+      SetAttribute(out, cell.attr);
+      out += glyphs[cell.ch];
+      old = cell;
+      // After the last column the terminal's cursor waits to wrap: its place is unknown.
+      if (c < viewColumns_) {
+        column_ = c + 1;
+      } else {
+        row_ = column_ = 0;
+      }
+    }
+  }
+  shadowValid_ = true;
+  AppendCursor(out, display);
+  return out;
+}
+
+void ConsoleRenderer::AppendCursor(std::string& out, const TextDisplay& display) {
+  const CursorShape shape = display.cursorShape();
+  if (shape == CursorShape::kHidden) {
+    if (visible_ != 0) out += "\x1b[?25l";
+    visible_ = 0;
+    return;
+  }
+  if (shownShape_ != static_cast<int>(shape)) {
+    const bool block = shape == CursorShape::kBlock;
+    if (dialect_ == CursorDialect::kLinuxConsole) {
+      out += block ? "\x1b[?6c" : "\x1b[?2c";
+    } else {
+      // The blinking forms, as the PC's hardware cursor blinks.
+      out += block ? "\x1b[1 q" : "\x1b[3 q";
+    }
+    shownShape_ = static_cast<int>(shape);
+  }
+  MoveTo(out, std::min(display.cursorRow(), viewRows_),
+         std::min(display.cursorColumn(), viewColumns_));
+  if (visible_ != 1) out += "\x1b[?25h";
+  visible_ = 1;
+}
+
+void ConsoleRenderer::Render(const TextDisplay& display) {
+  if (!healthy_) return;
+  std::string out = Frame(display);
+  if (out.empty()) return;
+  if (!WriteAllToTerminal(fd_, out)) healthy_ = false;
+}
+
+std::string RenderFullFrame(const TextDisplay& display, int firstRow, int lastRow) {
+  firstRow = std::max(firstRow, 1);
+  lastRow = std::min(lastRow, TextDisplay::kRows);
+  const auto& glyphs = Glyphs();
+  std::string out;
+  for (int r = firstRow; r <= lastRow; ++r) {
+    int attr = -1;
+    for (int c = 1; c <= TextDisplay::kColumns; ++c) {
+      Cell cell = display.At(r, c);
+      if (cell.attr != attr) {
+        out += AttributeSequence(cell.attr);
+        attr = cell.attr;
+      }
+      out += glyphs[cell.ch];
+    }
+    out += "\x1b[0m\n";
+  }
+  return out;
+}
+
+}  // namespace parly::platform

@@ -1,0 +1,63 @@
+// Mirrors the PC text screen (TextDisplay) onto a real terminal: only the cells that changed
+// since the last frame, as ANSI colour and cursor sequences with each CP437 glyph in UTF-8.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/text_display.h"
+
+namespace parly::platform {
+
+// How the terminal is told the cursor shape: the xterm family takes DECSCUSR, the Linux
+// console its own "ESC [ ? n c" form.
+enum class CursorDialect { kXterm, kLinuxConsole };
+
+// The SGR sequence for a PC attribute: foreground 0..15 (8..15 bright, as 90..97), background
+// 0..7, and the blink bit (128) as blinking text, as the PC shows it with blinking enabled.
+std::string AttributeSequence(uint8_t attr);
+
+class ConsoleRenderer {
+ public:
+  explicit ConsoleRenderer(int fd, CursorDialect dialect = CursorDialect::kXterm);
+
+  // Writes what changed since the last frame (everything after Invalidate), in one write where
+  // the terminal takes it. Nothing is written when nothing changed.
+  void Render(const TextDisplay& display);
+  // The bytes Render would write, taking them as sent.
+  std::string Frame(const TextDisplay& display);
+  // Forgets what the terminal shows, so the next frame clears it and draws every cell.
+  void Invalidate();
+  // The terminal's size: cells beyond it are not drawn, so a small terminal is never scrolled.
+  void SetViewport(int columns, int rows);
+  // False once a write failed for good (the terminal is gone); later frames are dropped.
+  bool healthy() const { return healthy_; }
+
+ private:
+  void MoveTo(std::string& out, int row, int column);
+  void SetAttribute(std::string& out, uint8_t attr);
+  void AppendCursor(std::string& out, const TextDisplay& display);
+
+  int fd_;
+  CursorDialect dialect_;
+  std::array<Cell, TextDisplay::kColumns * TextDisplay::kRows> shadow_{};
+  bool shadowValid_ = false;
+  int attr_ = -1;             // the terminal's current attribute, -1 when unknown
+  int row_ = 0, column_ = 0;  // the terminal's cursor, 0 when unknown
+  int visible_ = -1;          // whether the terminal shows its cursor: 1, 0, -1 unknown
+  int shownShape_ = -1;       // the cursor shape last sent, -1 when unknown
+  int viewColumns_ = TextDisplay::kColumns;
+  int viewRows_ = TextDisplay::kRows;
+  bool healthy_ = true;
+};
+
+// The rows firstRow..lastRow of the display as coloured UTF-8 text for a preview: one line per
+// row, each ended by an attribute reset and a newline.
+std::string RenderFullFrame(const TextDisplay& display, int firstRow, int lastRow);
+
+// Writes all of `bytes` to a terminal descriptor, waiting while it is full and retrying
+// interrupted writes. False when the terminal refused it for good.
+bool WriteAllToTerminal(int fd, std::string_view bytes);
+
+}  // namespace parly::platform

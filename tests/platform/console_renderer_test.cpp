@@ -1,0 +1,115 @@
+#include "platform/console_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/console_cp437.h"
+
+namespace parly::platform {
+namespace {
+
+TEST(Cp437, GlyphsAreTheirUnicodeCharactersInUtf8) {
+  const struct {
+    uint8_t ch;
+    const char* utf8;
+  } cases[] = {
+      {0x00, " "},      {0x01, "\u263A"}, {0x1F, "\u25BC"}, {'A', "A"},       {0x7F, "\u2302"},
+      {0x80, "\u00C7"}, {0xB0, "\u2591"}, {0xB3, "\u2502"}, {0xC9, "\u2554"}, {0xCD, "\u2550"},
+      {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp437ToUtf8(c.ch), c.utf8) << int(c.ch);
+}
+
+TEST(Cp437, EveryCharacterHasItsOwnGlyphAndMapsBack) {
+  std::set<char32_t> seen;
+  for (int b = 1; b < 256; ++b) {
+    const char32_t cp = Cp437ToUnicode(static_cast<uint8_t>(b));
+    EXPECT_TRUE(seen.insert(cp).second) << "glyph of " << b << " used twice";
+    EXPECT_EQ(UnicodeToCp437(cp), b);
+  }
+  EXPECT_EQ(UnicodeToCp437(U'\u20AC'), std::nullopt);
+}
+
+TEST(ConsoleRenderer, AttributesBecomeAnsiColoursInPcOrder) {
+  const struct {
+    uint8_t attr;
+    const char* sgr;
+  } cases[] = {
+      {0x07, "\x1b[0;37;40m"}, {0x00, "\x1b[0;30;40m"}, {0x01, "\x1b[0;34;40m"},
+      {0x06, "\x1b[0;33;40m"}, {0x08, "\x1b[0;90;40m"}, {0x1E, "\x1b[0;93;44m"},
+      {0x4F, "\x1b[0;97;41m"}, {0x30, "\x1b[0;30;46m"}, {0x9F, "\x1b[0;97;44;5m"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AttributeSequence(c.attr), c.sgr) << int(c.attr);
+}
+
+class RendererTest : public ::testing::Test {
+ protected:
+  // The first frame clears the terminal and draws every cell; the tests look at what follows.
+  void SetUp() override {
+    std::string first = renderer.Frame(display);
+    ASSERT_EQ(first.rfind("\x1b[?25l\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  }
+  TextDisplay display;
+  ConsoleRenderer renderer{-1};
+};
+
+TEST_F(RendererTest, NothingChangedWritesNothing) {
+  EXPECT_EQ(renderer.Frame(display), "");
+}
+
+TEST_F(RendererTest, ChangedCellIsDrawnAloneWithItsColourAndGlyph) {
+  display.Put(3, 10, 0xDB, 0x1E);
+  EXPECT_EQ(renderer.Frame(display), "\x1b[?25l\x1b[3;10H\x1b[0;93;44m\u2588\x1b[1;1H\x1b[?25h");
+  // The terminal keeps the colour: the next cell in it needs no colour sequence.
+  display.Put(3, 11, 0xB0, 0x1E);
+  EXPECT_EQ(renderer.Frame(display), "\x1b[?25l\x1b[3;11H\u2591\x1b[1;1H\x1b[?25h");
+}
+
+TEST_F(RendererTest, AdjacentCellsNeedOneCursorMove) {
+  display.PutText(5, 1, "ab", 7);
+  EXPECT_EQ(renderer.Frame(display), "\x1b[?25l\x1b[5;1Hab\x1b[1;1H\x1b[?25h");
+}
+
+TEST_F(RendererTest, CursorMovesAndShapesAloneAreSent) {
+  display.SetCursor(12, 40);
+  EXPECT_EQ(renderer.Frame(display), "\x1b[12;40H");
+  display.SetCursorShape(CursorShape::kBlock);
+  EXPECT_EQ(renderer.Frame(display), "\x1b[1 q");
+  display.SetCursorShape(CursorShape::kHidden);
+  EXPECT_EQ(renderer.Frame(display), "\x1b[?25l");
+  display.SetCursorShape(CursorShape::kUnderline);
+  EXPECT_EQ(renderer.Frame(display), "\x1b[3 q\x1b[?25h");
+}
+
+TEST_F(RendererTest, InvalidateRedrawsEverything) {
+  display.Put(25, 80, 'z', 0x70);
+  renderer.Frame(display);
+  renderer.Invalidate();
+  const std::string frame = renderer.Frame(display);
+  EXPECT_EQ(frame.rfind("\x1b[?25l\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_NE(frame.find("\x1b[0;30;47mz"), std::string::npos);
+}
+
+TEST_F(RendererTest, CellsOutsideASmallTerminalAreNotDrawn) {
+  renderer.SetViewport(40, 10);
+  renderer.Frame(display);
+  display.Put(20, 50, 'q', 7);
+  display.SetCursor(20, 50);
+  // The cursor stays inside the terminal.
+  EXPECT_EQ(renderer.Frame(display), "\x1b[10;40H");
+}
+
+TEST(RenderFullFrame, RowsAsColouredTextEachEndedByAReset) {
+  TextDisplay display;
+  display.PutText(2, 1, "Hi", 0x1F);
+  display.Put(2, 3, 0xC4, 0x07);
+  const std::string frame = RenderFullFrame(display, 2, 3);
+  const std::string row2 =
+      "\x1b[0;97;44mHi\x1b[0;37;40m\u2500" + std::string(77, ' ') + "\x1b[0m\n";
+  const std::string row3 = "\x1b[0;37;40m" + std::string(80, ' ') + "\x1b[0m\n";
+  EXPECT_EQ(frame, row2 + row3);
+}
+
+}  // namespace
+}  // namespace parly::platform
