@@ -33,6 +33,8 @@ class CallerLine {
   virtual int PollFd() const { return -1; }
   // Appended to the speed text on the status row: " (Telnet)", " (Stdio)" or empty.
   virtual std::string StatusSuffix() const { return {}; }
+  // Why the line could not be opened as asked (then it has no carrier), or empty.
+  virtual std::string OpenFailure() const { return {}; }
 };
 
 // A line for tests: received bytes are scripted, sent bytes are collected.

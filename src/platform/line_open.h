@@ -1,0 +1,57 @@
+// Choosing and opening the caller's line for a call: local, a stream the board hands over, or a
+// serial device.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/caller_line.h"
+#include "platform/line_telnet.h"
+
+namespace parly::platform {
+
+struct LineRequest {
+  std::string port;     // the COM number text from the drop file; "0" is a local call
+  int commType = -1;    // DOOR32.SYS line 1 (0 local, 1 serial, 2 telnet); -1 without one
+  int commHandle = -1;  // DOOR32.SYS line 2
+};
+
+// The settings of the environment that bear on the line.
+struct LineEnvironment {
+  std::optional<std::string> line;                     // PARLY_LINE, "fd:N"
+  std::optional<std::string> telnet;                   // PARLY_TELNET, "0" turns telnet off
+  std::array<std::optional<std::string>, 4> comPorts;  // PARLY_COM1 .. PARLY_COM4
+};
+
+LineEnvironment LineEnvironmentFromProcess();
+
+// Where the line of a call comes from, decided before anything is opened.
+struct LinePlan {
+  enum class Source {
+    kLocal,       // nothing is opened
+    kStdio,       // standard input and output
+    kDescriptor,  // an inherited stream descriptor (a socket, or a pipe)
+    kSerialFd,    // a serial port the board has open
+    kSerialPath,  // a serial device to open
+  };
+  Source source = Source::kStdio;
+  int fd = -1;
+  std::string devicePath;
+  bool telnetAllowed = true;
+  std::string problem;  // a setting that could not be used, for OpenFailure
+  bool operator==(const LinePlan&) const = default;
+};
+
+// Local for port "0" or comm type 0. Then the drop file's own line (comm type 2 with its handle,
+// standard input/output for a handle of 0 or less; comm type 1 with its handle), then
+// PARLY_LINE=fd:N, then PARLY_COMn for port n, and standard input/output otherwise.
+LinePlan PlanCallerLine(const LineRequest& request, const LineEnvironment& environment);
+
+// Opens what the plan says. A stream on a socket speaks telnet unless PARLY_TELNET=0.
+std::unique_ptr<CallerLine> OpenPlannedLine(const LinePlan& plan);
+
+std::unique_ptr<CallerLine> OpenCallerLine(const LineRequest& request);
+
+}  // namespace parly::platform

@@ -1,0 +1,129 @@
+#include "platform/line_telnet.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace parly::platform {
+namespace {
+
+using namespace std::string_literals;
+
+struct TelnetCase {
+  const char* name;
+  std::string wire;
+  std::string data;
+  std::string reply;
+};
+
+const std::string kIac = "\xFF";
+
+const TelnetCase kCases[] = {
+    {"PlainKeysPass", "hello", "hello", ""},
+    {"DoubledIacIsOneFF",
+     "a\xFF\xFF"
+     "b",
+     "a\xFF"
+     "b",
+     ""},
+    {"CrLfIsOneCr", "ab\r\ncd", "ab\rcd", ""},
+    {"CrNulIsOneCr", "ab\r\0cd"s, "ab\rcd", ""},
+    {"LoneCrStays", "a\rb\r\r\n", "a\rb\r\r", ""},
+    {"LfAloneStays", "a\nb", "a\nb", ""},
+    {"TwoByteCommandsVanish",
+     "a\xFF\xF1"
+     "b\xFF\xF9"
+     "c\xFF\xF6",
+     "abc", ""},
+    {"SubnegotiationVanishes",
+     "x\xFF\xFA\x18\x00"
+     "ANSI\xFF\xF0y"s,
+     "xy", ""},
+    {"DoubledIacInsideSubnegotiationDoesNotEndIt", "\xFF\xFA\x1F\xFF\xFF\x10\xFF\xF0z", "z", ""},
+    {"UnclosedSubnegotiationEndsAtTheNextCommand", "\xFF\xFA\x18junk\xFF\xFB\x03k", "k",
+     "\xFF\xFD\x03"},
+    {"DoEchoIsAgreed", "\xFF\xFD\x01", "", "\xFF\xFB\x01"},
+    {"DoUnknownIsRefused", "\xFF\xFD\x18", "", "\xFF\xFC\x18"},
+    {"WillNawsIsRefused", "\xFF\xFB\x1F", "", "\xFF\xFE\x1F"},
+    {"WillEchoFromTheClientIsRefused", "\xFF\xFB\x01", "", "\xFF\xFE\x01"},
+    {"WillBinaryIsAgreedOnce", "\xFF\xFB\x00\xFF\xFB\x00"s, "", "\xFF\xFD\x00"s},
+    {"DontForAnOptionNotInEffectIsNotAnswered", "\xFF\xFE\x01\xFF\xFC\x05", "", ""},
+    {"DontAfterAgreeingIsConfirmed", "\xFF\xFD\x03\xFF\xFE\x03", "", "\xFF\xFB\x03\xFF\xFC\x03"},
+    {"CrThenCommandThenLfIsStillOneCr", "a\r\xFF\xF1\nb", "a\rb", ""},
+};
+
+class TelnetFilterTable : public ::testing::TestWithParam<TelnetCase> {};
+
+TEST_P(TelnetFilterTable, GivesTheSameResultWholeAndByteByByte) {
+  const TelnetCase& c = GetParam();
+  {
+    TelnetFilter filter;
+    std::string data, reply;
+    filter.Receive(c.wire, data, reply);
+    EXPECT_EQ(data, c.data);
+    EXPECT_EQ(reply, c.reply);
+  }
+  {
+    TelnetFilter filter;
+    std::string data, reply;
+    for (char ch : c.wire) filter.Receive(std::string_view(&ch, 1), data, reply);
+    EXPECT_EQ(data, c.data);
+    EXPECT_EQ(reply, c.reply);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TelnetFilter, TelnetFilterTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TelnetFilter, OpeningOffersEchoAndSuppressGoAheadAndTheirAnswersAreNotRepeated) {
+  TelnetFilter filter;
+  EXPECT_EQ(filter.OpeningNegotiation(), "\xFF\xFB\x01\xFF\xFB\x03");
+  EXPECT_EQ(filter.OpeningNegotiation(), "");
+  std::string data, reply;
+  filter.Receive("\xFF\xFD\x01\xFF\xFD\x03", data, reply);
+  EXPECT_EQ(reply, "");
+  EXPECT_TRUE(filter.LocalEnabled(telnet::kEcho));
+  EXPECT_TRUE(filter.LocalEnabled(telnet::kSuppressGoAhead));
+  // A client that no longer wants our echo: we stop and confirm.
+  filter.Receive("\xFF\xFE\x01", data, reply);
+  EXPECT_EQ(reply, "\xFF\xFC\x01");
+  EXPECT_FALSE(filter.LocalEnabled(telnet::kEcho));
+}
+
+TEST(TelnetFilter, RefusalOfOurOfferIsNotAnswered) {
+  TelnetFilter filter;
+  filter.OpeningNegotiation();
+  std::string data, reply;
+  filter.Receive("\xFF\xFE\x03", data, reply);
+  EXPECT_EQ(reply, "");
+  EXPECT_FALSE(filter.LocalEnabled(telnet::kSuppressGoAhead));
+}
+
+TEST(TelnetFilter, EscapeOutputDoublesEveryFF) {
+  EXPECT_EQ(TelnetFilter::EscapeOutput("a\xFF"
+                                       "b\xFF\xFF"),
+            "a\xFF\xFF"
+            "b\xFF\xFF\xFF\xFF");
+  EXPECT_EQ(TelnetFilter::EscapeOutput("\r\n\0"s), "\r\n\0"s);
+}
+
+TEST(TelnetFilter, RandomBytesNeverProduceMoreDataThanInput) {
+  std::mt19937 random(1234);
+  for (int round = 0; round < 200; ++round) {
+    std::string wire(static_cast<std::size_t>(random() % 300), '\0');
+    for (char& ch : wire) ch = static_cast<char>(random() % 4 == 0 ? 0xFF : random() % 256);
+    TelnetFilter whole, split;
+    std::string data1, reply1, data2, reply2;
+    whole.Receive(wire, data1, reply1);
+    for (std::size_t i = 0; i < wire.size(); i += 7) {
+      split.Receive(std::string_view(wire).substr(i, 7), data2, reply2);
+    }
+    EXPECT_LE(data1.size(), wire.size());
+    EXPECT_EQ(data1, data2);
+    EXPECT_EQ(reply1, reply2);
+  }
+}
+
+}  // namespace
+}  // namespace parly::platform
