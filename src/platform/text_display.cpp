@@ -1,6 +1,7 @@
 #include "platform/text_display.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace parly::platform {
 
@@ -22,9 +23,16 @@ void TextDisplay::Put(int row, int column, uint8_t ch, uint8_t attr) {
 }
 
 void TextDisplay::PutText(int row, int column, std::string_view text, uint8_t attr) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    Put(row, column + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
-  }
+  if (row < 1 || row > kRows || text.empty()) return;
+  // Clip once instead of per cell: long runs of text are the common case.
+  int64_t first = std::max<int64_t>(column, 1);
+  int64_t last = std::min<int64_t>(
+      static_cast<int64_t>(column) + static_cast<int64_t>(text.size()) - 1, kColumns);
+  if (first > last) return;
+  Cell* out = &cells_[(row - 1) * kColumns + (first - 1)];
+  const char* in = text.data() + (first - column);
+  for (int64_t c = first; c <= last; ++c) *out++ = Cell{static_cast<uint8_t>(*in++), attr};
+  ++generation_;
 }
 
 void TextDisplay::Fill(int top, int left, int bottom, int right, Cell cell) {
@@ -36,6 +44,28 @@ void TextDisplay::Fill(int top, int left, int bottom, int right, Cell cell) {
     for (int c = left; c <= right; ++c) cells_[(r - 1) * kColumns + (c - 1)] = cell;
   }
   ++generation_;
+}
+
+void TextDisplay::Scroll(int top, int left, int bottom, int right, int lines, Cell blank) {
+  top = std::max(top, 1);
+  left = std::max(left, 1);
+  bottom = std::min(bottom, kRows);
+  right = std::min(right, kColumns);
+  if (top > bottom || left > right || lines == 0) return;
+  const int height = bottom - top + 1;
+  if (lines >= height || lines <= -height) {
+    Fill(top, left, bottom, right, blank);
+    return;
+  }
+  const size_t width = static_cast<size_t>(right - left + 1);
+  auto row = [&](int r) { return &cells_[(r - 1) * kColumns + (left - 1)]; };
+  if (lines > 0) {
+    for (int r = top; r + lines <= bottom; ++r) std::copy_n(row(r + lines), width, row(r));
+    Fill(bottom - lines + 1, left, bottom, right, blank);
+  } else {
+    for (int r = bottom; r + lines >= top; --r) std::copy_n(row(r + lines), width, row(r));
+    Fill(top, left, top - lines - 1, right, blank);
+  }
 }
 
 void TextDisplay::SetCursor(int row, int column) {

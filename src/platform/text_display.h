@@ -30,6 +30,9 @@ class TextDisplay {
   // Writes a text from (row, column) on, clipped at the right edge.
   void PutText(int row, int column, const std::string_view text, uint8_t attr);
   void Fill(int top, int left, int bottom, int right, Cell cell);
+  // Moves the rectangle's contents up by `lines` (down when negative); the rows left behind become
+  // `blank`. A shift of the rectangle's height or more blanks all of it. Clipped to the screen.
+  void Scroll(int top, int left, int bottom, int right, int lines, Cell blank);
   void Clear(uint8_t attr = 7) { Fill(1, 1, kRows, kColumns, Cell{' ', attr}); }
 
   void SetCursor(int row, int column);

@@ -1,0 +1,467 @@
+#include "door/io/local_screen.h"
+
+#include <algorithm>
+
+namespace parly::door::io {
+
+namespace {
+
+// What a byte does outside any sequence.
+enum class NormalAction : uint8_t {
+  kDraw,
+  kAvatar,      // ^V: an AVATAR command follows
+  kRepeatChar,  // ^Y: a character and a count follow
+  kFormFeed,
+  kEscape,
+  kReturn,
+  kLineFeed,
+  kBackspace,
+  kTab,
+};
+
+constexpr std::array<NormalAction, 256> kNormalActions = [] {
+  std::array<NormalAction, 256> t{};
+  t[22] = NormalAction::kAvatar;
+  t[25] = NormalAction::kRepeatChar;
+  t[12] = NormalAction::kFormFeed;
+  t[27] = NormalAction::kEscape;
+  t[13] = NormalAction::kReturn;
+  t[10] = NormalAction::kLineFeed;
+  t[8] = NormalAction::kBackspace;
+  t[9] = NormalAction::kTab;
+  return t;
+}();
+
+// Bytes that are simply drawn, with and without the AVATAR codes: these may be drawn as a run.
+constexpr std::array<bool, 256> PlainBytes(bool avatar) {
+  std::array<bool, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    t[b] = kNormalActions[b] == NormalAction::kDraw || (!avatar && (b == 22 || b == 25));
+  }
+  return t;
+}
+constexpr std::array<bool, 256> kPlainWithAvatar = PlainBytes(true);
+constexpr std::array<bool, 256> kPlainWithoutAvatar = PlainBytes(false);
+
+// What a byte does inside ESC [ ... ; any byte not listed ends the sequence and is then handled
+// as an ordinary byte.
+enum class SequenceAction : uint8_t {
+  kEnd,
+  kDigit,
+  kStore,
+  kPosition,
+  kUp,
+  kDown,
+  kRight,
+  kLeft,
+  kSave,
+  kRestore,
+  kClearWindow,
+  kClearLine,
+  kColour,
+  kIgnore,
+  kMusic,
+};
+
+constexpr std::array<SequenceAction, 256> kSequenceActions = [] {
+  std::array<SequenceAction, 256> t{};
+  for (int b = '0'; b <= '9'; ++b) t[b] = SequenceAction::kDigit;
+  t[';'] = SequenceAction::kStore;
+  t['H'] = t['f'] = SequenceAction::kPosition;
+  t['A'] = SequenceAction::kUp;
+  t['B'] = SequenceAction::kDown;
+  t['C'] = SequenceAction::kRight;
+  t['D'] = SequenceAction::kLeft;
+  t['s'] = SequenceAction::kSave;
+  t['u'] = SequenceAction::kRestore;
+  t['J'] = SequenceAction::kClearWindow;
+  t['K'] = SequenceAction::kClearLine;
+  t['m'] = SequenceAction::kColour;
+  t['n'] = SequenceAction::kIgnore;  // a status report is never sent
+  t['M'] = SequenceAction::kMusic;
+  return t;
+}();
+
+enum class AvatarAction : uint8_t {
+  kNone,
+  kSetAttribute,
+  kBlink,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kClearLine,
+  kSetCursor,
+  kInsertOn,
+  kScrollUp,
+  kScrollDown,
+  kClearArea,
+  kFillArea,
+  kDeleteChar,
+  kRepeatPattern,
+  kRepeatCharacter,  // started by ^Y, not by a ^V command byte
+};
+
+struct AvatarCommandRow {
+  AvatarAction action;
+  uint8_t collect;  // parameter bytes that follow the command byte
+};
+
+// Indexed by the byte after ^V.
+constexpr std::array<AvatarCommandRow, 26> kAvatarCommands = {{
+    {AvatarAction::kNone, 0},       {AvatarAction::kSetAttribute, 1},
+    {AvatarAction::kBlink, 0},      {AvatarAction::kUp, 0},
+    {AvatarAction::kDown, 0},       {AvatarAction::kLeft, 0},
+    {AvatarAction::kRight, 0},      {AvatarAction::kClearLine, 0},
+    {AvatarAction::kSetCursor, 2},  {AvatarAction::kInsertOn, 0},
+    {AvatarAction::kScrollUp, 5},   {AvatarAction::kScrollDown, 5},
+    {AvatarAction::kClearArea, 3},  {AvatarAction::kFillArea, 4},
+    {AvatarAction::kDeleteChar, 0}, {AvatarAction::kNone, 0},
+    {AvatarAction::kNone, 0},       {AvatarAction::kNone, 0},
+    {AvatarAction::kNone, 0},       {AvatarAction::kNone, 0},
+    {AvatarAction::kNone, 0},       {AvatarAction::kNone, 0},
+    {AvatarAction::kNone, 0},       {AvatarAction::kNone, 0},
+    {AvatarAction::kNone, 0},       {AvatarAction::kRepeatPattern, 1},
+}};
+
+// ANSI colour numbers 0..7 (black, red, green, yellow, blue, magenta, cyan, white) as PC colours.
+constexpr std::array<uint8_t, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+uint8_t ApplyRendition(uint8_t attr, int value) {
+  if (value == 0) return 7;
+  if (value == 1) return attr | 8;
+  if (value == 5) return attr | 128;
+  if (value == 7) {
+    // Reverse: the colours swap, intensity and blink stay.
+    return static_cast<uint8_t>((attr & 136) | ((attr & 7) << 4) | ((attr & 112) >> 4));
+  }
+  if (value >= 30 && value <= 37) return static_cast<uint8_t>((attr & 248) | kAnsiToPc[value - 30]);
+  if (value >= 40 && value <= 47) {
+    return static_cast<uint8_t>((attr & 143) | (kAnsiToPc[value - 40] << 4));
+  }
+  return attr;
+}
+
+}  // namespace
+
+LocalScreen::LocalScreen(platform::TextDisplay& display) : window_(display) {
+  Reset(true, 23);
+}
+
+void LocalScreen::Reset(bool avatar, int pageLength) {
+  avatar_ = avatar;
+  pageLength_ = pageLength;
+  insert_ = false;
+  state_ = State::kNormal;
+  number_ = 0;
+  digitSeen_ = false;
+  parameterCount_ = 0;
+  collected_ = wanted_ = 0;
+  playDepth_ = playBudget_ = 0;
+  window_.SetBounds(WindowBounds{});
+  window_.Reset();
+}
+
+void LocalScreen::EmulateChar(uint8_t byte) {
+  Step(byte);
+}
+
+void LocalScreen::Emulate(std::string_view text) {
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const uint8_t* const end = p + text.size();
+  const std::array<bool, 256>& plain = avatar_ ? kPlainWithAvatar : kPlainWithoutAvatar;
+  while (p < end) {
+    if (state_ == State::kNormal && !insert_ && plain[*p]) {
+      const uint8_t* run = p + 1;
+      while (run < end && plain[*run]) ++run;
+      window_.DrawRun(std::string_view(reinterpret_cast<const char*>(p), run - p));
+      p = run;
+      continue;
+    }
+    Step(*p++);
+  }
+}
+
+void LocalScreen::Step(uint8_t byte) {
+  switch (state_) {
+    case State::kNormal:
+      Normal(byte);
+      return;
+    case State::kEscape:
+      state_ = State::kNormal;
+      if (byte != '[') {
+        Normal(byte);  // the ESC is dropped
+        return;
+      }
+      state_ = State::kSequence;
+      number_ = 0;
+      digitSeen_ = false;
+      parameterCount_ = 0;
+      parameters_.fill(1);
+      return;
+    case State::kSequence:
+      Sequence(byte);
+      return;
+    case State::kMusicStart:
+      if (byte == 'F') {
+        state_ = State::kMusic;
+        return;
+      }
+      state_ = State::kNormal;
+      Normal(byte);
+      return;
+    case State::kMusic:
+      // Notes for a PC speaker are never played; ^N ends them, ESC starts a new sequence.
+      if (byte == 14) state_ = State::kNormal;
+      if (byte == 27) state_ = State::kEscape;
+      return;
+    case State::kAvatarCommand:
+      AvatarCommand(byte);
+      return;
+    case State::kAvatarCollect:
+      AvatarCollect(byte);
+      return;
+  }
+}
+
+void LocalScreen::Normal(uint8_t byte) {
+  switch (kNormalActions[byte]) {
+    case NormalAction::kDraw:
+      window_.Draw(byte, insert_);
+      return;
+    case NormalAction::kAvatar:
+      if (!avatar_) {
+        window_.Draw(byte, insert_);
+        return;
+      }
+      state_ = State::kAvatarCommand;
+      return;
+    case NormalAction::kRepeatChar:
+      if (!avatar_) {
+        window_.Draw(byte, insert_);
+        return;
+      }
+      command_ = static_cast<int>(AvatarAction::kRepeatCharacter);
+      wanted_ = 2;
+      collected_ = 0;
+      state_ = State::kAvatarCollect;
+      return;
+    case NormalAction::kFormFeed:
+      window_.SetAttribute(3);
+      window_.ClearWindow();
+      return;
+    case NormalAction::kEscape:
+      state_ = State::kEscape;
+      return;
+    case NormalAction::kReturn:
+      window_.CarriageReturn();
+      return;
+    case NormalAction::kLineFeed:
+      window_.LineFeed();
+      return;
+    case NormalAction::kBackspace:
+      window_.Backspace();
+      return;
+    case NormalAction::kTab:
+      window_.Tab();
+      return;
+  }
+}
+
+// An empty parameter is skipped: ESC [;5H stores only the 5, so it is the first parameter.
+void LocalScreen::StoreParameter() {
+  if (digitSeen_ && parameterCount_ < kMaxParameters) parameters_[parameterCount_++] = number_;
+  number_ = 0;
+  digitSeen_ = false;
+}
+
+void LocalScreen::Sequence(uint8_t byte) {
+  const SequenceAction action = kSequenceActions[byte];
+  switch (action) {
+    case SequenceAction::kDigit:
+      if (number_ < kMaxNumber) {
+        number_ = number_ * 10 + (byte - '0');
+        digitSeen_ = true;
+        return;
+      }
+      // A number that has grown too large ends the sequence; the digit shows as text.
+      state_ = State::kNormal;
+      Normal(byte);
+      return;
+    case SequenceAction::kStore:
+      StoreParameter();
+      return;
+    case SequenceAction::kMusic:
+      state_ = State::kMusicStart;
+      return;
+    case SequenceAction::kEnd:
+      state_ = State::kNormal;
+      Normal(byte);
+      return;
+    default:
+      break;
+  }
+  state_ = State::kNormal;
+  StoreParameter();
+  const auto count = [this](int index) { return std::max(parameters_[index], 1); };
+  const WindowBounds& w = window_.bounds();
+  switch (action) {
+    case SequenceAction::kPosition:
+      window_.MoveTo(count(0) + w.top - 1, count(1) + w.left - 1);
+      return;
+    case SequenceAction::kUp:
+      window_.MoveBy(-count(0), 0);
+      return;
+    case SequenceAction::kDown:
+      window_.MoveBy(count(0), 0);
+      return;
+    case SequenceAction::kRight:
+      window_.MoveBy(0, count(0));
+      return;
+    case SequenceAction::kLeft:
+      window_.MoveBy(0, -count(0));
+      return;
+    case SequenceAction::kSave:
+      window_.SaveCursor();
+      return;
+    case SequenceAction::kRestore:
+      window_.RestoreCursor();
+      return;
+    case SequenceAction::kClearWindow:
+      window_.ClearWindow();  // whatever the parameter
+      return;
+    case SequenceAction::kClearLine:
+      window_.ClearToEndOfLine();
+      return;
+    case SequenceAction::kColour:
+      SetGraphicRendition();
+      return;
+    default:
+      return;
+  }
+}
+
+void LocalScreen::SetGraphicRendition() {
+  if (parameterCount_ == 0) {
+    window_.SetAttribute(ApplyRendition(window_.attribute(), 0));
+    return;
+  }
+  uint8_t attr = window_.attribute();
+  for (int i = 0; i < parameterCount_; ++i) attr = ApplyRendition(attr, parameters_[i]);
+  window_.SetAttribute(attr);
+}
+
+void LocalScreen::AvatarCommand(uint8_t byte) {
+  const AvatarCommandRow row = byte < kAvatarCommands.size()
+                                   ? kAvatarCommands[byte]
+                                   : AvatarCommandRow{AvatarAction::kNone, 0};
+  state_ = State::kNormal;
+  if (row.action == AvatarAction::kNone) {
+    Normal(byte);  // the ^V is dropped
+    return;
+  }
+  if (row.action != AvatarAction::kInsertOn && row.action != AvatarAction::kRepeatPattern) {
+    insert_ = false;
+  }
+  if (row.collect > 0) {
+    command_ = static_cast<int>(row.action);
+    wanted_ = row.collect;
+    collected_ = 0;
+    state_ = State::kAvatarCollect;
+    return;
+  }
+  switch (row.action) {
+    case AvatarAction::kBlink:
+      window_.SetAttribute(window_.attribute() | 128);
+      return;
+    case AvatarAction::kUp:
+      window_.MoveBy(-1, 0);
+      return;
+    case AvatarAction::kDown:
+      window_.MoveBy(1, 0);
+      return;
+    case AvatarAction::kLeft:
+      window_.MoveBy(0, -1);
+      return;
+    case AvatarAction::kRight:
+      window_.MoveBy(0, 1);
+      return;
+    case AvatarAction::kClearLine:
+      window_.ClearToEndOfLine();
+      return;
+    case AvatarAction::kInsertOn:
+      insert_ = true;
+      return;
+    case AvatarAction::kDeleteChar:
+      window_.DeleteChar();
+      return;
+    default:
+      return;
+  }
+}
+
+// Parameter bytes are taken as they come, ESC, ^V and ^Y included.
+void LocalScreen::AvatarCollect(uint8_t byte) {
+  buffer_[collected_++] = byte;
+  if (command_ == static_cast<int>(AvatarAction::kRepeatPattern) && collected_ == 1) {
+    wanted_ = 1 + byte + 1;  // the length byte, the pattern, the count
+  }
+  if (collected_ < wanted_) return;
+  state_ = State::kNormal;
+  RunAvatar();
+}
+
+void LocalScreen::RunAvatar() {
+  const auto& b = buffer_;
+  switch (static_cast<AvatarAction>(command_)) {
+    case AvatarAction::kRepeatCharacter:
+      window_.Repeat(b[0], b[1]);
+      return;
+    case AvatarAction::kSetAttribute:
+      window_.SetAttribute(b[0]);
+      return;
+    case AvatarAction::kSetCursor:
+      window_.MoveTo(b[0], b[1]);
+      return;
+    case AvatarAction::kScrollUp:
+    case AvatarAction::kScrollDown: {
+      // A count of 0 means a page, which empties the area.
+      const int lines = b[0] != 0 ? b[0] : std::max(pageLength_, 0);
+      const bool up = static_cast<AvatarAction>(command_) == AvatarAction::kScrollUp;
+      window_.ScrollArea(up ? lines : -lines, b[1], b[2], b[3], b[4]);
+      return;
+    }
+    case AvatarAction::kClearArea:
+      window_.FillArea(b[1], b[2], platform::Cell{' ', b[0]});
+      return;
+    case AvatarAction::kFillArea:
+      window_.FillArea(b[2], b[3], platform::Cell{b[1], b[0]});
+      return;
+    case AvatarAction::kRepeatPattern:
+      PlayPattern(&b[1], b[0], b[b[0] + 1]);
+      return;
+    default:
+      return;
+  }
+}
+
+// The pattern goes through the emulator `count` times, so it may hold text and any codes; a
+// complete ^V ^Y inside it plays in place, its own pattern its own count of times.
+void LocalScreen::PlayPattern(const uint8_t* pattern, int length, int count) {
+  if (playDepth_ >= kMaxPlayDepth) return;
+  std::array<uint8_t, 255> copy;  // the buffer is reused by repeats inside the pattern
+  std::copy_n(pattern, length, copy.begin());
+  if (playDepth_ == 0) playBudget_ = kPatternPlayBudget;
+  ++playDepth_;
+  for (int k = 0; k < count && playBudget_ > 0; ++k) {
+    for (int i = 0; i < length && playBudget_ > 0; ++i) {
+      --playBudget_;
+      Step(copy[i]);
+    }
+  }
+  --playDepth_;
+  // A repeat cut short by the budget leaves no half-read sequence behind to eat the next text.
+  if (playDepth_ == 0 && playBudget_ == 0) state_ = State::kNormal;
+}
+
+}  // namespace parly::door::io

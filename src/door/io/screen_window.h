@@ -1,0 +1,79 @@
+// The text window of the local screen and what drawing does to it: the cursor, the current
+// attribute and the cells. LocalScreen's parser decides which of these operations a byte stands
+// for; everything here keeps the cursor and every changed cell inside the window.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/text_display.h"
+
+namespace parly::door::io {
+
+// Absolute display coordinates counted from 1, inclusive.
+struct WindowBounds {
+  int left = 1;
+  int top = 1;
+  int right = platform::TextDisplay::kColumns;
+  int bottom = 23;
+  bool operator==(const WindowBounds&) const = default;
+};
+
+class ScreenWindow {
+ public:
+  explicit ScreenWindow(platform::TextDisplay& display) : display_(display) {}
+
+  // Clipped to the display; the cursor and the saved cursor are brought inside.
+  void SetBounds(WindowBounds bounds);
+  const WindowBounds& bounds() const { return bounds_; }
+
+  // Attribute 7, cursor and saved cursor at the window's top left corner.
+  void Reset();
+
+  int row() const { return row_; }
+  int column() const { return column_; }
+  uint8_t attribute() const { return attr_; }
+  void SetAttribute(uint8_t attr) { attr_ = attr; }
+
+  void MoveTo(int row, int column);
+  void MoveBy(int rows, int columns) { MoveTo(row_ + rows, column_ + columns); }
+  void SaveCursor();
+  void RestoreCursor() { MoveTo(savedRow_, savedColumn_); }
+
+  // One character at the cursor; with `insert` the rest of the row moves right first (the last
+  // cell is lost). Passing the right edge wraps to the next line.
+  void Draw(uint8_t ch, bool insert);
+  // A run of characters drawn without insert mode, as Draw would draw them one by one.
+  void DrawRun(std::string_view text);
+  void Repeat(uint8_t ch, int count);
+
+  void CarriageReturn() { column_ = bounds_.left; }
+  // The window scrolls up when the cursor is on its bottom row; the new line is blank in the
+  // current attribute.
+  void LineFeed();
+  void Backspace();
+  void Tab();
+  void ClearWindow();
+  void ClearToEndOfLine();
+  void DeleteChar();
+  // Scrolls the rectangle (its corners brought into the window) up by `lines`, down when
+  // negative; the rows left behind are blank in the current attribute.
+  void ScrollArea(int lines, int top, int left, int bottom, int right);
+  // The rectangle of `lines` x `columns` cells whose top left corner is the cursor, clipped to the
+  // window, becomes `cell`. The cursor stays.
+  void FillArea(int lines, int columns, platform::Cell cell);
+
+ private:
+  platform::Cell Blank() const { return platform::Cell{' ', attr_}; }
+  void WrapIfPastRight();
+
+  platform::TextDisplay& display_;
+  WindowBounds bounds_;
+  int row_ = 1;
+  int column_ = 1;
+  int savedRow_ = 1;
+  int savedColumn_ = 1;
+  uint8_t attr_ = 7;
+};
+
+}  // namespace parly::door::io
