@@ -1,0 +1,142 @@
+#include "platform/line_event_wait.h"
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/line_signals.h"
+
+namespace parly::platform {
+
+namespace {
+
+// statfs f_type values of file systems shared between machines.
+constexpr int64_t kNetworkFileSystems[] = {
+    0x6969,      // NFS
+    0x517B,      // SMB
+    0xFF534D42,  // CIFS
+    0xFE534D42,  // SMB2
+    0x65735546,  // FUSE (GlusterFS, sshfs, ...)
+    0x00C36400,  // Ceph
+    0x01021997,  // 9P
+    0x5346414F,  // AFS
+    0x6B414653,  // kAFS
+    0x73757245,  // Coda
+    0x0BD00BD0,  // Lustre
+    0x01161970,  // GFS2
+    0x7461636F,  // OCFS2
+};
+
+constexpr uint32_t kDirectoryEvents =
+    IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM;
+
+void DrainInotify(int fd) {
+  alignas(inotify_event) char buf[4096];
+  while (::read(fd, buf, sizeof buf) > 0) {
+  }
+}
+
+}  // namespace
+
+bool IsNetworkFileSystem(int64_t statfsType) {
+  const int64_t type = statfsType & 0xFFFFFFFF;  // f_type is signed on some platforms
+  return std::find(std::begin(kNetworkFileSystems), std::end(kNetworkFileSystems), type) !=
+         std::end(kNetworkFileSystems);
+}
+
+std::chrono::milliseconds PollIntervalSetting(const char* text) {
+  if (text == nullptr || *text == '\0') return kDefaultPollInterval;
+  long value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return kDefaultPollInterval;
+    value = value * 10 + (*p - '0');
+    if (value > 60000) return kDefaultPollInterval;
+  }
+  if (value < 1) return kDefaultPollInterval;
+  return std::chrono::milliseconds(value);
+}
+
+SystemEventWait::~SystemEventWait() {
+  CloseWatch();
+}
+
+void SystemEventWait::CloseWatch() {
+  if (inotify_ >= 0) ::close(inotify_);
+  inotify_ = -1;
+}
+
+void SystemEventWait::AddFd(int fd) {
+  if (fd < 0 || std::find(fds_.begin(), fds_.end(), fd) != fds_.end()) return;
+  fds_.push_back(fd);
+}
+
+void SystemEventWait::WatchDirectory(const std::string& linuxDir) {
+  CloseWatch();
+  pollInterval_ = PollIntervalSetting(std::getenv("PARLY_POLL_MS"));
+  struct statfs fs {};
+  polled_ = ::statfs(linuxDir.c_str(), &fs) != 0 || IsNetworkFileSystem(fs.f_type);
+  // Even on a network file system the watch still sees this machine's own nodes at once.
+  inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (inotify_ >= 0 && ::inotify_add_watch(inotify_, linuxDir.c_str(), kDirectoryEvents) < 0) {
+    CloseWatch();
+  }
+  if (inotify_ < 0) polled_ = true;
+}
+
+WakeReason SystemEventWait::WaitForEvent(std::chrono::milliseconds timeout) {
+  if (timeout.count() < 0) timeout = std::chrono::milliseconds(0);
+  if (polled_) timeout = std::min(timeout, pollInterval_);
+  const int timeoutMs = static_cast<int>(std::min<int64_t>(timeout.count(), INT_MAX));
+
+  std::vector<pollfd> watched;
+  const int wakeFd = LineSignalWakeFd();
+  if (wakeFd >= 0) watched.push_back({wakeFd, POLLIN, 0});
+  if (inotify_ >= 0) watched.push_back({inotify_, POLLIN, 0});
+  const std::size_t firstInput = watched.size();
+  for (int fd : fds_) watched.push_back({fd, POLLIN | POLLRDHUP, 0});
+
+  const int n = ::poll(watched.data(), watched.size(), timeoutMs);
+  if (n < 0) {
+    // Interrupted: a signal handler ran. Anything else (a descriptor closed under us) is no event.
+    if (errno != EINTR) return WakeReason::kTimeout;
+    DrainLineSignalWake();
+    return WakeReason::kSignal;
+  }
+  if (n == 0) return WakeReason::kTimeout;
+
+  std::size_t i = 0;
+  if (wakeFd >= 0) {
+    if (watched[i].revents != 0) {
+      DrainLineSignalWake();
+      return WakeReason::kSignal;
+    }
+    ++i;
+  }
+  bool directoryChanged = false;
+  if (inotify_ >= 0) {
+    if (watched[i].revents != 0) {
+      DrainInotify(inotify_);
+      directoryChanged = true;
+    }
+    ++i;
+  }
+  bool input = false;
+  for (std::size_t k = firstInput; k < watched.size(); ++k) {
+    const short revents = watched[k].revents;
+    if (revents == 0) continue;
+    input = true;
+    if (revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) {
+      fds_.erase(std::find(fds_.begin(), fds_.end(), watched[k].fd));
+    }
+  }
+  if (input) return WakeReason::kInput;
+  return directoryChanged ? WakeReason::kDirectory : WakeReason::kTimeout;
+}
+
+}  // namespace parly::platform

@@ -1,0 +1,165 @@
+#include "platform/line_event_wait.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "platform/line_signals.h"
+#include "support/temp_dir.h"
+
+namespace parly::platform {
+namespace {
+
+using parly::testing::TempDir;
+using std::chrono::milliseconds;
+
+// Long enough that a wait ending by its timeout instead of the event is a plain failure.
+constexpr milliseconds kForever{30000};
+
+struct DirectoryChange {
+  const char* name;
+  std::function<void(const TempDir&)> change;
+};
+
+const DirectoryChange kChanges[] = {
+    {"NewFile", [](const TempDir& d) { d.WriteFile("TEXT.3", "hello"); }},
+    {"RenamedIn",
+     [](const TempDir& d) {
+       d.WriteFile("sub/x.tmp", "x");
+       std::rename(d.Join("sub/x.tmp").c_str(), d.Join("NODE3.RA").c_str());
+     }},
+    {"AppendedTo",
+     [](const TempDir& d) {
+       int fd = ::open(d.Join("LOG").c_str(), O_WRONLY | O_APPEND);
+       ASSERT_EQ(::write(fd, "more", 4), 4);
+       ::close(fd);
+     }},
+    {"Removed", [](const TempDir& d) { std::remove(d.Join("LOG").c_str()); }},
+};
+
+class DirectoryWake : public ::testing::TestWithParam<DirectoryChange> {};
+
+TEST_P(DirectoryWake, AChangeWakesTheWaitOnceThenItSleepsAgain) {
+  TempDir dir;
+  ::mkdir(dir.Join("sub").c_str(), 0755);
+  dir.WriteFile("LOG", "start");
+  SystemEventWait wait;
+  wait.WatchDirectory(dir.path());
+  ASSERT_FALSE(wait.directoryPolled());  // the test directory is on a local file system
+  EXPECT_EQ(wait.WaitForEvent(milliseconds(0)), WakeReason::kTimeout);
+  GetParam().change(dir);
+  EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kDirectory);
+  EXPECT_EQ(wait.WaitForEvent(milliseconds(0)), WakeReason::kTimeout);
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemEventWait, DirectoryWake, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SystemEventWait, AFileCreatedDuringTheWaitEndsIt) {
+  TempDir dir;
+  SystemEventWait wait;
+  wait.WatchDirectory(dir.path());
+  std::atomic<bool> written = false;
+  std::thread writer([&] {
+    std::this_thread::sleep_for(milliseconds(50));
+    dir.WriteFile("MSG.2", "hi");
+    written = true;
+  });
+  WakeReason reason = wait.WaitForEvent(kForever);
+  writer.join();
+  EXPECT_EQ(reason, WakeReason::kDirectory);
+  EXPECT_TRUE(written);
+}
+
+TEST(SystemEventWait, NothingHappeningEndsByTheTimeout) {
+  TempDir dir;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  SystemEventWait wait;
+  wait.WatchDirectory(dir.path());
+  wait.AddFd(fds[0]);
+  EXPECT_EQ(wait.WaitForEvent(milliseconds(30)), WakeReason::kTimeout);
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+TEST(SystemEventWait, InputWakesAndAHungUpDescriptorWakesOnlyOnce) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  SystemEventWait wait;
+  wait.AddFd(fds[0]);
+  ASSERT_EQ(::write(fds[1], "k", 1), 1);
+  EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kInput);
+  EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kInput);  // still unread
+  char c;
+  ASSERT_EQ(::read(fds[0], &c, 1), 1);
+  ::close(fds[1]);
+  EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kInput);
+  EXPECT_EQ(wait.WaitForEvent(milliseconds(0)), WakeReason::kTimeout);
+  ::close(fds[0]);
+}
+
+TEST(SystemEventWait, AnUnwatchableDirectoryIsPolledAtTheInterval) {
+  SystemEventWait wait;
+  wait.WatchDirectory("/nonexistent/semaphores");
+  EXPECT_TRUE(wait.directoryPolled());
+  EXPECT_EQ(wait.pollInterval(), kDefaultPollInterval);
+  EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kTimeout);  // ends at the interval
+}
+
+TEST(SystemEventWait, NetworkFileSystemsAreKnownByTheirType) {
+  for (int64_t type : {0x6969L, 0x517BL, 0xFF534D42L, 0xFE534D42L, 0x65735546L}) {
+    EXPECT_TRUE(IsNetworkFileSystem(type)) << std::hex << type;
+  }
+  EXPECT_TRUE(IsNetworkFileSystem(static_cast<int32_t>(0xFF534D42)));  // a signed f_type
+  for (int64_t type : {0xEF53L /* ext4 */, 0x58465342L /* xfs */, 0x01021994L /* tmpfs */}) {
+    EXPECT_FALSE(IsNetworkFileSystem(type)) << std::hex << type;
+  }
+}
+
+TEST(SystemEventWait, PollIntervalSettingTakesWholeMillisecondsInRange) {
+  const std::pair<const char*, int> kSettings[] = {
+      {nullptr, 100}, {"", 100},      {"250", 250},  {"1", 1},    {"60000", 60000},
+      {"0", 100},     {"60001", 100}, {"12ms", 100}, {"-5", 100}, {"99999999999999", 100},
+  };
+  for (const auto& [text, ms] : kSettings) {
+    EXPECT_EQ(PollIntervalSetting(text), milliseconds(ms)) << (text ? text : "(unset)");
+  }
+}
+
+// Signals are process-wide, so these run in a child process of their own.
+TEST(LineSignalsDeathTest, HangupAndTerminateAreNotedAndWakeAWait) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        InstallLineSignals();
+        InstallLineSignals();
+        if (HangupSignalled() || TerminateRequested()) std::_Exit(10);
+        SystemEventWait wait;
+        std::thread sender([] {
+          std::this_thread::sleep_for(milliseconds(50));
+          ::kill(::getpid(), SIGHUP);
+        });
+        WakeReason reason = wait.WaitForEvent(kForever);
+        sender.join();
+        if (reason != WakeReason::kSignal || !HangupSignalled()) std::_Exit(11);
+        if (TerminateRequested()) std::_Exit(12);
+        ::raise(SIGTERM);
+        if (!TerminateRequested()) std::_Exit(13);
+        // A signal that came before the wait still ends it, once.
+        if (wait.WaitForEvent(kForever) != WakeReason::kSignal) std::_Exit(14);
+        if (wait.WaitForEvent(milliseconds(0)) != WakeReason::kTimeout) std::_Exit(15);
+        ::raise(SIGPIPE);  // ignored
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace parly::platform
