@@ -1,8 +1,10 @@
 #include "config/working_values.h"
 
-#include <cctype>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
+
+#include "shared/number_text.h"
 
 namespace parly::config {
 
@@ -25,9 +27,9 @@ std::string TimeForStorage(const std::string& text) {
 }
 
 long CheckedNumber(const std::string& text, long low, long high) {
-  const long n = NumberOfText(text);
-  if (n < low || n > high) throw std::out_of_range("number " + std::to_string(n) + " out of range");
-  return n;
+  const double n = NumberOfText(text);
+  if (n < low || n > high) throw std::out_of_range("number " + text + " out of range");
+  return static_cast<long>(n);
 }
 uint8_t ByteNumber(const std::string& text) {
   return static_cast<uint8_t>(CheckedNumber(text, 0, 255));
@@ -126,24 +128,12 @@ void StoreWorkingValues(const WorkingValues& values, DoorConfig& config) {
   for (const ValueSlot& slot : kSlots) slot.set(config, values[slot.id]);
 }
 
-long NumberOfText(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  long n = 0;
-  // Digits past the ninth are dropped so the sum cannot overflow; no field holds such a number.
-  for (int digits = 0; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
-       ++i, ++digits) {
-    if (digits < 9) n = n * 10 + (text[i] - '0');
-  }
-  return negative ? -n : n;
-}
+double NumberOfText(std::string_view text) { return std::trunc(shared::NumericValue(text)); }
 
 bool FitsStorage(ValueId id, std::string_view text) {
   for (const ValueSlot& slot : kSlots) {
     if (slot.id != id) continue;
-    const long n = NumberOfText(text);
+    const double n = NumberOfText(text);
     if (slot.storage == S::kByteNumber) return n >= 0 && n <= 255;
     if (slot.storage == S::kWordNumber) return n >= -32768 && n <= 32767;
     return true;

@@ -79,9 +79,9 @@ WorkingValues DeriveWorkingValues(const shared::DoorConfig& config);
 // number that does not fit its storage throws std::out_of_range (the error trap's case).
 void StoreWorkingValues(const WorkingValues& values, shared::DoorConfig& config);
 
-// The number at the start of a numeric working text (leading blanks and a sign allowed); 0 when
-// the text does not start with a number.
-long NumberOfText(std::string_view text);
+// The whole number at the start of a numeric working text (its numeric value, fraction dropped);
+// 0 when the text does not start with a number.
+double NumberOfText(std::string_view text);
 // Whether a numeric value's text can be stored: 0 to 255 for a byte, -32768 to 32767 for a word;
 // every text of other storage fits.
 bool FitsStorage(ValueId id, std::string_view text);
