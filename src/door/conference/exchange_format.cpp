@@ -1,0 +1,64 @@
+#include "door/conference/exchange_format.h"
+
+#include <cctype>
+
+namespace parly::door::conference {
+
+std::string MessageFileName(std::string_view node) { return "TEXT." + std::string(node); }
+std::string ActionFileName(std::string_view node) { return "ACTION." + std::string(node); }
+std::string TakenOverName(std::string_view fileName) { return std::string(fileName) + ".IN"; }
+
+std::string ExchangeName(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 32 && b != 127) out += c;
+  }
+  return out;
+}
+
+std::string PlainHeader(std::string_view sender) { return std::string(sender); }
+
+std::string DirectedHeader(std::string_view sender, const PromptText& prompt64,
+                           std::string_view addressee) {
+  return std::string(sender) +
+         shared::ColourPairSequence(prompt64.colour.foreground, prompt64.colour.background) +
+         ", " + std::string(prompt64.text) + " " + std::string(addressee);
+}
+
+std::string PrivateHeader(std::string_view sender, const PromptText& prompt61) {
+  return std::string(sender) + " " +
+         shared::ColourPairSequence(prompt61.colour.foreground, prompt61.colour.background) +
+         std::string(prompt61.text);
+}
+
+std::string NoticeLine(std::string_view sender, const PromptText& prompt) {
+  return shared::SgrSequence(prompt.colour.foreground, prompt.colour.background) +
+         std::string(sender) + " " + std::string(prompt.text);
+}
+
+AddressedLine SplitAddressed(std::string_view line, size_t start) {
+  std::string name;
+  size_t pos = start;
+  while (pos < line.size()) {
+    char c = line[pos++];
+    name += c;
+    if (c == ' ' || pos + 1 >= line.size()) break;
+  }
+  return {std::string(TrimBlanks(name)), std::string(pos < line.size() ? line.substr(pos) : "")};
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace parly::door::conference

@@ -1,0 +1,49 @@
+// What travels in the exchange files: the header forms of TEXT.<node>, the notice lines of
+// ACTION.<node>, the file names, and how a typed line splits into an addressee and a text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shared/colour.h"
+
+namespace parly::door::conference {
+
+// A prompt as the exchange uses it: its text and its colour pair.
+struct PromptText {
+  std::string_view text;
+  shared::ColourPair colour;
+};
+
+std::string MessageFileName(std::string_view node);  // "TEXT.5"
+std::string ActionFileName(std::string_view node);   // "ACTION.5"
+// The private name a receiver renames its file to before reading it ("TEXT.5" -> "TEXT.5.IN").
+std::string TakenOverName(std::string_view fileName);
+
+// A name as it may go into an exchange file: control characters (a CR or LF would split a
+// message) are left out.
+std::string ExchangeName(std::string_view name);
+
+std::string PlainHeader(std::string_view sender);
+// sender, the message colour sequence of prompt 64, ", ", prompt 64, a space, then the addressee.
+std::string DirectedHeader(std::string_view sender, const PromptText& prompt64,
+                           std::string_view addressee);
+// sender, a space, the message colour sequence of prompt 61, prompt 61.
+std::string PrivateHeader(std::string_view sender, const PromptText& prompt61);
+// The notice colour sequence of the prompt, the sender, a space and the prompt's text.
+std::string NoticeLine(std::string_view sender, const PromptText& prompt);
+
+struct AddressedLine {
+  std::string name;  // trimmed of blanks
+  std::string text;
+};
+
+// Splits an addressed line: the name is taken one character at a time from `start` on, stopping
+// after a blank or one character before the end of the line; the text is the rest.
+AddressedLine SplitAddressed(std::string_view line, size_t start);
+
+// Blanks removed at both ends.
+std::string_view TrimBlanks(std::string_view text);
+std::string UpperCase(std::string_view text);
+
+}  // namespace parly::door::conference

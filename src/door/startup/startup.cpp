@@ -1,0 +1,186 @@
+#include "door/startup/startup.h"
+
+#include <cctype>
+#include <iostream>
+
+#include "door/conference/exchange_format.h"
+#include "door/io/text_ops.h"
+#include "door/startup/failure.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "shared/config_ra.h"
+#include "shared/useron_bbs.h"
+
+namespace parly::door::startup {
+namespace {
+
+using platform::FileError;
+using shared::SecurityRight;
+
+// Before the terminal I/O is up the door writes only on the local screen (and, for a sysop
+// without a console, on its standard error).
+[[noreturn]] void EndBeforeTerminal(StartUpDeps& deps, std::string_view text, bool wait) {
+  deps.display.Clear(7);
+  deps.display.PutText(1, 1, text, kFailureForeground + 16 * kFailureBackground);
+  deps.display.SetCursor(2, 1);
+  if (deps.showLocal) deps.showLocal();
+  std::cerr << text << "\n";
+  if (wait) deps.clock.Sleep(std::chrono::seconds(2));
+  throw io::DoorEnded{};
+}
+
+// A directory from the environment: unset or empty is a lone backslash.
+std::string EnvironmentDirectory(StartUpDeps& deps, const char* name) {
+  std::optional<std::string> value = deps.environment(name);
+  return platform::WithTrailingBackslash(value ? *value : std::string());
+}
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// The existence test before a configuration file is read: opened for input and closed at once.
+void MustExist(const std::string& path) {
+  platform::DosFile::Open(path, platform::OpenFor::kInput, platform::ShareMode::kDenyNone).Close();
+}
+
+}  // namespace
+
+std::unique_ptr<Door> StartUp(std::string_view argument, StartUpDeps& deps) {
+  auto door = std::make_unique<Door>();
+  Session& s = door->session;
+
+  std::string dropPath(argument);
+  for (char& c : dropPath) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (dropPath.empty())
+    EndBeforeTerminal(deps, "You Must Specify The Full Path And Filename To DOOR.SYS", true);
+
+  DropFileResult drop = ReadDropFile(dropPath);
+  if (!drop.caller) EndBeforeTerminal(deps, drop.message, false);
+  s.caller = *drop.caller;
+  std::string name = s.caller.userName;
+  io::ProperName(name);
+  s.userName = conference::ExchangeName(name);
+  s.node = s.caller.nodeNumber;
+  if (AllDigits(s.node)) {
+    s.nodeNumber = io::LeadingNumber(s.node);
+    s.node = io::NumText(s.nodeNumber);
+  }
+  s.localMode = io::LeadingNumber(s.caller.port) == 0;
+
+  io::IoTexts texts = io::StandardIoTexts();
+  io::IoSettings settings = io::StandardIoSettings();
+  texts[30] = s.userName;
+  texts[31] = "";
+  texts[32] = s.caller.speedText;
+  texts[33] = s.caller.port;
+  texts[34] = s.caller.graphics;
+  texts[35] = s.caller.minutesLeft;
+  io::WriteTerminalLabel(texts, s.caller.graphics);
+  io::WriteMultitaskerLabel(texts, io::DetectMultitasker());
+
+  // From here on every failure goes to the error handler.
+  int stage = stage::kNone;
+  try {
+    s.dirs.ra = EnvironmentDirectory(deps, "RA");
+    if (s.dirs.ra == "\\") EndBeforeTerminal(deps, "Cannot Find RA Environment Variable.", false);
+    std::string messageBase =
+        platform::WithTrailingBackslash(shared::LoadConfigRa(s.dirs.ra + "CONFIG.RA").messageBaseDir);
+    s.dirs.messageBase = messageBase == "\\" ? std::string() : messageBase;
+
+    s.dirs.home = EnvironmentDirectory(deps, "KORVA");
+    if (s.dirs.home == "\\")
+      EndBeforeTerminal(deps, "Cannot Find KORVA Environment Variable.", false);
+    s.dirs.screen = EnvironmentDirectory(deps, "PARLY");
+    if (s.dirs.screen == "\\") s.dirs.screen.clear();
+    s.dirs.vitae = EnvironmentDirectory(deps, "VITAE");
+    s.dirs.vitaeOn = s.dirs.vitae != "\\";
+
+    int lineKindRequest = 0;
+    int interruptLine = 0;
+    const CallerInfo caller = s.caller;
+    auto openLine = deps.openLine;
+    door->io = io::InitDoorIO(
+        texts, settings,
+        io::DoorIODeps{deps.display, deps.keyboard, deps.clock, deps.wait,
+                       [openLine, caller] { return openLine(caller); }, deps.console},
+        lineKindRequest, 0, interruptLine);
+    s.dirs.drop = DropDirectory(dropPath);
+
+    stage = stage::kDoorConfig;
+    MustExist(s.dirs.home + "PARLY.CFG");
+    s.config = shared::LoadDoorConfig(s.dirs.home + "PARLY.CFG");
+    s.dirs.semaphore = platform::WithTrailingBackslash(s.config.semaphoreDir);
+    s.log = DoorLog(LogFileName(s.config.logFile, s.node), s.node);
+    if (deps.watchSemaphoreDir) deps.watchSemaphoreDir(platform::ResolvePath(s.dirs.semaphore));
+
+    stage = stage::kSecurity;
+    MustExist(s.dirs.home + "SECURITY.CFG");
+    s.rights = shared::GrantRights(shared::LoadSecurityTable(s.dirs.home + "SECURITY.CFG").records,
+                                   io::LeadingNumber(s.caller.securityLevel));
+
+    stage = stage::kLanguage;
+    MustExist(s.dirs.home + "LANGUAGE.CFG");
+    s.prompts = shared::LoadLanguageTable(s.dirs.home + "LANGUAGE.CFG");
+
+    stage = stage::kHostRecords;
+    MustExist(s.dirs.drop + "EXITINFO.BBS");
+    s.exitInfo = shared::LoadExitInfo(s.dirs.drop + "EXITINFO.BBS");
+    if (shared::IsMale(s.exitInfo)) {
+      s.pronoun = "his";
+      s.flags |= conference::presence_flag::kMale;
+    }
+    shared::UseronRecord host =
+        shared::ReadUseronRecord(s.dirs.ra + "USERON.BBS", static_cast<uint32_t>(s.nodeNumber));
+    if (shared::IsBusy(host.attribute)) {
+      s.busy = true;
+      s.flags |= conference::presence_flag::kBusy;
+    }
+    if (shared::IsHidden(host.attribute)) {
+      s.hidden = true;
+      s.flags |= conference::presence_flag::kHidden;
+    }
+
+    stage = stage::kForce;
+    try {
+      platform::TextReader force(s.SemaphorePath("FORCE." + s.node));
+      force.ReadLine();
+      s.forced = true;
+      s.rights.Clear(SecurityRight::kGlobalPage);
+      s.rights.Clear(SecurityRight::kUserPage);
+      s.rights.Clear(SecurityRight::kBusy);
+      s.busy = true;
+      s.flags |= conference::presence_flag::kForced;
+    } catch (const FileError& e) {
+      Reaction reaction = DecideFailure(e.number(), stage);
+      if (reaction.kind != ReactionKind::kContinueAt) throw;
+    }
+
+    stage = stage::kEntry;
+    s.channel = 0;
+    std::string useronBbs = s.dirs.ra + "USERON.BBS";
+    host = shared::ReadUseronRecord(useronBbs, static_cast<uint32_t>(s.nodeNumber));
+    shared::WriteUseronAttribute(useronBbs, static_cast<uint32_t>(s.nodeNumber),
+                                 host.attribute % 2 == 0 ? host.attribute + 1 : host.attribute);
+    conference::PresenceFile(s.dirs.semaphore)
+        .Enter(s.nodeNumber, conference::PresenceRecord::Present(s.userName, s.flags, 0));
+    door->conference = std::make_unique<conference::Conference>(s, *door->io);
+    door->conference->Enter();
+  } catch (const FileError& e) {
+    if (!door->io) {
+      EndBeforeTerminal(deps, UnexpectedErrorScreenLine(e.number(), stage), true);
+    }
+    EndDoorWithFailure(s, *door->io, DecideFailure(e.number(), stage), e.number(), stage);
+  }
+  return door;
+}
+
+void RunDoor(std::string_view argument, StartUpDeps& deps) {
+  std::unique_ptr<Door> door = StartUp(argument, deps);
+  door->conference->Run();
+}
+
+}  // namespace parly::door::startup
