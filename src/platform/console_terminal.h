@@ -1,0 +1,118 @@
+// The sysop's console: a real terminal device taken over in raw mode, showing the PC text
+// screen through ConsoleRenderer and giving PC key events through KeyDecoder. The terminal's
+// own modes and screen come back on Close, at exit and after a fatal signal.
+#pragma once
+
+#include <termios.h>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/console_keys.h"
+#include "platform/console_renderer.h"
+#include "platform/keyboard.h"
+#include "platform/text_display.h"
+
+namespace parly::platform {
+
+// A console that cannot be opened: the message names the device and the reason.
+class ConsoleError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TerminalConsole {
+ public:
+  // Takes over the terminal on `fd` (closed by Close when `ownsFd`). One console at a time:
+  // throws ConsoleError when fd is no terminal or another console is open.
+  TerminalConsole(int fd, bool ownsFd);
+  // Opens a terminal device such as /dev/pts/3 or /dev/tty2.
+  static std::unique_ptr<TerminalConsole> OpenDevice(const std::string& path);
+  // The process's own terminal (standard input and output); nullptr when they are no terminal.
+  static std::unique_ptr<TerminalConsole> OpenOwnTerminal();
+
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+  ~TerminalConsole();
+
+  Keyboard& keyboard() { return keyboard_; }
+  // Mirrors the display: only what changed since the last frame, clipped to the terminal.
+  void Render(const TextDisplay& display);
+  // The next Render draws everything again.
+  void Invalidate() { renderer_.Invalidate(); }
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  // True when the terminal holds the whole 80 x 25 screen.
+  bool LargeEnough() const;
+  // True once after the terminal's size changed.
+  bool TakeResized();
+  // For a program that needs the whole screen, called in its key wait: while the terminal is
+  // smaller than 80 x 25 it shows "<program> needs a terminal of at least 80 x 25; this one is
+  // W x H" and returns true; once it is large enough the next Render redraws everything.
+  bool TooSmall(std::string_view programName);
+
+  // Blocks until a key may be waiting, the terminal was resized (or another signal came), or
+  // `timeout` passed; never longer than a pending ESC needs to be settled.
+  void WaitInput(std::chrono::milliseconds timeout);
+
+  // Hands the terminal to another program: its own modes back, attributes reset, the cursor
+  // shown where the last frame left it; the screen keeps what it shows. Keys are not read.
+  void Suspend();
+  // Takes the terminal back after Suspend: raw mode again and everything redrawn.
+  void Resume();
+  bool suspended() const { return suspended_; }
+
+  // Restores the terminal (modes, attributes, cursor, its main screen) and lets it go.
+  void Close();
+  int fd() const { return fd_; }
+
+ private:
+  class ConsoleKeyboard : public Keyboard {
+   public:
+    explicit ConsoleKeyboard(TerminalConsole& console) : console_(console) {}
+    std::optional<KeyEvent> Peek() override;
+    std::optional<KeyEvent> Take() override;
+    int PollFd() const override { return console_.fd_; }
+
+   private:
+    TerminalConsole& console_;
+  };
+
+  void ReadInput();
+  void RefreshSize();
+
+  int fd_;
+  bool ownsFd_;
+  termios saved_{};
+  termios raw_{};
+  CursorDialect dialect_;
+  ConsoleRenderer renderer_;
+  KeyDecoder decoder_;
+  std::deque<KeyEvent> keys_;
+  ConsoleKeyboard keyboard_{*this};
+  int columns_ = TextDisplay::kColumns;
+  int rows_ = TextDisplay::kRows;
+  bool resized_ = false;
+  bool suspended_ = false;
+  bool hungUp_ = false;
+  bool sizeMessageShown_ = false;
+  int messageColumns_ = 0, messageRows_ = 0;
+  unsigned continued_ = 0;
+};
+
+// The door's console, by these rules: PARLY_CONSOLE=none means none; PARLY_CONSOLE naming a
+// device means that device (ConsoleError when it cannot be opened); otherwise, with the caller
+// on standard input and output there is none, and else the door's own terminal when standard
+// input and output are one. nullptr for none.
+std::unique_ptr<TerminalConsole> OpenDoorConsole(bool callerOnStdio);
+
+// The editor's console: its own terminal. ConsoleError when it has none.
+std::unique_ptr<TerminalConsole> OpenEditorConsole();
+
+}  // namespace parly::platform

@@ -1,0 +1,258 @@
+#include "platform/console_terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/console_shell.h"
+#include "support/temp_dir.h"
+
+namespace parly::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag;
+}
+
+// A pseudo-terminal: the console takes the slave side, the test plays the terminal on the
+// master side (reads what was drawn, types keys).
+class PtyConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ASSERT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    ASSERT_EQ(::tcgetattr(slave_, &original_), 0);
+  }
+  void TearDown() override {
+    ::close(master_);
+    ::close(slave_);
+  }
+
+  // What the terminal received until `wanted` appeared (or two seconds passed).
+  std::string ReadUntil(std::string_view wanted) {
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (received_.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < end) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n > 0) received_.append(buffer, static_cast<size_t>(n));
+    }
+    return std::exchange(received_, std::string());
+  }
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  termios Modes() const {
+    termios t{};
+    ::tcgetattr(slave_, &t);
+    return t;
+  }
+  void Resize(int columns, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ::ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  std::vector<KeyEvent> TakeKeys(TerminalConsole& console, size_t count) {
+    std::vector<KeyEvent> keys;
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (keys.size() < count && std::chrono::steady_clock::now() < end) {
+      console.WaitInput(100ms);
+      while (auto k = console.keyboard().Take()) keys.push_back(*k);
+    }
+    return keys;
+  }
+
+  int master_ = -1, slave_ = -1;
+  termios original_{};
+  std::string received_;
+};
+
+TEST_F(PtyConsole, TakesTheTerminalRawDrawsAndGivesItBackOnClose) {
+  TerminalConsole console(slave_, false);
+  const termios raw = Modes();
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+  EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+  EXPECT_NE(ReadUntil("\x1b[?1049h").find("\x1b[?1049h"), std::string::npos);
+
+  TextDisplay display;
+  display.PutText(2, 1, "Hi", 0x1F);
+  display.Put(2, 3, 0xC9, 0x1F);
+  console.Render(display);
+  EXPECT_NE(ReadUntil("\u2554").find("\x1b[2;1H\x1b[0;97;44mHi\u2554"), std::string::npos);
+
+  console.Close();
+  EXPECT_TRUE(SameModes(Modes(), original_));
+  EXPECT_NE(ReadUntil("\x1b[?1049l").find("\x1b[?1049l"), std::string::npos);
+}
+
+TEST_F(PtyConsole, KeysTypedOnTheTerminalArriveAsPcKeys) {
+  TerminalConsole console(slave_, false);
+  Type("\x1b[A\x1b[6~\x1bOF\x1bxq\x7f\r");
+  EXPECT_EQ(TakeKeys(console, 7),
+            (std::vector<KeyEvent>{KeyEvent::Extended(scan::kUp), KeyEvent::Extended(scan::kPgDn),
+                                   KeyEvent::Extended(scan::kEnd), KeyEvent::Alt(scan::kAltX),
+                                   KeyEvent::Char('q'), KeyEvent::Char(8), KeyEvent::Char(13)}));
+  // A lone ESC arrives once the wait for the rest of a sequence is over.
+  Type("\x1b");
+  EXPECT_EQ(TakeKeys(console, 1), std::vector<KeyEvent>{KeyEvent::Char(27)});
+  EXPECT_EQ(console.keyboard().PollFd(), slave_);
+}
+
+TEST_F(PtyConsole, SuspendHandsBackTheModesAndResumeRedrawsEverything) {
+  TerminalConsole console(slave_, false);
+  TextDisplay display;
+  console.Render(display);
+  ReadUntil("\x1b[?25h");
+  console.Suspend();
+  EXPECT_TRUE(SameModes(Modes(), original_));
+  console.Render(display);  // nothing is drawn while another program has the terminal
+  console.Resume();
+  EXPECT_EQ(Modes().c_lflag & (ECHO | ICANON), 0u);
+  console.Render(display);
+  EXPECT_NE(ReadUntil("\x1b[2J").find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(PtyConsole, SmallTerminalShowsAMessageUntilItIsLargeEnough) {
+  TerminalConsole console(slave_, false);
+  EXPECT_FALSE(console.TooSmall("PARLYCFG"));
+  ReadUntil("\x1b[?1049h");
+  Resize(70, 20);
+  EXPECT_TRUE(console.TooSmall("PARLYCFG"));
+  EXPECT_TRUE(console.TakeResized());
+  const std::string message = "PARLYCFG needs a terminal of at least 80 x 25; this one is 70 x 20";
+  EXPECT_NE(ReadUntil(message).find(message), std::string::npos);
+  Resize(100, 30);
+  EXPECT_FALSE(console.TooSmall("PARLYCFG"));
+  TextDisplay display;
+  console.Render(display);
+  EXPECT_NE(ReadUntil("\x1b[2J").find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(PtyConsole, EndingSignalRestoresTheTerminalFirst) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      TerminalConsole console(slave_, false);
+      ::raise(sig);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+    EXPECT_TRUE(SameModes(Modes(), original_)) << sig;
+    EXPECT_NE(ReadUntil("\x1b[?1049l").find("\x1b[?1049l"), std::string::npos) << sig;
+  }
+}
+
+TEST_F(PtyConsole, ShellRunsOnTheConsoleInItsOwnModes) {
+  parly::testing::TempDir dir;
+  const std::string script = dir.path() + "/shell";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nstty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '\n"
+           "echo shell-done\n";
+  }
+  ::chmod(script.c_str(), 0755);
+  TerminalConsole console(slave_, false);
+  EXPECT_TRUE(RunOnConsole(console, {"/nonexistent/command.com", script}));
+  const std::string shown = ReadUntil("shell-done");
+  EXPECT_NE(shown.find("icanon echo shell-done"), std::string::npos) << shown;
+  EXPECT_EQ(Modes().c_lflag & (ECHO | ICANON), 0u);
+  EXPECT_FALSE(console.suspended());
+}
+
+TEST_F(PtyConsole, NoShellThatStartsIsReportedAndTheConsoleTakenBack) {
+  TerminalConsole console(slave_, false);
+  EXPECT_FALSE(RunOnConsole(console, {"/nonexistent/shell"}));
+  EXPECT_EQ(Modes().c_lflag & (ECHO | ICANON), 0u);
+  EXPECT_FALSE(RunShell(nullptr));
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(ConsoleShell, ComspecComesFirstThenShellThenBinSh) {
+  {
+    ScopedEnv comspec("COMSPEC", "/usr/bin/dash");
+    ScopedEnv shell("SHELL", "/bin/bash");
+    EXPECT_EQ(ShellCandidates(),
+              (std::vector<std::string>{"/usr/bin/dash", "/bin/bash", "/bin/sh"}));
+  }
+  ScopedEnv comspec("COMSPEC", nullptr);
+  ScopedEnv shell("SHELL", "");
+  EXPECT_EQ(ShellCandidates(), std::vector<std::string>{"/bin/sh"});
+}
+
+TEST_F(PtyConsole, DoorConsoleFollowsParlyConsole) {
+  char name[256];
+  ASSERT_EQ(::ttyname_r(slave_, name, sizeof name), 0);
+  {
+    ScopedEnv env("PARLY_CONSOLE", "none");
+    EXPECT_EQ(OpenDoorConsole(false), nullptr);
+  }
+  {
+    ScopedEnv env("PARLY_CONSOLE", name);
+    auto console = OpenDoorConsole(true);
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(Modes().c_lflag & ICANON, 0u);
+  }
+  EXPECT_TRUE(SameModes(Modes(), original_));
+  {
+    ScopedEnv env("PARLY_CONSOLE", nullptr);
+    EXPECT_EQ(OpenDoorConsole(true), nullptr);
+  }
+  ScopedEnv env("PARLY_CONSOLE", "/nonexistent/tty9");
+  try {
+    OpenDoorConsole(false);
+    ADD_FAILURE() << "no error for a missing console device";
+  } catch (const ConsoleError& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent/tty9"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace parly::platform
