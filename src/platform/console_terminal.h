@@ -60,6 +60,9 @@ class TerminalConsole {
   // Blocks until a key may be waiting, the terminal was resized (or another signal came), or
   // `timeout` passed; never longer than a pending ESC needs to be settled.
   void WaitInput(std::chrono::milliseconds timeout);
+  // When a pending ESC (or an unfinished sequence) will be settled into a key, for a program
+  // that waits on the console's descriptor itself; nullopt when nothing is pending.
+  std::optional<KeyDecoder::Time> keyDeadline() const { return decoder_.deadline(); }
 
   // Hands the terminal to another program: its own modes back, attributes reset, the cursor
   // shown where the last frame left it; the screen keeps what it shows. Keys are not read.

@@ -167,6 +167,30 @@ TEST_F(PtyConsole, EndingSignalRestoresTheTerminalFirst) {
   }
 }
 
+TEST_F(PtyConsole, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    TerminalConsole console(slave_, false);
+    for (;;) ::pause();
+  }
+  const auto modesBecome = [&](auto wanted) {
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (!wanted(Modes()) && std::chrono::steady_clock::now() < end) ::usleep(5000);
+    return wanted(Modes());
+  };
+  const auto isRaw = [](const termios& t) { return (t.c_lflag & ICANON) == 0; };
+  ASSERT_TRUE(modesBecome(isRaw));
+  ::kill(pid, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(SameModes(Modes(), original_));
+  ::kill(pid, SIGCONT);
+  EXPECT_TRUE(modesBecome(isRaw));
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+}
+
 TEST_F(PtyConsole, ShellRunsOnTheConsoleInItsOwnModes) {
   parly::testing::TempDir dir;
   const std::string script = dir.path() + "/shell";
