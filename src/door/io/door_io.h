@@ -107,15 +107,16 @@ class DoorIO {
   bool LineOpen() const { return line_ != nullptr && lineKind_ != platform::LineKind::kLocal; }
   void Draw(std::string_view text);
   void PutStatusText(int row, int column, std::string_view text);
-  void WriteTimeField(int secondsLeft);
-  long Elapsed(uint32_t since) const;
-  long SecondsLeft() const;
+  // Clock seconds since the first reading, counting on across midnight.
+  long CallSecond();
+  long SecondsLeft();
   void GiveUpTimeSlice();
-  void InactivityGuard(uint32_t start, bool& warned);
-  void WaitForKeyGuarded();
+  void InactivityGuard();
+  // The carrier sample, the sysop's Alt keys and the carrier action; with leaveChatKey an
+  // Alt+C stays in the keyboard for PollKey to hand over.
+  void ServeSysOpKeys(bool leaveChatKey);
   void DispatchSysOpKey(uint8_t scan);
-  bool TakeLocalKey(std::string& key);
-  void ChatKey(const std::string& key, std::string& buffer);
+  bool TakeLocalKey(std::string& key, bool altKeys);
   void Pause();
 
   IoTexts texts_;
@@ -125,13 +126,14 @@ class DoorIO {
   std::unique_ptr<platform::CallerLine> line_;
   platform::LineKind lineKind_ = platform::LineKind::kLocal;
   int terminalKind_ = 0;
-  int portNumber_ = 0;
   std::string speedText_;
-  long limit_ = 0;          // clock seconds of the call
-  uint32_t startMark_ = 0;  // clock second of the start, minus 1; moved by the time keys
+  long limit_ = 0;      // clock seconds of the call
+  long startMark_ = 0;  // call second of the start, minus 1; moved by the time keys
+  uint32_t lastClockSecond_ = 0;
+  long dayOffset_ = 0;  // clock seconds of the midnights passed since the first reading
+  bool clockStarted_ = false;
   bool timeWarned_ = false;
   bool inShell_ = false;
-  bool ending_ = false;  // DoorExit is running: no clock check may start a second exit
 };
 
 // Copies the tables, learns the terminal kind, port and minutes from entries 34, 33 and 35,

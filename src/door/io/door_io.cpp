@@ -1,0 +1,86 @@
+#include "door/io/door_io.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "door/io/local_screen.h"
+#include "door/io/text_ops.h"
+#include "platform/console_terminal.h"
+
+namespace parly::door::io {
+
+DoorIO::DoorIO(const IoTexts& texts, const IoSettings& settings, DoorIODeps deps)
+    : texts_(texts), settings_(settings), deps_(std::move(deps)) {}
+
+DoorIO::~DoorIO() = default;
+
+void DoorIO::Start(int& lineKindRequest) {
+  deps_.display.Clear();
+  screen_ = std::make_unique<LocalScreen>(deps_.display);
+  screen_->Reset(settings_[setting::kAvatarCodes] == 1, settings_[setting::kPageLength]);
+  deps_.display.SetCursor(1, 1);
+
+  const int port = LeadingNumber(texts_[text::kComPort]);
+  // A graphics text that is no number (or a negative one) is a plain ASCII terminal.
+  terminalKind_ = std::max(0, LeadingNumber(texts_[text::kGraphics]));
+
+  if (port != 0 && deps_.openLine) line_ = deps_.openLine();
+  lineKind_ = line_ ? line_->kind() : platform::LineKind::kLocal;
+  switch (lineKind_) {
+    case platform::LineKind::kLocal:
+      lineKindRequest = -1;
+      break;
+    case platform::LineKind::kStream:
+      lineKindRequest = 0;
+      break;
+    case platform::LineKind::kDevice:
+      lineKindRequest = 1;
+      break;
+  }
+  speedText_ = texts_[text::kSpeedText];
+  if (LineOpen()) speedText_ += line_->StatusSuffix();
+
+  limit_ = static_cast<long>(LeadingNumber(texts_[text::kMinutesLeft])) * 60;
+  startMark_ = CallSecond() - 1;
+
+  StatusRedraw();
+  LocalKeys();
+  ClearScreen();
+}
+
+long DoorIO::CallSecond() {
+  const uint32_t now = deps_.clock.ClockSecond();
+  // The BIOS count starts again at midnight: a reading far below the last one means a new day.
+  // A small step back (the system clock being corrected) is not taken for a midnight.
+  if (clockStarted_ && now + platform::kClockSecondsPerDay / 2 < lastClockSecond_) {
+    dayOffset_ += platform::kClockSecondsPerDay;
+  }
+  clockStarted_ = true;
+  lastClockSecond_ = now;
+  return dayOffset_ + static_cast<long>(now);
+}
+
+void DoorIO::Flush() {
+  if (deps_.console != nullptr) deps_.console->Render(deps_.display);
+}
+
+void DoorIO::Idle(std::chrono::milliseconds timeout) {
+  Flush();
+  deps_.wait.Wait(timeout);
+}
+
+void DoorIO::GiveUpTimeSlice() {
+  // Every key wait blocks on the line and the console for a short while instead of spinning;
+  // the timeout keeps the clock check and the carrier watch going.
+  Idle(std::chrono::milliseconds(100));
+}
+
+std::unique_ptr<DoorIO> InitDoorIO(const IoTexts& texts, const IoSettings& settings,
+                                   DoorIODeps deps, int& lineKindRequest, int /*handshake*/,
+                                   int& /*interruptLine*/) {
+  std::unique_ptr<DoorIO> io(new DoorIO(texts, settings, std::move(deps)));
+  io->Start(lineKindRequest);
+  return io;
+}
+
+}  // namespace parly::door::io

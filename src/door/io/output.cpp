@@ -1,0 +1,97 @@
+// Output to the caller and the local screen, and the colour codes of the three terminal kinds.
+#include <array>
+
+#include "door/io/door_io.h"
+#include "door/io/local_screen.h"
+
+namespace parly::door::io {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kErase = "\b \b";
+constexpr std::string_view kBoldOn = "\x1b[1m";
+constexpr std::string_view kReset = "\x1b[0m";
+
+// Indexed by PC colour 0..7 (black, blue, green, cyan, red, magenta, brown, white).
+constexpr std::array<std::string_view, 8> kAnsiForeground = {
+    "\x1b[30m", "\x1b[34m", "\x1b[32m", "\x1b[36m", "\x1b[31m", "\x1b[35m", "\x1b[33m", "\x1b[37m"};
+constexpr std::array<std::string_view, 8> kAnsiBackground = {
+    "\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m", "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m"};
+
+}  // namespace
+
+void DoorIO::Draw(std::string_view text) {
+  screen_->Emulate(text);
+  deps_.display.SetCursor(screen_->cursorRow(), screen_->cursorColumn());
+}
+
+void DoorIO::PrintText(std::string_view text) {
+  SendToCaller(text);
+  Draw(text);
+  StatusTick();
+  Flush();
+}
+
+void DoorIO::PrintLine(std::string_view text) {
+  std::string line(text);
+  line += kCrLf;
+  PrintText(line);
+}
+
+void DoorIO::MirrorText(std::string_view text) {
+  SendToCaller(text);
+  Draw(text);
+  Flush();
+}
+
+void DoorIO::SendToCaller(std::string_view text) {
+  if (LineOpen() && !text.empty()) line_->Send(text);
+}
+
+void DoorIO::EchoLocal(std::string_view text) {
+  Draw(text);
+  Flush();
+}
+
+void DoorIO::NewLines(int n) {
+  for (int i = 0; i < n; ++i) PrintText(kCrLf);
+}
+
+void DoorIO::EraseChars(int n) {
+  for (int i = 0; i < n; ++i) PrintText(kErase);
+}
+
+void DoorIO::SetColour(int foreground, int background) {
+  if (terminalKind_ == 1) {
+    const int current = screen_->attribute() % 16;
+    if (current != foreground) {
+      // Only a reset takes the bright bit away again, and it resets the background too.
+      if (current <= 7 && foreground >= 8) {
+        PrintText(kBoldOn);
+      } else if (current >= 8 && foreground <= 7) {
+        PrintText(kReset);
+      }
+      PrintText(kAnsiForeground[foreground & 7]);
+    }
+    if (screen_->attribute() / 16 != background) PrintText(kAnsiBackground[background & 7]);
+  } else if (terminalKind_ >= 2) {
+    const int wanted = background * 16 + foreground;
+    if (wanted != screen_->attribute()) {
+      const char avatar[] = {22, 1, static_cast<char>(wanted & 255)};
+      PrintText(std::string_view(avatar, sizeof avatar));
+    }
+  }
+}
+
+void DoorIO::ClearScreen() {
+  if (terminalKind_ == 1) {
+    PrintText("\x1b[0m\x1b[2J");
+  } else {
+    PrintText("\f");
+  }
+  StatusTick();
+  StatusRedraw();
+}
+
+}  // namespace parly::door::io

@@ -1,0 +1,111 @@
+// The call's clock and time limit, the two status rows, and the ways a call ends.
+#include "door/io/door_io.h"
+#include "door/io/local_screen.h"
+#include "door/io/text_ops.h"
+
+namespace parly::door::io {
+
+namespace {
+constexpr int kStatusRow = 25;
+constexpr int kNameColumn = 2;
+constexpr int kTimeColumn = 72;
+constexpr int kExceededColumn = 70;
+}  // namespace
+
+void DoorIO::PutStatusText(int row, int column, std::string_view text) {
+  deps_.display.PutText(row, column, text,
+                        static_cast<uint8_t>(settings_[setting::kStatusColour] & 255));
+}
+
+long DoorIO::SecondsLeft() {
+  return limit_ - (CallSecond() - startMark_);
+}
+
+void DoorIO::StatusTick() {
+  const long left = SecondsLeft();
+  if (settings_[setting::kStatusRows] == 1) {
+    if (settings_[setting::kClockRunning] == 1) {
+      const long minutes = left / 60 + 1;
+      std::string field = minutes >= 0 ? " " : "";
+      field += NumText(static_cast<int>(minutes));
+      field += texts_[text::kMinutesSuffix];
+      PutStatusText(kStatusRow, kTimeColumn, field);
+    } else {
+      PutStatusText(kStatusRow, kTimeColumn, texts_[text::kPaused]);
+    }
+  }
+  if (left <= 0) TimeExceeded();
+  const int warnAt = settings_[setting::kTimeWarningSeconds];
+  if (warnAt > left && !timeWarned_ && warnAt > 0) {
+    SendToCaller("\a");
+    MirrorText("\r\n" + texts_[text::kTimeWarning] + "\r\n");
+    timeWarned_ = true;
+  }
+}
+
+void DoorIO::StatusRedraw() {
+  if (settings_[setting::kStatusRows] == 1) {
+    const int pageLength = settings_[setting::kPageLength];
+    const std::string blanks(platform::TextDisplay::kColumns, ' ');
+    for (int row = pageLength + 1; row <= kStatusRow; ++row) PutStatusText(row, 1, blanks);
+    PutStatusText(kStatusRow, kNameColumn, texts_[text::kUserName]);
+    PutStatusText(kStatusRow, settings_[setting::kSpeedColumn],
+                  lineKind_ == platform::LineKind::kLocal ? texts_[text::kLocalMode] : speedText_);
+    if (pageLength < 24) PutStatusText(pageLength + 1, 1, texts_[text::kBanner]);
+    StatusTick();
+  }
+  Flush();
+}
+
+void DoorIO::StatusMessage(std::string_view message) {
+  PutStatusText(kStatusRow, 1, std::string(platform::TextDisplay::kColumns, ' '));
+  const int column = (platform::TextDisplay::kColumns - static_cast<int>(message.size())) / 2;
+  PutStatusText(kStatusRow, column, message);
+  Flush();
+}
+
+int DoorIO::MinutesLeft() {
+  StatusTick();
+  return static_cast<int>(SecondsLeft() / 60 + 1);
+}
+
+void DoorIO::TimeExceeded() {
+  PutStatusText(settings_[setting::kPageLength] + 1, kExceededColumn, texts_[text::kExceeded]);
+  SendToCaller("\a");
+  MirrorText(texts_[text::kTimeLimitExceeded]);
+  HangUp();
+  DoorExit();
+}
+
+void DoorIO::HangUp() {
+  StatusMessage(texts_[text::kHangingUp]);
+  if (LineOpen()) {
+    line_->SetDtr(false);
+    deps_.clock.WaitTicks(settings_[setting::kHangUpTicks]);
+    line_->SetDtr(true);
+  }
+}
+
+void DoorIO::NoCarrierExit() {
+  StatusMessage(texts_[text::kNoCarrier]);
+  deps_.clock.WaitTicks(settings_[setting::kNoCarrierTicks]);
+  DoorExit();
+}
+
+void DoorIO::DoorExit() {
+  if (terminalKind_ != 0) {
+    SendToCaller("\x1b[0m");
+    EchoLocal("\x1b[0m");
+  }
+  if (lineKind_ == platform::LineKind::kLocal) {
+    deps_.display.Clear();
+    deps_.display.SetCursor(1, 1);
+  } else {
+    StatusMessage(texts_[text::kReturningToBbs]);
+  }
+  if (LineOpen()) line_->Close();
+  Flush();
+  throw DoorEnded{};
+}
+
+}  // namespace parly::door::io

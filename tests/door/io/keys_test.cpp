@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "door_io_fixture.h"
+
+namespace parly::door::io::testing {
+namespace {
+
+using Keys = DoorIOTest;
+using platform::KeyEvent;
+
+const std::string kWarning = "You are about to be disconnected for inactivity!";
+const std::string kTimeout = "* User Inactivity Timeout, Disconnecting *";
+
+TEST_F(Keys, InactivityWarnsOnceAt271AndEndsTheCallAfter301) {
+  Start();
+  const long start = clock.ClockSecond();
+  long warnedAt = -1, lastWait = -1;
+  std::string heard;
+  wait.beforeWait = [&] {
+    lastWait = clock.ClockSecond() - start;
+    heard += line->TakeSent();
+    if (warnedAt < 0 && heard.find(kWarning) != std::string::npos) warnedAt = lastWait;
+  };
+  EXPECT_THROW(io->WaitKey(), DoorEnded);
+  heard += Sent();
+  EXPECT_EQ(warnedAt, 271);
+  EXPECT_EQ(lastWait, 300) << "the call ends in the first pass after 300 clock seconds";
+  EXPECT_EQ(Count(heard, kWarning), 1);
+  EXPECT_EQ(heard.substr(heard.find('\a'), 2), "\a\x1b") << "the caller hears BEL first";
+  EXPECT_EQ(Count(heard, kTimeout), 1);
+  EXPECT_EQ(line->dtrChanges(), "DR");
+  EXPECT_TRUE(line->closed());
+}
+
+TEST_F(Keys, AKeyBeforeTheLimitReturnsAndTheNextWaitStartsFromZero) {
+  Start();
+  long start = clock.ClockSecond();
+  long keyAt = 299;
+  wait.beforeWait = [&] {
+    if (clock.ClockSecond() - start == keyAt && keys.pending() == 0) keys.PushText("k");
+  };
+  EXPECT_EQ(io->WaitKey(), "k");
+  EXPECT_EQ(Count(Sent(), kWarning), 1);
+
+  start = clock.ClockSecond();
+  keyAt = 280;
+  EXPECT_EQ(io->WaitKey(), "k");
+  EXPECT_EQ(Count(Sent(), kWarning), 1) << "a fresh wait may warn again";
+
+  start = clock.ClockSecond();
+  keyAt = 100;
+  EXPECT_EQ(io->WaitKey(), "k");
+  EXPECT_EQ(Count(Sent(), kWarning), 0);
+}
+
+TEST_F(Keys, KeysComeAsOneByteOrNulAndScanCodeLocalFirst) {
+  Start();
+  line->Receive("\x1bh");
+  keys.Push(KeyEvent::Extended(platform::scan::kUp));
+  keys.PushText("a");
+  EXPECT_EQ(io->PollKey(), std::string("\0\x48", 2));
+  EXPECT_EQ(io->PollKey(), "a");
+  // The caller's ESC h is two plain bytes, never an Alt key.
+  EXPECT_EQ(io->PollKey(), "\x1b");
+  EXPECT_EQ(io->PollKey(), "h");
+  EXPECT_EQ(io->PollKey(), "");
+  EXPECT_TRUE(line->dtrChanges().empty());
+
+  // Alt+C is handed to the conference, which opens the chat itself.
+  keys.Push(KeyEvent::Alt(platform::scan::kAltC));
+  EXPECT_EQ(io->PollKey(), std::string("\0\x2e", 2));
+}
+
+TEST_F(Keys, PurgeInputEmptiesBothSources) {
+  Start();
+  line->Receive("abc");
+  keys.PushText("xyz");
+  io->PurgeInput();
+  EXPECT_FALSE(io->KeyReady());
+  EXPECT_EQ(keys.pending(), 0u);
+
+  line = nullptr;
+  Start("1", "0");
+  keys.PushText("xyz");
+  io->PurgeInput();
+  EXPECT_EQ(keys.pending(), 0u);
+}
+
+TEST_F(Keys, LostCarrierEndsAWait) {
+  Start();
+  wait.beforeWait = [&] { line->DropCarrier(); };
+  EXPECT_THROW(io->WaitKey(), DoorEnded);
+  EXPECT_EQ(line->dtrChanges(), "") << "a dead line is not hung up again";
+  EXPECT_TRUE(line->closed());
+}
+
+}  // namespace
+}  // namespace parly::door::io::testing

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "door_io_fixture.h"
+
+namespace parly::door::io::testing {
+namespace {
+
+using Status = DoorIOTest;
+using platform::KeyEvent;
+using std::chrono::seconds;
+
+const std::string kTwoMinutes = "WARNING -- Time remaining: 2 minutes.";
+const std::string kExceeded = "Sorry, daily time limit exceeded -- call back tomorrow.";
+
+// Lets clock seconds pass (a clock second is a little longer than a second).
+void PassClockSeconds(platform::FakeClock& clock, long n) {
+  const uint32_t from = clock.ClockSecond();
+  long passed = 0;
+  while (passed < n) {
+    clock.Advance(std::chrono::milliseconds(100));
+    const uint32_t now = clock.ClockSecond();
+    passed = now >= from ? now - from : now + platform::kClockSecondsPerDay - from;
+  }
+}
+
+TEST_F(Status, TheLimitHoldsAcrossMidnightWithOneTwoMinuteWarning) {
+  clock.Set({1995, 3, 4, 23, 55, 0, 0, 6});
+  Start("1", "1", "10");
+  EXPECT_EQ(io->MinutesLeft(), 10);
+  PassClockSeconds(clock, 60);
+  EXPECT_EQ(io->MinutesLeft(), 9);
+  EXPECT_EQ(Row(25).substr(71, 9), " 9 min.  ");
+
+  PassClockSeconds(clock, 418);  // past midnight now, 121 seconds left
+  ASSERT_LT(clock.Now().hour, 1);
+  EXPECT_EQ(io->MinutesLeft(), 3);
+  EXPECT_EQ(Count(Sent(), kTwoMinutes), 0);
+
+  PassClockSeconds(clock, 2);  // 119 seconds left
+  io->PrintText("x");
+  const std::string warned = Sent();
+  EXPECT_EQ(Count(warned, kTwoMinutes), 1);
+  EXPECT_EQ(warned.substr(1, 1), "\a") << "BEL to the caller, then the red text";
+  io->PrintText("y");
+  PassClockSeconds(clock, 30);
+  io->StatusTick();
+  EXPECT_EQ(Count(Sent(), kTwoMinutes), 0) << "given once";
+
+  PassClockSeconds(clock, 88);
+  io->PrintText("still here");
+  PassClockSeconds(clock, 1);
+  EXPECT_THROW(io->PrintText("z"), DoorEnded);
+  EXPECT_EQ(Count(Sent(), kExceeded), 1);
+  EXPECT_EQ(Row(24).substr(69, 10), "Exceeded  ");
+  EXPECT_EQ(line->dtrChanges(), "DR");
+  EXPECT_TRUE(line->closed());
+}
+
+TEST_F(Status, PausedClockStillEnforcesTheLimit) {
+  settings[setting::kClockRunning] = 0;
+  Start("1", "1", "1");
+  EXPECT_EQ(Row(25).substr(71, 9), " Paused  ");
+  PassClockSeconds(clock, 61);
+  EXPECT_THROW(io->StatusTick(), DoorEnded);
+}
+
+TEST_F(Status, NoMinutesEndTheCallAtStartUp) {
+  EXPECT_THROW(Start("1", "1", "none"), DoorEnded);
+}
+
+TEST_F(Status, TimeKeysMoveTheLimitByAMinute) {
+  Start("1", "1", "30");
+  keys.Push(KeyEvent::Alt(platform::scan::kAltMinus));
+  keys.Push(KeyEvent::Alt(platform::scan::kAltMinus));
+  io->LocalKeys();
+  EXPECT_EQ(io->MinutesLeft(), 28);
+  EXPECT_EQ(Row(25).substr(71, 9), " 28 min. ");
+  // Adding time at once must not look like a passed midnight.
+  keys.Push(KeyEvent::Alt(platform::scan::kAltEquals));
+  keys.Push(KeyEvent::Alt(platform::scan::kAltEquals));
+  keys.Push(KeyEvent::Alt(platform::scan::kAltEquals));
+  io->LocalKeys();
+  EXPECT_EQ(io->MinutesLeft(), 31);
+
+  settings = StandardIoSettings();
+  settings[setting::kTimeKeysAllowed] = 0;
+  line = nullptr;
+  Start("1", "1", "30");
+  keys.Push(KeyEvent::Alt(platform::scan::kAltMinus));
+  io->LocalKeys();
+  EXPECT_EQ(io->MinutesLeft(), 30);
+}
+
+TEST_F(Status, AddedTimeArmsTheTwoMinuteWarningAgain) {
+  Start("1", "1", "3");
+  PassClockSeconds(clock, 62);
+  io->StatusTick();
+  EXPECT_EQ(Count(Sent(), kTwoMinutes), 1);
+  keys.Push(KeyEvent::Alt(platform::scan::kAltEquals));
+  io->LocalKeys();
+  io->StatusTick();
+  EXPECT_EQ(Count(Sent(), kTwoMinutes), 0);
+  PassClockSeconds(clock, 62);
+  io->StatusTick();
+  EXPECT_EQ(Count(Sent(), kTwoMinutes), 1);
+}
+
+TEST_F(Status, ExitKeysEndTheCallOnlyWhenAllowed) {
+  struct Case {
+    uint8_t scan;
+    int exitKeysAllowed;
+    bool ends;
+    const char* dtr;
+  } cases[] = {
+      {platform::scan::kAltX, 0, false, ""},  {platform::scan::kAltR, 0, false, ""},
+      {platform::scan::kAltX, 1, true, ""},   {platform::scan::kAltR, 1, true, ""},
+      {platform::scan::kAltH, 0, true, "DR"},
+  };
+  for (const Case& c : cases) {
+    settings[setting::kExitKeysAllowed] = c.exitKeysAllowed;
+    line = nullptr;
+    keys.Flush();
+    Start();
+    keys.Push(KeyEvent::Alt(c.scan));
+    keys.PushText("a");
+    if (c.ends) {
+      EXPECT_THROW(io->PollKey(), DoorEnded) << int(c.scan);
+      EXPECT_EQ(Row(25).substr(28, 21), "  Returning to BBS...");
+      EXPECT_TRUE(line->closed());
+    } else {
+      EXPECT_EQ(io->PollKey(), "a") << "the Alt key never reaches the caller's keys";
+      EXPECT_FALSE(line->closed());
+    }
+    EXPECT_EQ(line->dtrChanges(), c.dtr);
+  }
+}
+
+}  // namespace
+}  // namespace parly::door::io::testing
