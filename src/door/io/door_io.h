@@ -133,7 +133,6 @@ class DoorIO {
   long dayOffset_ = 0;  // clock seconds of the midnights passed since the first reading
   bool clockStarted_ = false;
   bool timeWarned_ = false;
-  bool inShell_ = false;
 };
 
 // Copies the tables, learns the terminal kind, port and minutes from entries 34, 33 and 35,

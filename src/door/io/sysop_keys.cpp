@@ -41,7 +41,7 @@ void DoorIO::ServeSysOpKeys(bool leaveChatKey) {
   if (settings_[setting::kCarrierWatch] == 1) {
     carrierLost = platform::HangupSignalled() || (LineOpen() && line_->CarrierLost());
   }
-  while (!inShell_) {
+  for (;;) {
     std::optional<platform::KeyEvent> key = deps_.keyboard.Peek();
     if (!key || key->kind != platform::KeyEvent::Kind::kAlt) break;
     if (leaveChatKey && key->code == platform::scan::kAltC) break;
@@ -79,7 +79,6 @@ void DoorIO::DispatchSysOpKey(uint8_t scan) {
 }
 
 void DoorIO::DosShell() {
-  inShell_ = true;
   PrintLine("\r\n" + texts_[text::kShellStarted]);
   deps_.display.Clear();
   screen_->SetCursor(1, 1);
@@ -96,7 +95,6 @@ void DoorIO::DosShell() {
   screen_->SetCursor(1, 1);
   deps_.display.SetCursor(1, 1);
   PrintLine("\r\n" + texts_[text::kShellReturned]);
-  inShell_ = false;
 }
 
 }  // namespace parly::door::io

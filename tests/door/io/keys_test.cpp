@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include "door_io_fixture.h"
+#include "platform/line_signals.h"
 
 namespace parly::door::io::testing {
 namespace {
@@ -92,6 +96,32 @@ TEST_F(Keys, LostCarrierEndsAWait) {
   EXPECT_THROW(io->WaitKey(), DoorEnded);
   EXPECT_EQ(line->dtrChanges(), "") << "a dead line is not hung up again";
   EXPECT_TRUE(line->closed());
+}
+
+}  // namespace
+}  // namespace parly::door::io::testing
+
+namespace parly::door::io::testing {
+namespace {
+
+// The signals are process-wide and stay noted, so each case runs in a child process.
+TEST_F(Keys, HangupSignalIsALostCarrierAndTerminateEndsTheDoorInOrder) {
+  for (int signal : {SIGHUP, SIGTERM}) {
+    EXPECT_EXIT(
+        {
+          platform::InstallLineSignals();
+          Start();
+          ::raise(signal);
+          try {
+            io->WaitKey();
+          } catch (const DoorEnded&) {
+            std::exit(line->closed() && line->dtrChanges().empty() ? 7 : 1);
+          }
+          std::exit(2);
+        },
+        ::testing::ExitedWithCode(7), "")
+        << "signal " << signal;
+  }
 }
 
 }  // namespace
