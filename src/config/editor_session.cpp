@@ -184,8 +184,10 @@ EditorResult RunEditor(EditorIo& io, const EditorPaths& paths) {
     result.saved = session.Run();
   } catch (const ErrorTrapped& trapped) {
     result.failure = trapped.failure;
-    ShowTrap(io, trapped.failure);
+  } catch (const std::exception& e) {
+    result.failure = EditorFailure{kInternalError, ErrorPlace::kTerminal, e.what()};
   }
+  if (result.failure) ShowTrap(io, *result.failure);
   return result;
 }
 

@@ -30,6 +30,7 @@ enum class ErrorPlace : int {
   kSecurityEditor = 5,
   kActionsEditor = 6,
   kDosShell = 7,
+  kTerminal = 8,  // anywhere else: the terminal itself, or a failure no step expected
 };
 
 struct EditorFailure {
