@@ -43,12 +43,6 @@ static_assert(RightsAreInFileOrder());
 constexpr std::string_view kTempName = "TEMP.CFG";
 constexpr std::string_view kSecurityName = "SECURITY.CFG";
 
-void CopyRecords(const std::string& from, const std::string& to, uint32_t count) {
-  platform::RecordFile source(from, kSecurityRecordSize, platform::ShareMode::kDenyNone);
-  platform::RecordFile target(to, kSecurityRecordSize, platform::ShareMode::kDenyNone);
-  for (uint32_t n = 1; n <= count; ++n) target.Write(n, source.Read(n));
-}
-
 }  // namespace
 
 const std::array<SecurityRightInfo, kSecurityRightCount>& SecurityRights() {
@@ -124,18 +118,18 @@ void RewriteSecurityFile(std::string_view korvaDir, const std::vector<SecurityRe
   const std::string tempPath = dir + std::string(kTempName);
   const std::string securityPath = dir + std::string(kSecurityName);
 
-  // A TEMP.CFG left by an interrupted rewrite may hold more records; only the ones written
-  // here are copied.
+  // The new table is written to TEMP.CFG and then renamed over SECURITY.CFG in one step, so a
+  // door starting meanwhile, or a crash half-way, never finds the file missing or half-copied.
+  // A TEMP.CFG left by an interrupted rewrite is cut to the records written here.
   uint32_t kept = 0;
   {
     platform::RecordFile temp(tempPath, kSecurityRecordSize, platform::ShareMode::kDenyNone);
     for (const SecurityRecord& record : records) {
       if (record.level != 0) temp.Write(++kept, EncodeSecurityRecord(record));
     }
+    temp.Truncate(kept);
   }
-  if (platform::FileExists(securityPath)) platform::DeleteFile(securityPath);
-  CopyRecords(tempPath, securityPath, kept);
-  platform::DeleteFile(tempPath);
+  platform::RenameFile(tempPath, securityPath);
 }
 
 }  // namespace parly::shared

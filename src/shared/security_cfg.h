@@ -110,8 +110,8 @@ SecurityTable LoadSecurityTable(std::string_view dosPath, WhenMissing missing = 
 Rights GrantRights(const std::vector<SecurityRecord>& records, int32_t level);
 
 // Rewrites SECURITY.CFG in `korvaDir` to hold, in table order, exactly the records whose level
-// is not 0. The records go to TEMP.CFG first; SECURITY.CFG is then deleted and made anew from
-// the records of TEMP.CFG that this rewrite wrote, and TEMP.CFG is deleted.
+// is not 0. The records go to TEMP.CFG first, which then replaces SECURITY.CFG in one rename,
+// so SECURITY.CFG is never missing or half-written.
 void RewriteSecurityFile(std::string_view korvaDir, const std::vector<SecurityRecord>& records);
 
 }  // namespace parly::shared
