@@ -1,0 +1,155 @@
+#include "host/check.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "door/startup/drop_file.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "shared/actions_cfg.h"
+#include "shared/config_ra.h"
+#include "shared/door_config.h"
+#include "shared/exitinfo_bbs.h"
+#include "shared/language_cfg.h"
+#include "shared/security_cfg.h"
+#include "shared/useron_bbs.h"
+
+namespace parly::host {
+
+namespace {
+
+std::optional<std::string> Env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// A directory from the environment as the door takes it: unset or empty is missing.
+std::optional<std::string> Directory(const std::optional<std::string>& value) {
+  if (!value || value->empty()) return std::nullopt;
+  return platform::WithTrailingBackslash(*value);
+}
+
+struct Checker {
+  CheckReport report;
+
+  void Line(const std::string& key, const std::string& value) {
+    report.lines.push_back(key + ": " + value);
+  }
+  void Problem(const std::string& key, const std::string& value) {
+    Line(key, "PROBLEM: " + value);
+    report.wouldStart = false;
+  }
+
+  // The size of a record file: present, and whole records (a note, not a refusal, otherwise).
+  bool RecordFileFinding(const std::string& key, const std::string& path, size_t recordSize,
+                         bool required) {
+    uint64_t size = 0;
+    try {
+      platform::DosFile file =
+          platform::DosFile::Open(path, platform::OpenFor::kInput, platform::ShareMode::kDenyNone);
+      size = file.Size();
+    } catch (const platform::FileError&) {
+      if (required) {
+        Problem(key, "missing (" + path + ")");
+      } else {
+        Line(key, "missing (" + path + ")");
+      }
+      return false;
+    }
+    std::string records = std::to_string(size / recordSize) + " record" +
+                          (size / recordSize == 1 ? "" : "s") + " of " + std::to_string(recordSize);
+    if (size % recordSize != 0) {
+      Line(key, path + ": " + std::to_string(size) + " bytes, " + records + " and " +
+                    std::to_string(size % recordSize) + " bytes over: not whole records");
+    } else {
+      Line(key, path + ": " + std::to_string(size) + " bytes, " + records);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+DoorEnvironment DoorEnvironmentFromProcess() {
+  return {Env("RA"), Env("KORVA"), Env("PARLY"), Env("PARLY_NODE")};
+}
+
+CheckReport CheckDropFile(const std::string& dropPath, const DoorEnvironment& env) {
+  Checker c;
+  door::startup::DropFileResult drop =
+      door::startup::ReadDropFile(dropPath, env.parlyNode.value_or(""));
+  c.Line("kind", std::string(door::startup::DropFileKindName(drop.kind)));
+  if (!drop.caller) {
+    c.Problem("dropfile", drop.message + (drop.detail.empty() ? "" : " (" + drop.detail + ")"));
+    return c.report;
+  }
+  const door::startup::CallerInfo& caller = *drop.caller;
+  std::string dropDir = door::startup::DropDirectory(dropPath);
+  c.Line("name", caller.userName);
+  c.Line("node", caller.nodeNumber);
+  c.Line("speed", caller.speedText);
+  c.Line("port", caller.port + (caller.port == "0" ? " (local)" : ""));
+  c.Line("graphics", caller.graphics);
+  c.Line("security", caller.securityLevel);
+  c.Line("minutes", caller.minutesLeft);
+  c.Line("dropdir", dropDir);
+  if (caller.commType >= 0) {
+    c.Line("comm", "type " + std::to_string(caller.commType) + ", handle " +
+                       std::to_string(caller.commHandle));
+  }
+  for (const std::string& note : drop.notes) c.Line("note", note);
+  if (caller.nodeNumber.empty()) {
+    c.Problem("node", "no node number: the door would fail on USERON.BBS record 0");
+  }
+
+  std::optional<std::string> ra = Directory(env.ra);
+  if (!ra) {
+    c.Problem("RA", "not set (the door ends with \"Cannot Find RA Environment Variable.\")");
+  } else {
+    c.Line("RA", *ra);
+    c.RecordFileFinding("CONFIG.RA", *ra + "CONFIG.RA", shared::kConfigRaSize, false);
+    if (c.RecordFileFinding("USERON.BBS", *ra + "USERON.BBS", shared::kUseronSize, false) &&
+        !caller.nodeNumber.empty()) {
+      shared::UseronRecord record =
+          shared::ReadUseronRecord(*ra + "USERON.BBS", std::stoul(caller.nodeNumber));
+      c.Line("online", record.inUse ? "node " + caller.nodeNumber + " is " + record.name
+                                    : "node " + caller.nodeNumber + " has no USERON.BBS caller");
+    }
+  }
+
+  std::optional<std::string> korva = Directory(env.korva);
+  if (!korva) {
+    c.Problem("KORVA", "not set (the door ends with \"Cannot Find KORVA Environment Variable.\")");
+  } else {
+    c.Line("KORVA", *korva);
+    if (c.RecordFileFinding("PARLY.CFG", *korva + "PARLY.CFG", shared::kDoorConfigSize, true)) {
+      std::string sema = platform::WithTrailingBackslash(
+          shared::LoadDoorConfig(*korva + "PARLY.CFG").semaphoreDir);
+      std::error_code ec;
+      bool isDirectory = false;
+      try {
+        isDirectory = std::filesystem::is_directory(platform::ResolvePath(sema), ec);
+      } catch (const platform::FileError&) {
+        // A drive letter without its PARLY_DRIVE_ mapping: not reachable.
+      }
+      if (isDirectory) {
+        c.Line("semaphores", sema);
+      } else {
+        c.Problem("semaphores", sema + " is not a directory (PARLY.CFG's semaphore directory)");
+      }
+    }
+    c.RecordFileFinding("SECURITY.CFG", *korva + "SECURITY.CFG", shared::kSecurityRecordSize, true);
+    c.RecordFileFinding("LANGUAGE.CFG", *korva + "LANGUAGE.CFG", shared::kPromptRecordSize, true);
+    c.RecordFileFinding("ACTIONS.CFG", *korva + "ACTIONS.CFG", shared::kActionRecordSize, false);
+  }
+
+  std::optional<std::string> screens = Directory(env.parly);
+  c.Line("PARLY", screens ? *screens : "not set (screens from the current directory)");
+  c.RecordFileFinding("EXITINFO.BBS", dropDir + "EXITINFO.BBS", shared::kExitInfoSize, true);
+  c.Line("result", c.report.wouldStart ? "the door would start" : "the door would not start");
+  return c.report;
+}
+
+}  // namespace parly::host

@@ -1,0 +1,257 @@
+#include "host/command.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <system_error>
+
+#include "host/board.h"
+#include "host/check.h"
+#include "host/run.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+
+namespace parly::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> values;
+
+  std::optional<std::string> Get(const std::string& name) const {
+    auto it = values.find(name);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  }
+  std::string Required(const std::string& name) const {
+    std::optional<std::string> value = Get(name);
+    if (!value) throw UsageError("--" + name + " is required");
+    return *value;
+  }
+  long Number(const std::string& name, long low, long high, long fallback) const {
+    std::optional<std::string> value = Get(name);
+    if (!value) return fallback;
+    bool digits = !value->empty() && value->size() <= 9 &&
+                  value->find_first_not_of("0123456789") == std::string::npos;
+    long n = digits ? std::stol(*value) : -1;
+    if (!digits || n < low || n > high) {
+      throw UsageError("--" + name + " must be a number from " + std::to_string(low) + " to " +
+                       std::to_string(high) + ", not \"" + *value + "\"");
+    }
+    return n;
+  }
+};
+
+// Every option takes a value; only the listed ones are allowed.
+Options Parse(const std::vector<std::string>& args, const std::vector<std::string>& allowed,
+              size_t positionals) {
+  Options options;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!arg.starts_with("--")) {
+      options.positional.push_back(arg);
+      continue;
+    }
+    std::string name = arg.substr(2);
+    std::optional<std::string> value;
+    if (size_t eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.erase(eq);
+    }
+    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
+      throw UsageError("unknown option --" + name);
+    }
+    if (!value) {
+      if (i + 1 >= args.size()) throw UsageError("--" + name + " needs a value");
+      value = args[++i];
+    }
+    options.values[name] = *value;
+  }
+  if (options.positional.size() != positionals) {
+    throw UsageError(args[0] + " takes " + std::to_string(positionals) + " argument" +
+                     (positionals == 1 ? "" : "s") + " besides its options");
+  }
+  return options;
+}
+
+const std::vector<std::string> kLoginOptions = {"board",   "node",     "name", "security",
+                                                "minutes", "sex",      "city", "speed",
+                                                "port",    "graphics", "drop"};
+
+LoginRequest LoginFrom(const Options& o) {
+  LoginRequest r;
+  r.boardDir = o.Required("board");
+  r.node = static_cast<uint32_t>(o.Number("node", 1, kMaxBoardNode, 0));
+  if (!o.Get("node")) throw UsageError("--node is required");
+  r.name = o.Required("name");
+  r.security = static_cast<int>(o.Number("security", 0, 65535, r.security));
+  r.minutes = static_cast<int>(o.Number("minutes", 0, 65535, r.minutes));
+  std::string sex = o.Get("sex").value_or("male");
+  if (sex != "male" && sex != "female") throw UsageError("--sex must be male or female");
+  r.male = sex == "male";
+  r.city = o.Get("city").value_or(r.city);
+  r.port = static_cast<int>(o.Number("port", 0, 9, r.port));
+  r.speed = static_cast<int>(o.Number("speed", 0, 65535, -1));
+  r.graphics = static_cast<int>(o.Number("graphics", 0, 2, r.graphics));
+  std::string drop = o.Get("drop").value_or("DOOR.SYS");
+  for (char& ch : drop) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (drop == "DOOR.SYS") {
+    r.drop = DropKind::kDoorSys;
+  } else if (drop == "DOOR32.SYS") {
+    r.drop = DropKind::kDoor32Sys;
+  } else {
+    throw UsageError("--drop must be DOOR.SYS or DOOR32.SYS");
+  }
+  return r;
+}
+
+std::string ShellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+int Init(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
+  Options o = Parse(args, {"nodes", "bbs", "sysop"}, 1);
+  InitRequest request;
+  request.dir = o.positional[0];
+  request.shareDir = FindShareDirectory();
+  request.nodes = static_cast<uint32_t>(o.Number("nodes", 1, kMaxBoardNode, request.nodes));
+  request.bbsName = o.Get("bbs").value_or(request.bbsName);
+  request.sysOpName = o.Get("sysop").value_or(request.sysOpName);
+  for (const std::string& line : InitBoard(request)) out << line << "\n";
+  return 0;
+}
+
+int Env(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
+  Options o = Parse(args, {}, 1);
+  Board board = BoardAt(o.positional[0]);
+  if (!platform::FileExists(board.ra + "CONFIG.RA")) {
+    throw HostError(board.root + " holds no board (no RA/CONFIG.RA)");
+  }
+  for (const BoardEnvironmentEntry& entry : BoardEnvironment(board)) {
+    out << "export " << entry.name << "=" << ShellQuoted(entry.value) << "\n";
+  }
+  return 0;
+}
+
+int Login(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
+  LoginRequest request = LoginFrom(Parse(args, kLoginOptions, 0));
+  out << LoginCaller(request) << "\n";
+  return 0;
+}
+
+int Logout(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
+  Options o = Parse(args, {"board", "node"}, 0);
+  if (!o.Get("node")) throw UsageError("--node is required");
+  uint32_t node = static_cast<uint32_t>(o.Number("node", 1, kMaxBoardNode, 0));
+  for (const std::string& name : LogoutCaller(o.Required("board"), node)) {
+    out << "removed " << name << "\n";
+  }
+  return 0;
+}
+
+int Who(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
+  Options o = Parse(args, {"board"}, args.size() > 1 && !args[1].starts_with("--") ? 1 : 0);
+  std::string dir = o.positional.empty() ? o.Required("board") : o.positional[0];
+  for (const std::string& line : WhoLines(dir)) out << line << "\n";
+  return 0;
+}
+
+int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
+  Options o = Parse(args, {}, 1);
+  CheckReport report = CheckDropFile(o.positional[0], DoorEnvironmentFromProcess());
+  for (const std::string& line : report.lines) out << line << "\n";
+  return report.wouldStart ? 0 : 1;
+}
+
+int Run(const std::vector<std::string>& args, std::ostream&, std::ostream&) {
+  LoginRequest request = LoginFrom(Parse(args, kLoginOptions, 0));
+  return RunDoor(request, FindDoorProgram());
+}
+
+struct Command {
+  const char* name;
+  const char* usage;
+  int (*run)(const std::vector<std::string>&, std::ostream&, std::ostream&);
+};
+
+const Command kCommands[] = {
+    {"init", "init DIR [--nodes N] [--bbs NAME] [--sysop NAME]   lay out a demo board", Init},
+    {"env", "env DIR                          export lines for RA, KORVA and PARLY", Env},
+    {"login",
+     "login --board DIR --node N --name NAME [--security N] [--minutes N] [--sex male|female]\n"
+     "      [--city TEXT] [--speed N] [--port N] [--graphics 0|1|2] [--drop DOOR.SYS|DOOR32.SYS]",
+     Login},
+    {"logout", "logout --board DIR --node N      free the node, remove its exit semaphores",
+     Logout},
+    {"who", "who --board DIR                  the board's callers", Who},
+    {"check", "check DROPFILE                   what the door will read; exit 1 if it won't start",
+     Check},
+    {"run", "run (the login options)          log in, start the door here, log out", Run},
+};
+
+void Usage(std::ostream& out) {
+  out << "usage: parlyhost COMMAND ...\n";
+  for (const Command& c : kCommands) out << "  parlyhost " << c.usage << "\n";
+}
+
+}  // namespace
+
+std::string FindShareDirectory() {
+  std::vector<std::string> candidates;
+  if (const char* share = std::getenv("PARLY_SHARE"); share != nullptr && *share != '\0') {
+    return share;
+  }
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) candidates.push_back((self.parent_path().parent_path() / "share" / "parly").string());
+  candidates.push_back(PARLY_SHARE_BUILD_DIR);
+  candidates.push_back(PARLY_SHARE_INSTALL_DIR);
+  for (const std::string& dir : candidates) {
+    if (fs::exists(fs::path(dir) / "LANGUAGE.CFG", ec)) return dir;
+  }
+  return PARLY_SHARE_BUILD_DIR;
+}
+
+int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+    Usage(args.empty() ? err : out);
+    return args.empty() ? 2 : 0;
+  }
+  for (const Command& command : kCommands) {
+    if (args[0] != command.name) continue;
+    try {
+      return command.run(args, out, err);
+    } catch (const UsageError& e) {
+      err << "parlyhost " << command.name << ": " << e.what() << "\n";
+      err << "usage: parlyhost " << command.usage << "\n";
+      return 2;
+    } catch (const HostError& e) {
+      err << "parlyhost " << command.name << ": " << e.what() << "\n";
+      return 1;
+    } catch (const platform::FileError& e) {
+      err << "parlyhost " << command.name << ": " << e.what() << "\n";
+      return 1;
+    } catch (const std::filesystem::filesystem_error& e) {
+      err << "parlyhost " << command.name << ": " << e.what() << "\n";
+      return 1;
+    }
+  }
+  err << "parlyhost: unknown command " << args[0] << "\n";
+  Usage(err);
+  return 2;
+}
+
+}  // namespace parly::host

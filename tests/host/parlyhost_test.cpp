@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <sstream>
+
+#include "door/startup/drop_file.h"
+#include "host/command.h"
+#include "shared/config_ra.h"
+#include "shared/door_config.h"
+#include "shared/exitinfo_bbs.h"
+#include "shared/useron_bbs.h"
+#include "shared/users_bbs.h"
+#include "support/temp_dir.h"
+
+namespace parly::host {
+namespace {
+
+using parly::testing::TempDir;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result Host(std::vector<std::string> args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  int status = RunHostCommand(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// A board in a temporary directory, made from stand-in distributed files.
+class HostBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    share_.WriteFile("LANGUAGE.CFG", std::string(2 * 243, '\0'));
+    share_.WriteFile("SECURITY.CFG", std::string(7, '\0'));
+    share_.WriteFile("ACTIONS.CFG", std::string(139, '\0'));
+    share_.WriteFile("open.ans", "\x1b[2J");
+    ::setenv("PARLY_SHARE", share_.path().c_str(), 1);
+    board_ = dir_.Join("board");
+    Result init = Host({"init", board_, "--nodes", "2"});
+    ASSERT_EQ(init.status, 0) << init.err;
+  }
+
+  std::string File(const std::string& name) const { return board_ + "/" + name; }
+  off_t Size(const std::string& name) const {
+    struct stat st {};
+    return ::stat(File(name).c_str(), &st) == 0 ? st.st_size : -1;
+  }
+  void Login(uint32_t node, const std::string& name, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"login",  "--board", board_, "--node", std::to_string(node),
+                                     "--name", name};
+    args.insert(args.end(), more.begin(), more.end());
+    Result r = Host(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+
+  TempDir share_;
+  TempDir dir_;
+  std::string board_;
+};
+
+TEST_F(HostBoard, InitAndTwoLoginsWriteTheBoardsFilesInTheirRecordSizes) {
+  Login(1, "Ann Archer");
+  Login(2, "Bob Baker", {"--sex", "female", "--drop", "door32.sys", "--port", "0"});
+  EXPECT_EQ(Size("RA/CONFIG.RA"), 6331);
+  EXPECT_EQ(Size("RA/USERON.BBS"), 2 * 214);
+  EXPECT_EQ(Size("MSGBASE/USERS.BBS"), 2 * 1016);
+  EXPECT_EQ(Size("NODE1/EXITINFO.BBS"), 2363);
+  EXPECT_EQ(Size("NODE2/EXITINFO.BBS"), 2363);
+  EXPECT_EQ(Size("KORVA/PARLY.CFG"), 552);
+  EXPECT_EQ(Size("KORVA/LANGUAGE.CFG"), 2 * 243);
+  EXPECT_EQ(Size("PARLY/OPEN.ANS"), 4);
+
+  shared::ConfigRa config = shared::LoadConfigRa(File("RA/CONFIG.RA"));
+  EXPECT_EQ(config.semaphoreDir, File("SEMA/"));
+  EXPECT_EQ(config.messageBaseDir, File("MSGBASE/"));
+  EXPECT_EQ(config.pagingStart[3], "00:00");
+  EXPECT_EQ(config.pagingEnd[6], "23:59");
+  EXPECT_GT(config.maxPages, 0);
+  EXPECT_FALSE(config.logFile.empty());
+  // PARLY.CFG is the new configuration made from CONFIG.RA.
+  EXPECT_EQ(shared::LoadDoorConfig(File("KORVA/PARLY.CFG")), shared::NewDoorConfig(config));
+
+  std::vector<shared::UseronRecord> online = shared::LoadUseron(File("RA/USERON.BBS"));
+  EXPECT_EQ(online[0].name, "Ann Archer");
+  EXPECT_EQ(online[1].name, "Bob Baker");
+  EXPECT_EQ(online[1].speed, 0);  // local
+  EXPECT_TRUE(shared::IsMale(shared::LoadExitInfo(File("NODE1/EXITINFO.BBS"))));
+  EXPECT_FALSE(shared::IsMale(shared::LoadExitInfo(File("NODE2/EXITINFO.BBS"))));
+  EXPECT_EQ(shared::LoadUsers(File("MSGBASE/USERS.BBS"))[1].name, "Bob Baker");
+
+  Result who = Host({"who", "--board", board_});
+  EXPECT_NE(who.out.find("Ann Archer"), std::string::npos) << who.out;
+  EXPECT_NE(who.out.find("Bob Baker"), std::string::npos) << who.out;
+}
+
+TEST_F(HostBoard, TheDropFilesWrittenAtLoginReadBackAsTheCaller) {
+  Login(1, "Ann Archer", {"--security", "100", "--minutes", "45", "--graphics", "1"});
+  Login(2, "Bob Baker", {"--drop", "DOOR32.SYS", "--graphics", "2", "--port", "0"});
+  door::startup::DropFileResult one = door::startup::ReadDropFile(File("NODE1/DOOR.SYS"), "");
+  ASSERT_TRUE(one.caller) << one.message;
+  EXPECT_EQ(one.caller->userName, "Ann Archer");
+  EXPECT_EQ(one.caller->nodeNumber, "1");
+  EXPECT_EQ(one.caller->port, "1");
+  EXPECT_EQ(one.caller->speedText, "38400 Baud");
+  EXPECT_EQ(one.caller->securityLevel, "100");
+  EXPECT_EQ(one.caller->minutesLeft, "45");
+  EXPECT_EQ(one.caller->graphics, "1");
+  door::startup::DropFileResult two = door::startup::ReadDropFile(File("NODE2/DOOR32.SYS"), "");
+  ASSERT_TRUE(two.caller) << two.message;
+  EXPECT_EQ(two.caller->nodeNumber, "2");
+  EXPECT_EQ(two.caller->port, "0");
+  EXPECT_EQ(two.caller->graphics, "2");
+}
+
+TEST_F(HostBoard, CheckPrintsTheCallerAndTheDoorsEnvironment) {
+  Login(2, "Ann Archer", {"--minutes", "30"});
+  ::setenv("RA", File("RA").c_str(), 1);
+  ::setenv("KORVA", File("KORVA").c_str(), 1);
+  ::unsetenv("PARLY");
+  Result check = Host({"check", File("NODE2/DOOR.SYS")});
+  EXPECT_EQ(check.status, 0) << check.out;
+  for (const std::string& line : std::vector<std::string>{
+           "kind: DOOR.SYS\n", "name: Ann Archer\n", "node: 2\n", "speed: 38400 Baud\n",
+           "port: 1\n", "graphics: 1\n", "security: 10\n", "minutes: 30\n",
+           "dropdir: " + File("NODE2/") + "\n", "online: node 2 is Ann Archer\n",
+           "result: the door would start\n"}) {
+    EXPECT_NE(check.out.find(line), std::string::npos) << line << " in\n" << check.out;
+  }
+  ::unsetenv("KORVA");
+  Result noKorva = Host({"check", File("NODE2/DOOR.SYS")});
+  EXPECT_EQ(noKorva.status, 1);
+  EXPECT_NE(noKorva.out.find("KORVA: PROBLEM: not set"), std::string::npos) << noKorva.out;
+  Result missing = Host({"check", File("NODE1/DOOR.SYS")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("not found or BBS type not recognized"), std::string::npos);
+}
+
+TEST_F(HostBoard, LogoutFreesTheRecordAndRemovesTheNodesExitSemaphores) {
+  Login(1, "Ann Archer");
+  Login(2, "Bob Baker");
+  dir_.WriteFile("board/SEMA/RAXIT1.10", "Zapping User\r\n");
+  dir_.WriteFile("board/SEMA/RAXIT1.99", "");
+  dir_.WriteFile("board/SEMA/RAXIT12.10", "");
+  dir_.WriteFile("board/SEMA/RAXIT2.10", "");
+  Result logout = Host({"logout", "--board", board_, "--node", "1"});
+  ASSERT_EQ(logout.status, 0) << logout.err;
+  EXPECT_FALSE(dir_.Exists("board/SEMA/RAXIT1.10"));
+  EXPECT_FALSE(dir_.Exists("board/SEMA/RAXIT1.99"));
+  EXPECT_TRUE(dir_.Exists("board/SEMA/RAXIT12.10"));
+  EXPECT_TRUE(dir_.Exists("board/SEMA/RAXIT2.10"));
+  std::vector<shared::UseronRecord> online = shared::LoadUseron(File("RA/USERON.BBS"));
+  ASSERT_EQ(online.size(), 2u);
+  EXPECT_FALSE(online[0].inUse);
+  EXPECT_EQ(online[1].name, "Bob Baker");
+  // The node is free for the next caller, and a returning name keeps its USERS.BBS entry.
+  Login(1, "ann archer");
+  EXPECT_EQ(Size("MSGBASE/USERS.BBS"), 2 * 1016);
+}
+
+TEST_F(HostBoard, RefusalsSayWhatIsWrong) {
+  Login(1, "Ann Archer");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"login", "--board", board_, "--node", "1", "--name", "Bob"}, 1, "already has a caller"},
+      {{"login", "--board", board_, "--node", "0", "--name", "Bob"}, 2, "--node must be"},
+      {{"login", "--board", board_, "--node", "x", "--name", "Bob"}, 2, "--node must be"},
+      {{"login", "--board", board_, "--name", "Bob"}, 2, "--node is required"},
+      {{"login", "--board", board_, "--node", "2", "--name", "Bob", "--sex", "x"}, 2, "--sex"},
+      {{"login", "--board", board_, "--node", "2", "--name", "Bob", "--graphics", "2"},
+       1,
+       "DOOR32.SYS"},
+      {{"login", "--board", board_, "--node", "2", "--name", "Bob", "--drop", "X"}, 2, "--drop"},
+      {{"login", "--board", board_, "--node", "2", "--name", std::string(36, 'a')}, 1, "35"},
+      {{"login", "--board", board_, "--node", "2", "--name", "A\rB"}, 1, "control"},
+      {{"login", "--board", board_, "--node", "2", "--name", "Bob", "--bogus", "1"},
+       2,
+       "unknown option --bogus"},
+      {{"init", board_}, 1, "already holds a board"},
+      {{"who", "--board", dir_.Join("none")}, 1, "holds no board"},
+      {{"frobnicate"}, 2, "unknown command"},
+      {{}, 2, "usage"},
+  };
+  for (const Case& c : cases) {
+    Result r = Host(c.args);
+    EXPECT_EQ(r.status, c.status) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.says << " in " << r.err;
+  }
+}
+
+TEST_F(HostBoard, EnvPrintsExportLinesForTheBoard) {
+  Result env = Host({"env", board_});
+  ASSERT_EQ(env.status, 0) << env.err;
+  EXPECT_EQ(env.out, "export RA='" + File("RA/") + "'\nexport KORVA='" + File("KORVA/") +
+                         "'\nexport PARLY='" + File("PARLY/") + "'\n");
+}
+
+TEST_F(HostBoard, RunStartsTheDoorWithTheDropFileAndTheBoardsEnvironmentThenLogsOut) {
+  // A stand-in door that records what it was given and what the board looked like meanwhile.
+  std::string door = dir_.Join("door.sh");
+  dir_.WriteFile("door.sh", "#!/bin/sh\necho \"$1|$RA|$KORVA|$PARLY\" > \"" + dir_.Join("seen") +
+                                "\"\ncp \"$RA/USERON.BBS\" \"" + dir_.Join("useron") +
+                                "\"\nexit 3\n");
+  ::chmod(door.c_str(), 0755);
+  ::setenv("PARLY_BIN", door.c_str(), 1);
+  Result run =
+      Host({"run", "--board", board_, "--node", "2", "--name", "Ann Archer", "--port", "0"});
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(dir_.ReadFile("seen"), File("NODE2/DOOR.SYS") + "|" + File("RA/") + "|" +
+                                       File("KORVA/") + "|" + File("PARLY/") + "\n");
+  // While the door ran, the caller was on the board.
+  std::string useron = dir_.ReadFile("useron");
+  ASSERT_EQ(useron.size(), 2 * shared::kUseronSize);
+  EXPECT_EQ(shared::DecodeUseron(std::vector<uint8_t>(useron.begin() + 214, useron.end())).name,
+            "Ann Archer");
+  EXPECT_FALSE(shared::ReadUseronRecord(File("RA/USERON.BBS"), 2).inUse);
+  ::setenv("PARLY_BIN", dir_.Join("missing").c_str(), 1);
+  Result missing = Host({"run", "--board", board_, "--node", "2", "--name", "Ann Archer"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot start the door"), std::string::npos) << missing.err;
+  EXPECT_FALSE(shared::ReadUseronRecord(File("RA/USERON.BBS"), 2).inUse);
+  ::unsetenv("PARLY_BIN");
+}
+
+}  // namespace
+}  // namespace parly::host
