@@ -2,6 +2,7 @@
 
 #include "door/conference/colour_codes.h"
 #include "door/conference/exchange_format.h"
+#include "shared/number_text.h"
 #include "door/startup/failure.h"
 
 namespace parly::door::conference {
@@ -95,7 +96,7 @@ void Conference::CheckIdle() {
 }
 
 void Conference::HandleEnter() {
-  std::string_view trimmed = TrimBlanks(line_);
+  std::string trimmed = shared::TrimBlanks(line_);
   std::string upper = UpperCase(trimmed);
   char first = trimmed.empty() ? '\0' : trimmed.front();
   if (upper == "X") {
@@ -162,7 +163,7 @@ void Conference::WaitForEnter() {
 
 void Conference::RunCommand(Command command, const std::string& line) {
   auto argument = [&line](size_t from) {
-    return std::string(TrimBlanks(std::string_view(line).substr(std::min(from, line.size()))));
+    return shared::TrimBlanks(std::string_view(line).substr(std::min(from, line.size())));
   };
   switch (command) {
     case Command::kActionList:
@@ -202,7 +203,7 @@ void Conference::RunCommand(Command command, const std::string& line) {
 
 void Conference::SpokenLine(std::string line) {
   if (s_.Has(SecurityRight::kColorCodes)) line = ConvertColourCodes(line);
-  SendPlain(std::string(TrimBlanks(line)));
+  SendPlain(shared::TrimBlanks(line));
 }
 
 bool Conference::Poll(int fromStage) {

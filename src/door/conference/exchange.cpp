@@ -3,6 +3,7 @@
 #include "door/conference/colour_codes.h"
 #include "door/conference/conference.h"
 #include "door/conference/exchange_format.h"
+#include "shared/number_text.h"
 #include "door/io/text_ops.h"
 #include "door/startup/failure.h"
 #include "door/startup/locked_append.h"
@@ -55,7 +56,7 @@ void Conference::SendDirected(std::string_view line) {
     InputPrompt();
     return;
   }
-  AddressedLine addressed = SplitAddressed(TrimBlanks(line), 1);
+  AddressedLine addressed = SplitAddressed(shared::TrimBlanks(line), 1);
   std::vector<PresenceRecord> records = presence_.ReadAll();
   std::optional<NodeRecord> addressee = FindByName(records, addressed.name);
   if (!addressee) {

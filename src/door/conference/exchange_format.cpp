@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "shared/number_text.h"
+
 namespace parly::door::conference {
 
 std::string MessageFileName(std::string_view node) { return "TEXT." + std::string(node); }
@@ -45,14 +47,7 @@ AddressedLine SplitAddressed(std::string_view line, size_t start) {
     name += c;
     if (c == ' ' || pos + 1 >= line.size()) break;
   }
-  return {std::string(TrimBlanks(name)), std::string(pos < line.size() ? line.substr(pos) : "")};
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
+  return {shared::TrimBlanks(name), std::string(pos < line.size() ? line.substr(pos) : "")};
 }
 
 std::string UpperCase(std::string_view text) {

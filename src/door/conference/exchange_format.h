@@ -42,8 +42,6 @@ struct AddressedLine {
 // after a blank or one character before the end of the line; the text is the rest.
 AddressedLine SplitAddressed(std::string_view line, size_t start);
 
-// Blanks removed at both ends.
-std::string_view TrimBlanks(std::string_view text);
 std::string UpperCase(std::string_view text);
 
 }  // namespace parly::door::conference
