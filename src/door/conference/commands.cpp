@@ -65,10 +65,10 @@ void Conference::ApplyToggle(const Toggle& t) {
   s_.flags = on ? (s_.flags | t.presenceFlag) : (s_.flags & ~t.presenceFlag);
   uint8_t attribute = on ? (host.attribute | t.attributeBit) : (host.attribute & ~t.attributeBit);
   own.flags = s_.flags;
-  io_.NewLines(1);
-  PromptLine(on ? t.promptOn : t.promptOff);
   presence_.Write(s_.nodeNumber, own);
   shared::WriteUseronAttribute(UseronBbsPath(s_), s_.nodeNumber, attribute);
+  io_.NewLines(1);
+  PromptLine(on ? t.promptOn : t.promptOff);
   InputPrompt();
 }
 
