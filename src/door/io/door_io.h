@@ -138,8 +138,9 @@ class DoorIO {
 // Copies the tables, learns the terminal kind, port and minutes from entries 34, 33 and 35,
 // opens the caller's line (unless the port is 0), starts the clock and draws the status rows.
 // lineKindRequest comes back as -1 local, 0 a line a driver carries (a stream), 1 a serial
-// device. The handshake and the interrupt line are kept for the line's own settings: the line
-// never sets flow control or an interrupt line, so both are accepted and left as they are.
+// device; which line a call gets is decided by openLine, so the value passed in is not read.
+// The line never sets flow control or an interrupt line: handshake is not used and
+// interruptLine comes back as it went in.
 std::unique_ptr<DoorIO> InitDoorIO(const IoTexts& texts, const IoSettings& settings,
                                    DoorIODeps deps, int& lineKindRequest, int handshake,
                                    int& interruptLine);

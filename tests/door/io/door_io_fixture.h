@@ -50,7 +50,7 @@ class DoorIOTest : public ::testing::Test {
     io = InitDoorIO(texts, settings,
                     DoorIODeps{display, keys, clock, wait,
                                [this] {
-                                 auto opened = std::make_unique<platform::ScriptedLine>();
+                                 auto opened = std::make_unique<platform::ScriptedLine>(openedKind);
                                  line = opened.get();
                                  return opened;
                                },
@@ -78,6 +78,7 @@ class DoorIOTest : public ::testing::Test {
   IoTexts texts = StandardIoTexts();
   IoSettings settings = StandardIoSettings();
   int lineKindRequest = 0;
+  platform::LineKind openedKind = platform::LineKind::kStream;  // of the line openLine gives
   std::unique_ptr<DoorIO> io;
 };
 

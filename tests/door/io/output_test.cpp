@@ -92,6 +92,19 @@ TEST_F(Output, LocalModeOpensNoLineButShowsEverythingLocally) {
   EXPECT_EQ(Row(25), std::string(80, ' ')) << "a local exit clears the screen";
 }
 
+TEST_F(Output, ALocalLineIsNeverSentToOrClosed) {
+  openedKind = platform::LineKind::kLocal;
+  Start("1", "1");
+  EXPECT_EQ(lineKindRequest, -1);
+  io->SetColour(14, 1);
+  io->PrintLine("hello");
+  io->HangUp();
+  EXPECT_THROW(io->DoorExit(), DoorEnded);
+  EXPECT_EQ(line->sendCalls(), 0);
+  EXPECT_EQ(line->dtrChanges(), "");
+  EXPECT_FALSE(line->closed());
+}
+
 TEST_F(Output, StatusRowsShowBannerNameSpeedAndMinutes) {
   Start("2", "1", "45");
   EXPECT_EQ(lineKindRequest, 0);

@@ -129,9 +129,11 @@ TEST_F(Status, ExitKeysEndTheCallOnlyWhenAllowed) {
       EXPECT_THROW(io->PollKey(), DoorEnded) << int(c.scan);
       EXPECT_EQ(Row(25).substr(28, 21), "  Returning to BBS...");
       EXPECT_TRUE(line->closed());
+      EXPECT_EQ(Sent(), "\x1b[0m") << "the caller's colours are reset";
     } else {
       EXPECT_EQ(io->PollKey(), "a") << "the Alt key never reaches the caller's keys";
       EXPECT_FALSE(line->closed());
+      EXPECT_EQ(Sent(), "");
     }
     EXPECT_EQ(line->dtrChanges(), c.dtr);
   }
