@@ -74,9 +74,9 @@ void RunFields(EditorIo& io, ActionRecord& action) {
     if (key::IsEnter(k)) {
       switch (field) {
         case 0:
-          action.word = PositionedLineEditor(
-              io, action.word, static_cast<int>(shared::action_record::kWordWidth), kWordRow,
-              kWordColumn);
+          action.word = PositionedLineEditor(io, action.word,
+                                             static_cast<int>(shared::action_record::kWordWidth),
+                                             kWordRow, kWordColumn);
           break;
         case 1:
           action.normalText = PositionedLineEditor(
@@ -126,10 +126,18 @@ void RunActionsEditor(EditorIo& io, std::string_view actionsPath) {
     }
     if (k.kind != platform::KeyEvent::Kind::kExtended) continue;
     switch (k.code) {
-      case scan::kLeft: --current; break;
-      case scan::kRight: ++current; break;
-      case scan::kHome: current = 1; break;
-      case scan::kEnd: current = count; break;
+      case scan::kLeft:
+        --current;
+        break;
+      case scan::kRight:
+        ++current;
+        break;
+      case scan::kHome:
+        current = 1;
+        break;
+      case scan::kEnd:
+        current = count;
+        break;
       case scan::kIns:
         if (actions.size() >= shared::kMaxActions) {
           io.Beep();
@@ -144,7 +152,8 @@ void RunActionsEditor(EditorIo& io, std::string_view actionsPath) {
           shared::RewriteActions(actionsPath, actions);
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
   shared::RewriteActions(actionsPath, actions);

@@ -26,7 +26,8 @@ uint8_t ColorPicker(EditorIo& io, std::string_view title, uint8_t attribute) {
   auto& d = io.display;
   std::array<Cell, (kBottom - kTop + 1) * (kRight - kLeft + 1)> saved;
   for (int r = kTop; r <= kBottom; ++r) {
-    for (int c = kLeft; c <= kRight; ++c) saved[(r - kTop) * (kRight - kLeft + 1) + (c - kLeft)] = d.At(r, c);
+    for (int c = kLeft; c <= kRight; ++c)
+      saved[(r - kTop) * (kRight - kLeft + 1) + (c - kLeft)] = d.At(r, c);
   }
 
   DrawTitledTop(d, kFrame.top, kFrame.left, kFrame.width, title);
@@ -52,11 +53,20 @@ uint8_t ColorPicker(EditorIo& io, std::string_view title, uint8_t attribute) {
     if (k.kind != platform::KeyEvent::Kind::kExtended) continue;
     int nb = background, nf = foreground;
     switch (k.code) {
-      case scan::kUp: nb = (background + 7) % 8; break;
-      case scan::kDown: nb = (background + 1) % 8; break;
-      case scan::kLeft: nf = (foreground + 15) % 16; break;
-      case scan::kRight: nf = (foreground + 1) % 16; break;
-      default: continue;
+      case scan::kUp:
+        nb = (background + 7) % 8;
+        break;
+      case scan::kDown:
+        nb = (background + 1) % 8;
+        break;
+      case scan::kLeft:
+        nf = (foreground + 15) % 16;
+        break;
+      case scan::kRight:
+        nf = (foreground + 1) % 16;
+        break;
+      default:
+        continue;
     }
     DrawCell(d, foreground, background, false);
     background = nb;
@@ -65,7 +75,8 @@ uint8_t ColorPicker(EditorIo& io, std::string_view title, uint8_t attribute) {
   }
 
   for (int r = kTop; r <= kBottom; ++r) {
-    for (int c = kLeft; c <= kRight; ++c) d.Put(r, c, saved[(r - kTop) * (kRight - kLeft + 1) + (c - kLeft)]);
+    for (int c = kLeft; c <= kRight; ++c)
+      d.Put(r, c, saved[(r - kTop) * (kRight - kLeft + 1) + (c - kLeft)]);
   }
   return result;
 }

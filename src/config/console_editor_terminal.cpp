@@ -47,6 +47,8 @@ void ConsoleEditorTerminal::Beep() {
   (void)ignored;
 }
 
-bool ConsoleEditorTerminal::RunShell() { return platform::RunShell(&console_); }
+bool ConsoleEditorTerminal::RunShell() {
+  return platform::RunShell(&console_);
+}
 
 }  // namespace parly::config

@@ -44,8 +44,12 @@ inline bool IsChar(const platform::KeyEvent& k, uint8_t c) {
 inline bool IsExtended(const platform::KeyEvent& k, uint8_t scan) {
   return k.kind == platform::KeyEvent::Kind::kExtended && k.code == scan;
 }
-inline bool IsEnter(const platform::KeyEvent& k) { return IsChar(k, kEnter); }
-inline bool IsEscape(const platform::KeyEvent& k) { return IsChar(k, kEscape); }
+inline bool IsEnter(const platform::KeyEvent& k) {
+  return IsChar(k, kEnter);
+}
+inline bool IsEscape(const platform::KeyEvent& k) {
+  return IsChar(k, kEscape);
+}
 }  // namespace key
 
 }  // namespace parly::config

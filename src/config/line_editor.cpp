@@ -20,7 +20,7 @@ enum class CharRule {
 
 struct LineRules {
   CharRule chars = CharRule::kAny;
-  Acceptance accept;             // applied to the result of Enter and of Esc
+  Acceptance accept;  // applied to the result of Enter and of Esc
   bool escapeAlwaysLeaves = false;
 };
 
@@ -31,7 +31,9 @@ struct LineResult {
 
 constexpr uint8_t kFieldColour = Colour(15, 1);
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsDigit(uint8_t c) {
+  return c >= '0' && c <= '9';
+}
 
 void DrawField(platform::TextDisplay& d, int row, int column, const std::string& text,
                int capacity) {
@@ -42,7 +44,8 @@ void DrawField(platform::TextDisplay& d, int row, int column, const std::string&
   }
 }
 
-// The shared editing loop: draws the field, edits until an acceptable Enter or Esc, hides the cursor.
+// The shared editing loop: draws the field, edits until an acceptable Enter or Esc, hides the
+// cursor.
 LineResult EditLine(EditorIo& io, const LineRules& rules, int row, int column, int capacity,
                     std::string_view value) {
   const std::string received(value);
@@ -139,14 +142,15 @@ std::string PromptLineEditor(EditorIo& io, std::string_view value, int row) {
   return result;
 }
 
-bool IsValidTime(std::string_view text) { return text.size() == 5 && text[2] == ':'; }
+bool IsValidTime(std::string_view text) {
+  return text.size() == 5 && text[2] == ':';
+}
 
 std::string TimeEditor(EditorIo& io, std::string_view value, int row, int column) {
   constexpr int kCapacity = 5;
-  std::string result =
-      EditLine(io, LineRules{CharRule::kTimeChars, IsValidTime, false}, row, column, kCapacity,
-               value)
-          .text;
+  std::string result = EditLine(io, LineRules{CharRule::kTimeChars, IsValidTime, false}, row,
+                                column, kCapacity, value)
+                           .text;
   PutPadded(io.display, row, column, result, kCapacity, palette::kText);
   return result;
 }

@@ -15,12 +15,11 @@ namespace scan = platform::scan;
 constexpr std::array kSystemItems{
     MenuItem{" SysOp Name ", A::kLineEditor, " SysOp Name ", "The System Operator's Name.", 35,
              V::kSysOpName},
-    MenuItem{" BBS Name   ", A::kLineEditor, " BBS Name ", "The Name Of The BBS.", 30,
-             V::kBbsName},
+    MenuItem{" BBS Name   ", A::kLineEditor, " BBS Name ", "The Name Of The BBS.", 30, V::kBbsName},
     MenuItem{" Errorlevel ", A::kLineEditor, " Errorlevel ", "Errorlevel When Recycling", 3,
              V::kRecycleErrorlevel},
-    MenuItem{" Force Info ", A::kLineEditor, " Force Info ", "Command To Force Users Into Chat",
-             60, V::kForceCommand},
+    MenuItem{" Force Info ", A::kLineEditor, " Force Info ", "Command To Force Users Into Chat", 60,
+             V::kForceCommand},
     MenuItem{" DOS Shell  ", A::kDosShell},
     MenuItem{" Exit       ", A::kExit},
 };
@@ -74,7 +73,9 @@ void RepeatGlyph(platform::TextDisplay& d, int row, uint8_t ch, uint8_t attr) {
 
 }  // namespace
 
-std::span<const Menu> Menus() { return kMenus; }
+std::span<const Menu> Menus() {
+  return kMenus;
+}
 
 void DrawTitleScreen(platform::TextDisplay& d) {
   d.Clear(palette::kPlain);

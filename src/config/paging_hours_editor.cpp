@@ -19,7 +19,9 @@ constexpr std::array<std::string_view, 7> kDayLabels{
 constexpr BoxFrame kBox{7, 26, 28, 17};
 constexpr int kLabelColumn = 27, kStartColumn = 39, kEndColumn = 47, kDayRowWidth = 26;
 
-int DayRow(int day) { return 8 + day; }  // day 1 = Sunday
+int DayRow(int day) {
+  return 8 + day;
+}  // day 1 = Sunday
 
 void DrawBoxAndTimes(platform::TextDisplay& d, const WorkingValues& values) {
   DrawBox(d, kBox, " Paging Hours ");

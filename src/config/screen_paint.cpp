@@ -13,7 +13,8 @@ void DrawTitledTop(TextDisplay& d, int row, int left, int width, std::string_vie
 
 void DrawPlainTop(TextDisplay& d, int row, int left, int width) {
   d.Put(row, left, glyph::kTopLeft, palette::kFrame);
-  for (int c = left + 1; c < left + width - 1; ++c) d.Put(row, c, glyph::kHorizontal, palette::kFrame);
+  for (int c = left + 1; c < left + width - 1; ++c)
+    d.Put(row, c, glyph::kHorizontal, palette::kFrame);
   d.Put(row, left + width - 1, glyph::kTopRight, palette::kFrame);
 }
 
@@ -25,7 +26,8 @@ void DrawSides(TextDisplay& d, int row, int left, int width) {
 
 void DrawBottom(TextDisplay& d, int row, int left, int width) {
   d.Put(row, left, glyph::kBottomLeft, palette::kFrame);
-  for (int c = left + 1; c < left + width - 1; ++c) d.Put(row, c, glyph::kHorizontal, palette::kFrame);
+  for (int c = left + 1; c < left + width - 1; ++c)
+    d.Put(row, c, glyph::kHorizontal, palette::kFrame);
   d.Put(row, left + width - 1, glyph::kBottomRight, palette::kFrame);
 }
 

@@ -25,7 +25,9 @@ struct RightCell {
 
 // The grid of rights, rows 1 to 6 by columns 1 to 3.
 constexpr std::array<std::array<RightCell, 3>, 6> kGrid{{
-    {{{"Actions     -", R::kActions}, {"Directed    -", R::kDirected}, {"Scan        -", R::kScan}}},
+    {{{"Actions     -", R::kActions},
+      {"Directed    -", R::kDirected},
+      {"Scan        -", R::kScan}}},
     {{{"Bio         -", R::kBio}, {"Force       -", R::kForce}, {"Sub-Actions -", R::kSubActions}}},
     {{{"Busy        -", R::kBusy},
       {"Global Page -", R::kGlobalPage},
@@ -46,7 +48,9 @@ constexpr std::array<int, 3> kMarkColumns{26, 45, 64};
 constexpr int kLevelRow = 10, kLevelColumn = 28, kCounterEnd = 69;
 constexpr uint8_t kHighlight = Colour(11, 1);
 
-int ScreenRow(int gridRow) { return gridRow == 0 ? kLevelRow : 11 + gridRow; }
+int ScreenRow(int gridRow) {
+  return gridRow == 0 ? kLevelRow : 11 + gridRow;
+}
 
 std::string_view LabelOf(GridCell cell) {
   return cell.row == 0 ? kLevelLabel : kGrid[cell.row - 1][cell.column - 1].label;
@@ -114,13 +118,26 @@ void RunGrid(EditorIo& io, SecurityRecord& record) {
 GridCell MoveGridCursor(GridCell cell, const platform::KeyEvent& k) {
   if (k.kind == platform::KeyEvent::Kind::kExtended) {
     switch (k.code) {
-      case scan::kUp: --cell.row; break;
-      case scan::kDown: ++cell.row; break;
-      case scan::kLeft: --cell.column; break;
-      case scan::kRight: ++cell.column; break;
-      case scan::kHome: cell = {0, 1}; break;
-      case scan::kEnd: cell = {6, 3}; break;
-      default: break;
+      case scan::kUp:
+        --cell.row;
+        break;
+      case scan::kDown:
+        ++cell.row;
+        break;
+      case scan::kLeft:
+        --cell.column;
+        break;
+      case scan::kRight:
+        ++cell.column;
+        break;
+      case scan::kHome:
+        cell = {0, 1};
+        break;
+      case scan::kEnd:
+        cell = {6, 3};
+        break;
+      default:
+        break;
     }
   }
   // The order matters: a column is set right before the row wraps.
@@ -158,10 +175,18 @@ void RunSecurityEditor(EditorIo& io, std::string_view korvaDir) {
     }
     if (k.kind != platform::KeyEvent::Kind::kExtended) continue;
     switch (k.code) {
-      case scan::kLeft: --current; break;
-      case scan::kRight: ++current; break;
-      case scan::kHome: current = 1; break;
-      case scan::kEnd: current = count; break;
+      case scan::kLeft:
+        --current;
+        break;
+      case scan::kRight:
+        ++current;
+        break;
+      case scan::kHome:
+        current = 1;
+        break;
+      case scan::kEnd:
+        current = count;
+        break;
       case scan::kIns:
         if (records.size() >= shared::kMaxSecurityRecords) {
           io.Beep();
@@ -174,7 +199,8 @@ void RunSecurityEditor(EditorIo& io, std::string_view korvaDir) {
         // A deleted record keeps its place until the file is rewritten.
         if (count > 0) records[current - 1].level = 0;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   shared::RewriteSecurityFile(korvaDir, records);

@@ -14,7 +14,9 @@ using shared::DoorConfig;
 using S = Storage;
 using V = ValueId;
 
-std::string ColourText(uint8_t c) { return std::string(1, static_cast<char>(c)); }
+std::string ColourText(uint8_t c) {
+  return std::string(1, static_cast<char>(c));
+}
 uint8_t ColourByte(const std::string& text) {
   return text.empty() ? 0 : static_cast<uint8_t>(text[0]);
 }
@@ -41,19 +43,24 @@ int16_t WordNumber(const std::string& text) {
 
 template <int Day, bool End>
 constexpr ValueSlot PagingSlot() {
-  return ValueSlot{PagingTime(Day, End), End ? "pagingHours end" : "pagingHours start", S::kTime, 5,
-                   [](const DoorConfig& c) {
-                     return End ? c.pagingHours[Day].end : c.pagingHours[Day].start;
-                   },
-                   [](DoorConfig& c, const std::string& t) {
-                     (End ? c.pagingHours[Day].end : c.pagingHours[Day].start) = TimeForStorage(t);
-                   }};
+  return ValueSlot{
+      PagingTime(Day, End),
+      End ? "pagingHours end" : "pagingHours start",
+      S::kTime,
+      5,
+      [](const DoorConfig& c) { return End ? c.pagingHours[Day].end : c.pagingHours[Day].start; },
+      [](DoorConfig& c, const std::string& t) {
+        (End ? c.pagingHours[Day].end : c.pagingHours[Day].start) = TimeForStorage(t);
+      }};
 }
 
 template <int N>
 constexpr ValueSlot ColumnSlot() {
-  return ValueSlot{static_cast<ValueId>(static_cast<int>(V::kColumnColor1) + N), "columnColor",
-                   S::kColour, 1, [](const DoorConfig& c) { return ColourText(c.columnColor[N]); },
+  return ValueSlot{static_cast<ValueId>(static_cast<int>(V::kColumnColor1) + N),
+                   "columnColor",
+                   S::kColour,
+                   1,
+                   [](const DoorConfig& c) { return ColourText(c.columnColor[N]); },
                    [](DoorConfig& c, const std::string& t) { c.columnColor[N] = ColourByte(t); }};
 }
 
@@ -116,7 +123,9 @@ static_assert(std::size(kSlots) == kWorkingValueCount);
 
 }  // namespace
 
-std::span<const ValueSlot> ValueSlots() { return kSlots; }
+std::span<const ValueSlot> ValueSlots() {
+  return kSlots;
+}
 
 WorkingValues DeriveWorkingValues(const DoorConfig& config) {
   WorkingValues values;
@@ -128,7 +137,9 @@ void StoreWorkingValues(const WorkingValues& values, DoorConfig& config) {
   for (const ValueSlot& slot : kSlots) slot.set(config, values[slot.id]);
 }
 
-double NumberOfText(std::string_view text) { return std::trunc(shared::NumericValue(text)); }
+double NumberOfText(std::string_view text) {
+  return std::trunc(shared::NumericValue(text));
+}
 
 bool FitsStorage(ValueId id, std::string_view text) {
   for (const ValueSlot& slot : kSlots) {

@@ -1,10 +1,11 @@
+#include "config/editor_session.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "config/editor_session.h"
 #include "config/screen_paint.h"
 #include "editor_harness.h"
 #include "shared/config_ra.h"
@@ -93,9 +94,9 @@ TEST(EditorStart, ChangingAValueAndBackCountsAsNoChange) {
   b.WriteDoor(c);
   const std::string before = b.DoorFile();
   EditorHarness h;
-  h.Press({kDown, kEnter, kBackspace, "d", kEnter,                      // BBS Name: Old -> Old
-           kLeft, kEnter, kRight, kEnter, kEnter, kLeft, kEnter,         // Header: over and back
-           kRight, kRight, kRight, kUp, kEsc});                          // Exit item via Esc
+  h.Press({kDown, kEnter, kBackspace, "d", kEnter,                // BBS Name: Old -> Old
+           kLeft, kEnter, kRight, kEnter, kEnter, kLeft, kEnter,  // Header: over and back
+           kRight, kRight, kRight, kUp, kEsc});                   // Exit item via Esc
   const EditorResult r = RunEditor(h.io, b.paths);
   EXPECT_FALSE(r.failure);
   EXPECT_FALSE(r.saved);

@@ -82,7 +82,8 @@ struct LanguageFile {
   std::string path = dir.Join("LANGUAGE.CFG");
   explicit LanguageFile(int count) {
     std::string bytes;
-    for (const PromptRecord& p : SamplePrompts(count)) bytes.append(p.bytes().begin(), p.bytes().end());
+    for (const PromptRecord& p : SamplePrompts(count))
+      bytes.append(p.bytes().begin(), p.bytes().end());
     dir.WriteFile("LANGUAGE.CFG", bytes);
   }
   std::vector<PromptRecord> Read() const { return shared::ReadPromptRecords(path); }
@@ -149,19 +150,19 @@ TEST_P(SecurityGrid, CursorMoves) {
   EXPECT_EQ(MoveGridCursor(GetParam().from, GetParam().key), GetParam().to);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, SecurityGrid,
-    ::testing::Values(GridCase{"UpFromLevelIsColorCodes", {0, 1}, kUp, {6, 1}},
-                      GridCase{"DownFromLastRowIsLevel", {6, 3}, kDown, {0, 1}},
-                      GridCase{"LeftOnLevelStays", {0, 1}, kLeft, {0, 1}},
-                      GridCase{"RightOnLevelStays", {0, 1}, kRight, {0, 1}},
-                      GridCase{"LeftWrapsToThree", {3, 1}, kLeft, {3, 3}},
-                      GridCase{"RightWrapsToOne", {3, 3}, kRight, {3, 1}},
-                      GridCase{"UpToLevelTakesColumnOne", {1, 3}, kUp, {0, 1}},
-                      GridCase{"DownFromLevel", {0, 1}, kDown, {1, 1}},
-                      GridCase{"HomeIsLevel", {4, 2}, kHome, {0, 1}},
-                      GridCase{"EndIsZap", {1, 1}, kEnd, {6, 3}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, SecurityGrid,
+                         ::testing::Values(GridCase{"UpFromLevelIsColorCodes", {0, 1}, kUp, {6, 1}},
+                                           GridCase{
+                                               "DownFromLastRowIsLevel", {6, 3}, kDown, {0, 1}},
+                                           GridCase{"LeftOnLevelStays", {0, 1}, kLeft, {0, 1}},
+                                           GridCase{"RightOnLevelStays", {0, 1}, kRight, {0, 1}},
+                                           GridCase{"LeftWrapsToThree", {3, 1}, kLeft, {3, 3}},
+                                           GridCase{"RightWrapsToOne", {3, 3}, kRight, {3, 1}},
+                                           GridCase{"UpToLevelTakesColumnOne", {1, 3}, kUp, {0, 1}},
+                                           GridCase{"DownFromLevel", {0, 1}, kDown, {1, 1}},
+                                           GridCase{"HomeIsLevel", {4, 2}, kHome, {0, 1}},
+                                           GridCase{"EndIsZap", {1, 1}, kEnd, {6, 3}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SecurityDir {
   TempDir dir;
@@ -175,9 +176,7 @@ struct SecurityDir {
     dir.WriteFile("SECURITY.CFG", bytes);
   }
   std::string Bytes() const { return dir.ReadFile("SECURITY.CFG"); }
-  std::vector<SecurityRecord> Read() const {
-    return shared::LoadSecurityTable(path).records;
-  }
+  std::vector<SecurityRecord> Read() const { return shared::LoadSecurityTable(path).records; }
 };
 
 SecurityRecord Level(int32_t level, std::initializer_list<SecurityRight> rights = {}) {
@@ -193,7 +192,8 @@ TEST(SecurityEditor, DeletingTheMiddleRecordRewritesThroughTempInOrder) {
   EditorHarness h;
   h.Press({kRight, kDel, kEsc});
   RunSecurityEditor(h.io, s.dir.path());
-  EXPECT_EQ(s.Read(), (std::vector{Level(10, {SecurityRight::kChat}), Level(30, {SecurityRight::kZap})}));
+  EXPECT_EQ(s.Read(),
+            (std::vector{Level(10, {SecurityRight::kChat}), Level(30, {SecurityRight::kZap})}));
   EXPECT_EQ(s.Bytes().size(), 14u);
   EXPECT_FALSE(s.dir.Exists("TEMP.CFG"));
 }

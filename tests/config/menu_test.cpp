@@ -35,8 +35,8 @@ struct PullDownGeometry {
 };
 
 TEST(PullDown, EachMenuHasItsBoxAndShadow) {
-  const PullDownGeometry kGeometry[] = {{3, 11, 3, 16}, {16, 10, 16, 28}, {33, 8, 33, 48},
-                                        {45, 13, 45, 57}};
+  const PullDownGeometry kGeometry[] = {
+      {3, 11, 3, 16}, {16, 10, 16, 28}, {33, 8, 33, 48}, {45, 13, 45, 57}};
   const auto menus = Menus();
   ASSERT_EQ(menus.size(), 4u);
   for (size_t m = 0; m < menus.size(); ++m) {
@@ -89,16 +89,16 @@ TEST_P(MenuWrap, EnterReachesTheItem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MenuWrap,
-    ::testing::Values(WrapCase{"StartsOnSysOpName", {}, " SysOp Name "},
-                      WrapCase{"UpFromFirstIsLast", {kUp}, " Exit       "},
-                      WrapCase{"DownFromLastIsFirst", {kUp, kDown}, " SysOp Name "},
-                      WrapCase{"LeftFromSystemIsColors", {kLeft}, " Header    "},
-                      WrapCase{"DownFromColumnFiveIsHeader", {kLeft, kUp, kDown}, " Header    "},
-                      WrapCase{"RightFromColorsIsSystem", {kLeft, kRight}, " SysOp Name "},
-                      WrapCase{"MenuChangeStartsOnItemOne", {kDown, kDown, kRight}, " Semaphore "},
-                      WrapCase{"PagingWrapsAtThree", {kRight, kRight, kDown, kDown, kDown},
-                               " Paging Hours "},
-                      WrapCase{"OtherKeysIgnored", {"x", kHome, kDown}, " BBS Name   "}),
+    ::testing::Values(
+        WrapCase{"StartsOnSysOpName", {}, " SysOp Name "},
+        WrapCase{"UpFromFirstIsLast", {kUp}, " Exit       "},
+        WrapCase{"DownFromLastIsFirst", {kUp, kDown}, " SysOp Name "},
+        WrapCase{"LeftFromSystemIsColors", {kLeft}, " Header    "},
+        WrapCase{"DownFromColumnFiveIsHeader", {kLeft, kUp, kDown}, " Header    "},
+        WrapCase{"RightFromColorsIsSystem", {kLeft, kRight}, " SysOp Name "},
+        WrapCase{"MenuChangeStartsOnItemOne", {kDown, kDown, kRight}, " Semaphore "},
+        WrapCase{"PagingWrapsAtThree", {kRight, kRight, kDown, kDown, kDown}, " Paging Hours "},
+        WrapCase{"OtherKeysIgnored", {"x", kHome, kDown}, " BBS Name   "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MenuLoop, HighlightsTheCurrentItemAndEscLeaves) {

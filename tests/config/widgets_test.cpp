@@ -29,7 +29,8 @@ TEST(Box, ShadowKeepsTheCharacterUnderneathAndTitleSitsInTheTopBorder) {
   EXPECT_EQ(h.Attr(13, 40), Colour(11, 0));
   // Side shadow rows 11-16, columns 55-56; bottom shadow row 17, columns 24-56.
   for (auto [row, column] : {std::pair{11, 55}, {16, 56}, {17, 24}, {17, 56}}) {
-    EXPECT_EQ(h.display.At(row, column), (platform::Cell{'x', Colour(8, 0)})) << row << "," << column;
+    EXPECT_EQ(h.display.At(row, column), (platform::Cell{'x', Colour(8, 0)}))
+        << row << "," << column;
   }
   for (auto [row, column] : {std::pair{10, 55}, {17, 23}, {18, 40}, {11, 57}}) {
     EXPECT_EQ(h.display.At(row, column), (platform::Cell{'x', 0x1E})) << row << "," << column;
@@ -53,7 +54,8 @@ TEST_P(LineEditorScript, GivesTheExpectedText) {
   EXPECT_EQ(PositionedLineEditor(h.io, c.value, c.capacity, 13, 11), c.result);
   EXPECT_EQ(h.terminal.keys.pending(), 0u);
   // The result is left padded to the capacity in 9, 0, and the cursor hidden.
-  const std::string shown = std::string(c.result) + std::string(c.capacity - std::string(c.result).size(), ' ');
+  const std::string shown =
+      std::string(c.result) + std::string(c.capacity - std::string(c.result).size(), ' ');
   EXPECT_EQ(h.Text(13, 11, c.capacity), shown);
   EXPECT_EQ(h.Attr(13, 11), Colour(9, 0));
   EXPECT_EQ(h.display.cursorShape(), CursorShape::kHidden);
@@ -65,12 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"OverwriteAtEndAppends", "ab", 5, {"cd", kEnter}, "abcd"},
         LineCase{"OverwriteInMiddleReplaces", "abcd", 5, {kHome, kRight, "XY", kEnter}, "aXYd"},
         LineCase{"InsertShiftsTheRest", "abcd", 6, {kHome, kIns, "XY", kEnter}, "XYabcd"},
-        LineCase{"InsertTogglesBackToOverwrite", "abcd", 6, {kHome, kIns, kIns, "X", kEnter}, "Xbcd"},
+        LineCase{
+            "InsertTogglesBackToOverwrite", "abcd", 6, {kHome, kIns, kIns, "X", kEnter}, "Xbcd"},
         LineCase{"FullFieldTakesNothingInOverwrite", "abc", 3, {kHome, "X", kEnter}, "abc"},
         LineCase{"FullFieldTakesNothingInInsert", "abc", 3, {kIns, kLeft, "X", kEnter}, "abc"},
         LineCase{"BackspaceAtStartDoesNothing", "abc", 5, {kHome, kBackspace, kEnter}, "abc"},
         LineCase{"BackspaceDeletesBeforeCursor", "abc", 5, {kLeft, kBackspace, kEnter}, "ac"},
-        LineCase{"TerminalDelKeyIsBackspace", "abc", 5, {platform::KeyEvent::Char(127), kEnter}, "ab"},
+        LineCase{
+            "TerminalDelKeyIsBackspace", "abc", 5, {platform::KeyEvent::Char(127), kEnter}, "ab"},
         LineCase{"DelAtEndDoesNothing", "abc", 5, {kEnd, kDel, kEnter}, "abc"},
         LineCase{"DelRemovesUnderCursor", "abc", 5, {kHome, kDel, kEnter}, "bc"},
         LineCase{"EndThenType", "abc", 5, {kHome, kEnd, "d", kEnter}, "abcd"},
@@ -127,9 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, TimeEditorScript,
     ::testing::Values(
         TimeCase{"FiveCharactersWithColon", "", {"09:30", kEnter}, "09:30", 0},
-        TimeCase{"FourCharactersRefused", "", {"9:30", kEnter, kHome, kIns, "0", kEnter}, "09:30", 1},
-        TimeCase{"ColonNotThirdRefused", "", {"09300", kEnter, kHome, kRight, kRight, kDel, kIns, ":", kEnter},
-                 "09:00", 1},
+        TimeCase{
+            "FourCharactersRefused", "", {"9:30", kEnter, kHome, kIns, "0", kEnter}, "09:30", 1},
+        TimeCase{"ColonNotThirdRefused",
+                 "",
+                 {"09300", kEnter, kHome, kRight, kRight, kDel, kIns, ":", kEnter},
+                 "09:00",
+                 1},
         TimeCase{"LettersBeep", "", {"0a9:30", kEnter}, "09:30", 1},
         TimeCase{"EscKeepsAValidOldTime", "08:00", {kBackspace, kEsc}, "08:00", 0},
         TimeCase{"EscWithInvalidOldTimeStays", "", {kEsc, "10:15", kEnter}, "10:15", 1}),
@@ -159,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LevelCase{"Typed", 0, {kBackspace, "50", kEnter}, 50, 0},
         LevelCase{"LettersIgnored", 10, {"x5", kEnter}, 105, 0},
-        LevelCase{"AboveLimitBeeps", 0, {kBackspace, "65536", kEnter, kBackspace, "5", kEnter},
-                  65535, 1},
+        LevelCase{
+            "AboveLimitBeeps", 0, {kBackspace, "65536", kEnter, kBackspace, "5", kEnter}, 65535, 1},
         LevelCase{"EmptyIsZero", 20, {kBackspace, kBackspace, kEnter}, 0, 0},
         LevelCase{"EscKeepsStoredLevelEvenWhenTooLarge", 7, {kBackspace, "99999", kEsc}, 7, 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -195,7 +203,8 @@ TEST_P(ColorPickerScript, GivesTheChosenAttributeAndRestoresTheScreen) {
   const PickCase& c = GetParam();
   EditorHarness h;
   for (int r = 1; r <= 25; ++r) {
-    for (int col = 1; col <= 80; ++col) h.display.Put(r, col, 'a' + (r + col) % 26, (r * col) & 0xFF);
+    for (int col = 1; col <= 80; ++col)
+      h.display.Put(r, col, 'a' + (r + col) % 26, (r * col) & 0xFF);
   }
   const platform::TextDisplay before = h.display;
   h.Press(c.keys);
@@ -235,7 +244,8 @@ TEST_P(YesNoScript, GivesTheAnswer) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, YesNoScript,
     ::testing::Values(AnswerCase{"EnterTakesTheDefault", Answer::kYes, {kEnter}, Answer::kYes},
-                      AnswerCase{"RightThenEscIsTheDefault", Answer::kYes, {kRight, kEsc}, Answer::kYes},
+                      AnswerCase{
+                          "RightThenEscIsTheDefault", Answer::kYes, {kRight, kEsc}, Answer::kYes},
                       AnswerCase{"RightThenEnterIsNo", Answer::kYes, {kRight, kEnter}, Answer::kNo},
                       AnswerCase{"LeftThenEnterIsYes", Answer::kNo, {kLeft, kEnter}, Answer::kYes},
                       AnswerCase{"OtherKeysIgnored", Answer::kNo, {"y", kUp, kEnter}, Answer::kNo}),

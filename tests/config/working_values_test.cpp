@@ -1,9 +1,10 @@
+#include "config/working_values.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "config/working_values.h"
 #include "shared/door_config.h"
 
 namespace parly::config {
@@ -17,8 +18,9 @@ DoorConfig FullRecord() {
   c.sysOpName = std::string(35, 'S');
   c.bbsName = std::string(30, 'B');
   c.semaphoreDir = std::string(60, 'D');
-  for (int d = 0; d < 7; ++d) c.pagingHours[d] = {"0" + std::to_string(d) + ":1" + std::to_string(d),
-                                                  "2" + std::to_string(d % 4) + ":5" + std::to_string(d)};
+  for (int d = 0; d < 7; ++d)
+    c.pagingHours[d] = {"0" + std::to_string(d) + ":1" + std::to_string(d),
+                        "2" + std::to_string(d % 4) + ":5" + std::to_string(d)};
   c.logFile = std::string(60, 'L');
   c.headerColor = 0x1E;
   c.onLineColor = 0x00;
