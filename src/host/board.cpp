@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -136,14 +137,17 @@ std::vector<std::string> InitBoard(const InitRequest& request) {
     fs::copy_file(platform::ResolvePath(share + name), board.korva + name,
                   fs::copy_options::overwrite_existing);
   }
-  std::string screens;
+  std::vector<std::string> copied;
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(share, ec)) {
-    std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || !Upper(name).ends_with(".ANS")) continue;
-    fs::copy_file(entry.path(), board.screens + Upper(name), fs::copy_options::overwrite_existing);
-    screens += (screens.empty() ? "" : ", ") + Upper(name);
+    std::string name = Upper(entry.path().filename().string());
+    if (!entry.is_regular_file() || !name.ends_with(".ANS")) continue;
+    fs::copy_file(entry.path(), board.screens + name, fs::copy_options::overwrite_existing);
+    copied.push_back(name);
   }
+  std::sort(copied.begin(), copied.end());
+  std::string screens;
+  for (const std::string& name : copied) screens += (screens.empty() ? "" : ", ") + name;
   made.push_back("PARLY:   " + board.screens + " (" + (screens.empty() ? "no screens" : screens) +
                  ")");
   made.push_back("SEMA:    " + board.semaphores);
@@ -254,14 +258,14 @@ std::vector<std::string> WhoLines(const std::string& boardDir) {
     if (shared::IsBusy(r.attribute)) flags += " busy";
     if (shared::IsHidden(r.attribute)) flags += " hidden";
     char line[160];
-    std::snprintf(line, sizeof line, "%4zu  %-35s  %-25s  %6s  %s%s", i + 1, r.name.c_str(),
+    std::snprintf(line, sizeof line, "%4zu  %-35s  %-20s  %6s  %s%s", i + 1, r.name.c_str(),
                   r.city.c_str(), r.speed == 0 ? "local" : std::to_string(r.speed).c_str(),
                   activity.c_str(), flags.c_str());
     lines.push_back(line);
   }
   if (lines.empty()) return {"No callers on the board."};
   char heading[160];
-  std::snprintf(heading, sizeof heading, "%4s  %-35s  %-25s  %6s  %s", "Node", "Name", "City",
+  std::snprintf(heading, sizeof heading, "%4s  %-35s  %-20s  %6s  %s", "Node", "Name", "City",
                 "Speed", "Activity");
   lines.insert(lines.begin(), heading);
   return lines;
