@@ -194,6 +194,17 @@ TEST_F(HostBoard, RefusalsSayWhatIsWrong) {
     EXPECT_EQ(r.status, c.status) << c.says;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.says << " in " << r.err;
   }
+  // A board whose directories do not fit CONFIG.RA's fields is not made at all.
+  std::string deep = dir_.Join(std::string(60, 'd'));
+  Result tooLong = Host({"init", deep});
+  EXPECT_EQ(tooLong.status, 1);
+  EXPECT_NE(tooLong.err.find("use a shorter board directory"), std::string::npos) << tooLong.err;
+  EXPECT_FALSE(dir_.Exists(std::string(60, 'd')));
+  TempDir emptyShare;
+  ::setenv("PARLY_SHARE", emptyShare.path().c_str(), 1);
+  Result noShare = Host({"init", dir_.Join("other")});
+  EXPECT_EQ(noShare.status, 1);
+  EXPECT_NE(noShare.err.find("LANGUAGE.CFG is not in"), std::string::npos) << noShare.err;
 }
 
 TEST_F(HostBoard, EnvPrintsExportLinesForTheBoard) {
