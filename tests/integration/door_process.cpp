@@ -1,5 +1,7 @@
 #include "door_process.h"
 
+#include "support/ansi_text.h"
+
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -11,28 +13,6 @@
 #include <stdexcept>
 
 namespace parly::testing {
-
-std::string WithoutSequences(const std::string& raw, std::string* unfinished) {
-  std::string out;
-  size_t i = 0;
-  while (i < raw.size()) {
-    if (raw[i] != '\x1b') {
-      out += raw[i++];
-      continue;
-    }
-    size_t j = i + 1;
-    if (j < raw.size() && raw[j] == '[') {
-      ++j;
-      while (j < raw.size() && !(raw[j] >= 0x40 && raw[j] <= 0x7e)) ++j;
-    }
-    if (j >= raw.size()) {
-      if (unfinished) *unfinished = raw.substr(i);
-      return out;
-    }
-    i = j + 1;
-  }
-  return out;
-}
 
 DoorProcess::DoorProcess(const std::string& dropFile, const std::vector<std::string>& environment) {
   winsize size{};

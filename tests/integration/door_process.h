@@ -38,7 +38,4 @@ class DoorProcess {
   size_t mark_ = 0;
 };
 
-// `raw` without ANSI escape sequences (ESC [ ... final byte, or ESC and one character).
-std::string WithoutSequences(const std::string& raw, std::string* unfinished = nullptr);
-
 }  // namespace parly::testing

@@ -81,9 +81,8 @@ void Conference::SendDirected(std::string_view line) {
 void Conference::SendPrivate(std::string_view line) {
   size_t slash = line.find('/');
   AddressedLine addressed = SplitAddressed(line, slash == std::string_view::npos ? 1 : slash + 1);
-  std::string_view rest = addressed.text;
-  rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(' ')));
-  std::string text = ConvertColourCodes(rest);
+  // The space the loop appended to the command line goes no further.
+  std::string text = ConvertColourCodes(shared::TrimBlanks(addressed.text));
   std::optional<NodeRecord> addressee = FindPrivateAddressee(
       presence_.ReadAll(), s_.channel, addressed.name, s_.Has(SecurityRight::kHide));
   io_.NewLines(1);

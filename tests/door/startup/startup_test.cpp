@@ -1,0 +1,165 @@
+#include "door/startup/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "door/conference/useron_ply.h"
+#include "shared/useron_bbs.h"
+#include "support/fake_door.h"
+
+namespace parly::door::startup {
+namespace {
+
+using conference::PresenceFile;
+using conference::PresenceRecord;
+using testing::FakeDoor;
+
+TEST(StartUp, EntryTakesTheCallersStatesFromTheHostFiles) {
+  struct Case {
+    uint8_t sex;
+    uint8_t attribute;
+    const char* pronoun;
+    uint8_t flags;
+    bool busy;
+    bool hidden;
+    uint8_t attributeAfter;
+  } cases[] = {
+      {0, 0, "his", 2, false, false, 1},  {1, 1, "his", 3, false, true, 1},
+      {2, 9, "hers", 5, true, true, 9},   {2, 8, "hers", 4, true, false, 9},
+      {7, 64 + 8, "hers", 4, true, false, 64 + 9},
+  };
+  for (const Case& c : cases) {
+    FakeDoor f;
+    f.door = StartUp(f.board.Login(3, "JOHN MCDONALD-SMITH", 1, testing::TestBoard::kLevel,
+                                   c.sex, c.attribute),
+                     f.deps);
+    const Session& s = f.door->session;
+    EXPECT_EQ(s.userName, "John Mcdonald-Smith");
+    EXPECT_EQ(s.pronoun, c.pronoun);
+    EXPECT_EQ(s.flags, c.flags);
+    EXPECT_EQ(s.busy, c.busy);
+    EXPECT_EQ(s.hidden, c.hidden);
+    EXPECT_EQ(shared::ReadUseronRecord(f.board.ra + "USERON.BBS", 3).attribute, c.attributeAfter);
+    PresenceFile presence(f.board.semaphores);
+    ASSERT_EQ(presence.ReadAll().size(), 3u);
+    PresenceRecord own = presence.Read(3);
+    EXPECT_TRUE(own.present());
+    EXPECT_EQ(own.name(), "John Mcdonald-Smith");
+    EXPECT_EQ(own.flags, c.flags);
+    EXPECT_EQ(own.channel, 0);
+  }
+}
+
+TEST(StartUp, EntryShowsTheScreensLogsAndAnnouncesTheArrival) {
+  FakeDoor f;
+  PresenceFile(f.board.semaphores).Write(2, PresenceRecord::Present("Bob", 0, 0));
+  PresenceFile(f.board.semaphores).Write(3, PresenceRecord::Present("Cy", 0, 4));
+  f.Start(1, "ann");
+  std::string seen = f.Received();
+  size_t open = seen.find("Welcome to the conference");
+  size_t enter = seen.find("[P1]");
+  size_t screen = seen.find("Parlyhall v3.00.");
+  size_t bob = seen.find("Bob" + std::string(18, ' ') + " [P15] 002 [P42] 'Main'\r\n");
+  ASSERT_NE(bob, std::string::npos) << seen;
+  EXPECT_LT(open, enter);
+  EXPECT_LT(enter, screen);
+  EXPECT_LT(screen, bob);
+  EXPECT_NE(seen.find("Cy" + std::string(19, ' ') + " [P15] 003 [P42] '4'\r\n"), std::string::npos)
+      << seen;
+  EXPECT_NE(seen.find("[P16]\r\n[P9]\r\n[P10]"), std::string::npos) << seen;
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/ACTION.2"), "\x1b[0;37;40mAnn [P47]\r\n");
+  EXPECT_FALSE(f.board.dir.Exists("SEM/ACTION.3"));
+  EXPECT_NE(f.board.dir.ReadFile("KORVA/PARLY.LOG").find("14:05:09 03-04-1995 1 Ann enters PARLY."),
+            std::string::npos);
+}
+
+TEST(StartUp, AForceFileMakesAForcedBusyCallWithoutPagingRights) {
+  FakeDoor f;
+  f.board.dir.WriteFile("SEM/FORCE.1", "User Force File\r\n");
+  f.Start(1, "Ann");
+  const Session& s = f.door->session;
+  EXPECT_TRUE(s.forced);
+  EXPECT_TRUE(s.busy);
+  EXPECT_EQ(s.flags & 8, 8);
+  for (auto right : {shared::SecurityRight::kGlobalPage, shared::SecurityRight::kUserPage,
+                     shared::SecurityRight::kBusy})
+    EXPECT_FALSE(s.Has(right));
+  EXPECT_TRUE(s.Has(shared::SecurityRight::kZap));
+  EXPECT_EQ(PresenceFile(f.board.semaphores).Read(1).flags & 8, 8);
+  EXPECT_NE(f.Received().find("[P96] ."), std::string::npos);
+}
+
+TEST(StartUp, FailuresEndTheDoorAsTheErrorTableSays) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeDoor&)> spoil;
+    std::function<std::string(FakeDoor&)> message;
+    bool logged;
+  } cases[] = {
+      {"no PARLY.CFG", [](FakeDoor& f) { std::filesystem::remove(f.board.korva + "PARLY.CFG"); },
+       [](FakeDoor& f) { return "Cannot Find PARLY.CFG In '" + f.board.korva + "'."; }, false},
+      {"KORVA without its backslash",
+       [](FakeDoor& f) {
+         std::filesystem::remove(f.board.korva + "PARLY.CFG");
+         f.environment["KORVA"].pop_back();
+       },
+       [](FakeDoor& f) { return "Cannot Find PARLY.CFG In '" + f.board.korva.substr(0, f.board.korva.size() - 1) + "\\'."; },
+       false},
+      {"no SECURITY.CFG",
+       [](FakeDoor& f) { std::filesystem::remove(f.board.korva + "SECURITY.CFG"); },
+       [](FakeDoor& f) { return "Cannot Find SECURITY.CFG In '" + f.board.korva + "'."; }, true},
+      {"no LANGUAGE.CFG",
+       [](FakeDoor& f) { std::filesystem::remove(f.board.korva + "LANGUAGE.CFG"); },
+       [](FakeDoor& f) { return "Cannot Find LANGUAGE.CFG In '" + f.board.korva + "'."; }, true},
+      {"no EXITINFO.BBS",
+       [](FakeDoor& f) { std::filesystem::remove(f.board.NodeDir(1) + "EXITINFO.BBS"); },
+       [](FakeDoor& f) {
+         std::string drop = f.board.NodeDir(1);
+         for (char& c : drop) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         return "Cannot Find EXITINFO.BBS In '" + drop + "'.";
+       },
+       true},
+      {"no RA", [](FakeDoor& f) { f.environment.erase("RA"); },
+       [](FakeDoor&) { return std::string("Cannot Find RA Environment Variable."); }, false},
+      {"empty KORVA", [](FakeDoor& f) { f.environment["KORVA"] = ""; },
+       [](FakeDoor&) { return std::string("Cannot Find KORVA Environment Variable."); }, false},
+  };
+  for (const Case& c : cases) {
+    FakeDoor f;
+    std::string drop = f.board.Login(1, "Ann", 1);
+    c.spoil(f);
+    EXPECT_THROW(StartUp(drop, f.deps), io::DoorEnded) << c.name;
+    std::string message = c.message(f);
+    EXPECT_NE(f.Screen().find(message), std::string::npos) << c.name << "\n" << f.Screen();
+    bool logged = f.board.dir.Exists("KORVA/PARLY.LOG") &&
+                  f.board.dir.ReadFile("KORVA/PARLY.LOG").find(message) != std::string::npos;
+    EXPECT_EQ(logged, c.logged) << c.name;
+    EXPECT_FALSE(f.board.dir.Exists("SEM/USERON.PLY")) << c.name;
+  }
+}
+
+TEST(StartUp, NoArgumentShowsTheUsageAndWaitsTwoSeconds) {
+  FakeDoor f;
+  int before = f.clock.SecondsSinceMidnight();
+  EXPECT_THROW(StartUp("", f.deps), io::DoorEnded);
+  EXPECT_NE(f.Screen().find("You Must Specify The Full Path And Filename To DOOR.SYS"),
+            std::string::npos);
+  EXPECT_GE(f.clock.SecondsSinceMidnight() - before, 2);
+  EXPECT_EQ(f.line, nullptr);
+}
+
+TEST(StartUp, AnUnexpectedFailureWritesItsRecord) {
+  FakeDoor f;
+  std::string drop = f.board.Login(1, "Ann", 1);
+  // A presence file that cannot be opened as a file fails the entry (stage 95).
+  std::filesystem::create_directory(f.board.semaphores + "USERON.PLY");
+  EXPECT_THROW(StartUp(drop, f.deps), io::DoorEnded);
+  EXPECT_NE(f.board.dir.ReadFile("KORVA/PARLY.LOG").find("Unexpected error : 75 95\r\nExiting\r\n"),
+            std::string::npos);
+  EXPECT_NE(f.Screen().find(" 75 95"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace parly::door::startup

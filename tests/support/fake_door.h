@@ -1,0 +1,106 @@
+// A door started on fakes: the test board, a fake clock, a scripted caller's line and keyboard,
+// and an in-memory display. Header-only: include it only in tests that link parly_door.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "door/io/door_io.h"
+#include "door/startup/startup.h"
+#include "platform/caller_line.h"
+#include "platform/clock.h"
+#include "platform/event_wait.h"
+#include "platform/keyboard.h"
+#include "platform/text_display.h"
+#include "support/ansi_text.h"
+#include "support/test_board.h"
+
+namespace parly::testing {
+
+// A wait that lets the fake time pass, so waits for keys run into their limits.
+class ClockWait : public platform::EventWait {
+ public:
+  explicit ClockWait(platform::FakeClock& clock) : clock_(clock) {}
+  void Wait(std::chrono::milliseconds timeout) override { clock_.Advance(timeout); }
+
+ private:
+  platform::FakeClock& clock_;
+};
+
+// A caller's line whose caller presses Enter once the door asks for it with prompt 1.
+class CallerAtPromptOne : public platform::ScriptedLine {
+ public:
+  CallerAtPromptOne() : ScriptedLine(platform::LineKind::kStream) {}
+  void Send(std::string_view bytes) override {
+    ScriptedLine::Send(bytes);
+    if (!answered_ && bytes.find("[P1]") != std::string_view::npos) {
+      answered_ = true;
+      Receive("\r");
+    }
+  }
+
+ private:
+  bool answered_ = false;
+};
+
+struct FakeDoor {
+  TestBoard board;
+  platform::FakeClock clock;
+  platform::TextDisplay display;
+  platform::ScriptedKeyboard keys;
+  ClockWait wait{clock};
+  platform::ScriptedLine* line = nullptr;  // the caller's line once start-up opened it
+  std::map<std::string, std::string> environment;
+  std::unique_ptr<door::startup::Door> door;
+  door::startup::StartUpDeps deps{
+      display,
+      keys,
+      clock,
+      wait,
+      [this](const door::startup::CallerInfo&) {
+        auto l = std::make_unique<CallerAtPromptOne>();
+        line = l.get();
+        return l;
+      },
+      nullptr,
+      [this](const char* name) -> std::optional<std::string> {
+        auto it = environment.find(name);
+        if (it == environment.end()) return std::nullopt;
+        return it->second;
+      },
+      nullptr,
+      nullptr,
+  };
+
+  FakeDoor() {
+    environment["RA"] = board.ra;
+    environment["KORVA"] = board.korva;
+    environment["PARLY"] = board.screens;
+  }
+
+  // Start-up of a caller on `node` (port 1: the line is scripted; port 0: local).
+  void Start(int node = 1, const std::string& name = "Ann", int port = 1,
+             int level = TestBoard::kLevel) {
+    door = door::startup::StartUp(board.Login(node, name, port, level), deps);
+  }
+  door::conference::Conference& conference() { return *door->conference; }
+
+  // The caller types `keys`; passes run until the line has nothing more waiting.
+  void Type(const std::string& typed) {
+    line->Receive(typed);
+    while (line->CharsWaiting()) conference().Pass();
+  }
+  // What the caller received since the last call, sequences taken out.
+  std::string Received() { return WithoutSequences(line->TakeSent()); }
+  // Every row of the local display, joined.
+  std::string Screen() const {
+    std::string out;
+    for (int r = 1; r <= platform::TextDisplay::kRows; ++r)
+      for (int c = 1; c <= platform::TextDisplay::kColumns; ++c)
+        out += static_cast<char>(display.At(r, c).ch);
+    return out;
+  }
+};
+
+}  // namespace parly::testing
