@@ -1,7 +1,6 @@
 #include "config/editor_session.h"
 
 #include <cstdlib>
-#include <functional>
 #include <stdexcept>
 
 #include "config/actions_editor.h"

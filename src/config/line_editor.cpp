@@ -1,7 +1,5 @@
 #include "config/line_editor.h"
 
-#include <algorithm>
-
 #include "config/screen_paint.h"
 
 namespace parly::config {

@@ -141,7 +141,13 @@ TEST(ParlycfgOnATerminal, ChangesTheSysOpNameAndMessageColourAndSavesThemByteFor
   cfg.Send("\r");
   ASSERT_TRUE(cfg.WaitFor("The System Operator's Name."));
   cfg.Send("\x7f\x7f\x7f\x7f");
-  cfg.Send("Sysop\r");
+  cfg.Send("Sysop");
+  // Home and Ins as a VT220 sends them, then End in the xterm form: "Mr " goes in front.
+  cfg.Send("\x1b[1~");
+  cfg.Send("\x1b[2~");
+  cfg.Send("Mr ");
+  cfg.Send("\x1b[F");
+  cfg.Send("\r");
   // Left to Colors (CSI form), Down twice (the application-mode SS3 form and CSI), Enter.
   cfg.Send("\x1b[D");
   cfg.Send("\x1bOB");
@@ -160,7 +166,7 @@ TEST(ParlycfgOnATerminal, ChangesTheSysOpNameAndMessageColourAndSavesThemByteFor
   // The terminal got its own screen back.
   EXPECT_NE(cfg.output().rfind("\x1b[?1049l"), std::string::npos);
 
-  EXPECT_EQ(korva.ReadFile("PARLY.CFG"), SampleConfig("Old Sysop", 0x18));
+  EXPECT_EQ(korva.ReadFile("PARLY.CFG"), SampleConfig("Mr Old Sysop", 0x18));
 }
 
 TEST(ParlycfgOnATerminal, ASmallTerminalIsToldSoAndLeavingUnchangedWritesNothing) {
