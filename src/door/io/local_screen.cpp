@@ -32,16 +32,34 @@ constexpr std::array<NormalAction, 256> kNormalActions = [] {
   return t;
 }();
 
-// Bytes that are simply drawn, with and without the AVATAR codes: these may be drawn as a run.
-constexpr std::array<bool, 256> PlainBytes(bool avatar) {
-  std::array<bool, 256> t{};
+// How Emulate takes a byte in the normal state, with and without the AVATAR codes: text is drawn
+// as a run, the starts of sequences and codes are read whole when they lie complete in the text.
+enum class FastKind : uint8_t { kText, kEscape, kAvatar, kRepeatChar, kOther };
+
+constexpr std::array<FastKind, 256> FastKinds(bool avatar) {
+  std::array<FastKind, 256> t{};
   for (int b = 0; b < 256; ++b) {
-    t[b] = kNormalActions[b] == NormalAction::kDraw || (!avatar && (b == 22 || b == 25));
+    switch (kNormalActions[b]) {
+      case NormalAction::kDraw:
+        t[b] = FastKind::kText;
+        break;
+      case NormalAction::kEscape:
+        t[b] = FastKind::kEscape;
+        break;
+      case NormalAction::kAvatar:
+        t[b] = avatar ? FastKind::kAvatar : FastKind::kText;
+        break;
+      case NormalAction::kRepeatChar:
+        t[b] = avatar ? FastKind::kRepeatChar : FastKind::kText;
+        break;
+      default:
+        t[b] = FastKind::kOther;
+    }
   }
   return t;
 }
-constexpr std::array<bool, 256> kPlainWithAvatar = PlainBytes(true);
-constexpr std::array<bool, 256> kPlainWithoutAvatar = PlainBytes(false);
+constexpr std::array<FastKind, 256> kFastWithAvatar = FastKinds(true);
+constexpr std::array<FastKind, 256> kFastWithoutAvatar = FastKinds(false);
 
 // What a byte does inside ESC [ ... ; any byte not listed ends the sequence and is then handled
 // as an ordinary byte.
@@ -127,19 +145,31 @@ constexpr std::array<AvatarCommandRow, 26> kAvatarCommands = {{
 // ANSI colour numbers 0..7 (black, red, green, yellow, blue, magenta, cyan, white) as PC colours.
 constexpr std::array<uint8_t, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// What each colour parameter does to the attribute: the bits it keeps, then the bits it sets.
+// Reverse (7) swaps the colours and is computed; values not listed leave the attribute alone.
+struct Rendition {
+  uint8_t keep = 255;
+  uint8_t set = 0;
+};
+constexpr int kReverse = 7;
+constexpr std::array<Rendition, 48> kRenditions = [] {
+  std::array<Rendition, 48> t{};
+  t[0] = {0, 7};
+  t[1] = {255, 8};
+  t[5] = {255, 128};
+  for (int i = 0; i < 8; ++i) {
+    t[30 + i] = {248, kAnsiToPc[i]};
+    t[40 + i] = {143, static_cast<uint8_t>(kAnsiToPc[i] << 4)};
+  }
+  return t;
+}();
+
 uint8_t ApplyRendition(uint8_t attr, int value) {
-  if (value == 0) return 7;
-  if (value == 1) return attr | 8;
-  if (value == 5) return attr | 128;
-  if (value == 7) {
-    // Reverse: the colours swap, intensity and blink stay.
+  if (value == kReverse) {
     return static_cast<uint8_t>((attr & 136) | ((attr & 7) << 4) | ((attr & 112) >> 4));
   }
-  if (value >= 30 && value <= 37) return static_cast<uint8_t>((attr & 248) | kAnsiToPc[value - 30]);
-  if (value >= 40 && value <= 47) {
-    return static_cast<uint8_t>((attr & 143) | (kAnsiToPc[value - 40] << 4));
-  }
-  return attr;
+  if (value < 0 || value >= static_cast<int>(kRenditions.size())) return attr;
+  return static_cast<uint8_t>((attr & kRenditions[value].keep) | kRenditions[value].set);
 }
 
 }  // namespace
@@ -166,20 +196,116 @@ void LocalScreen::EmulateChar(uint8_t byte) {
   Step(byte);
 }
 
+// The same state machine as EmulateChar, with its frequent paths taken many bytes at a time: runs
+// of text, whole sequences and AVATAR codes that lie complete in the text, the digits and
+// separators of a sequence. Whatever is cut off at the end of the text goes byte by byte, so the
+// state carries over to the next text.
 void LocalScreen::Emulate(std::string_view text) {
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   const uint8_t* const end = p + text.size();
-  const std::array<bool, 256>& plain = avatar_ ? kPlainWithAvatar : kPlainWithoutAvatar;
+  const std::array<FastKind, 256>& kinds = avatar_ ? kFastWithAvatar : kFastWithoutAvatar;
   while (p < end) {
-    if (state_ == State::kNormal && !insert_ && plain[*p]) {
-      const uint8_t* run = p + 1;
-      while (run < end && plain[*run]) ++run;
-      window_.DrawRun(std::string_view(reinterpret_cast<const char*>(p), run - p));
-      p = run;
+    if (state_ != State::kNormal) [[unlikely]] {
+      p = Pending(p, end);
       continue;
     }
-    Step(*p++);
+    switch (kinds[*p]) {
+      case FastKind::kText:
+        if (!insert_) {
+          const uint8_t* run = p + 1;
+          while (run < end && kinds[*run] == FastKind::kText) ++run;
+          window_.DrawRun(std::string_view(reinterpret_cast<const char*>(p), run - p));
+          p = run;
+          continue;
+        }
+        break;
+      case FastKind::kEscape:
+        if (end - p >= 2 && p[1] == '[') {
+          StartSequence();
+          p = SequenceBody(p + 2, end);
+          continue;
+        }
+        break;
+      case FastKind::kAvatar:
+        if (end - p >= 2) {
+          p = AvatarCode(p, end);
+          continue;
+        }
+        break;
+      case FastKind::kRepeatChar:
+        if (end - p >= 3) {
+          window_.Repeat(p[1], p[2]);
+          p += 3;
+          continue;
+        }
+        break;
+      case FastKind::kOther:
+        break;
+    }
+    Normal(*p++);
   }
+}
+
+// Goes on with a sequence or code left unfinished by the previous text (or cut off in this one).
+const uint8_t* LocalScreen::Pending(const uint8_t* p, const uint8_t* end) {
+  if (state_ == State::kSequence) return SequenceBody(p, end);
+  if (state_ == State::kAvatarCollect &&
+      (collected_ > 0 || command_ != static_cast<int>(AvatarAction::kRepeatPattern))) {
+    while (p < end && collected_ < wanted_) buffer_[collected_++] = *p++;
+    if (collected_ == wanted_) {
+      state_ = State::kNormal;
+      RunAvatar(command_, buffer_.data());
+    }
+    return p;
+  }
+  Step(*p);
+  return p + 1;
+}
+
+// Inside ESC [: the digits and separators, then the byte that ends the sequence.
+const uint8_t* LocalScreen::SequenceBody(const uint8_t* p, const uint8_t* end) {
+  for (; p < end; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p) - '0';
+    if (digit < 10 && number_ < kMaxNumber) {
+      number_ = number_ * 10 + static_cast<int>(digit);
+      digitSeen_ = true;
+    } else if (*p == ';') {
+      StoreParameter();
+    } else {
+      Sequence(*p++);
+      break;
+    }
+  }
+  return p;
+}
+
+// ^V at p with at least its command byte after it.
+const uint8_t* LocalScreen::AvatarCode(const uint8_t* p, const uint8_t* end) {
+  const uint8_t command = p[1];
+  if (command < kAvatarCommands.size()) {
+    const AvatarCommandRow row = kAvatarCommands[command];
+    if (row.collect > 0 && row.action != AvatarAction::kRepeatPattern &&
+        end - (p + 2) >= row.collect) {
+      insert_ = false;
+      RunAvatar(static_cast<int>(row.action), p + 2);
+      return p + 2 + row.collect;
+    }
+    if (row.action == AvatarAction::kRepeatPattern && end - p >= 4 && end - (p + 4) >= p[2]) {
+      const int length = p[2];
+      PlayPattern(p + 3, length, p[3 + length]);
+      return p + 4 + length;
+    }
+  }
+  AvatarCommand(command);
+  return p + 2;
+}
+
+void LocalScreen::StartSequence() {
+  state_ = State::kSequence;
+  number_ = 0;
+  digitSeen_ = false;
+  parameterCount_ = 0;
+  parameters_.fill(1);
 }
 
 void LocalScreen::Step(uint8_t byte) {
@@ -193,11 +319,7 @@ void LocalScreen::Step(uint8_t byte) {
         Normal(byte);  // the ESC is dropped
         return;
       }
-      state_ = State::kSequence;
-      number_ = 0;
-      digitSeen_ = false;
-      parameterCount_ = 0;
-      parameters_.fill(1);
+      StartSequence();
       return;
     case State::kSequence:
       Sequence(byte);
@@ -408,12 +530,11 @@ void LocalScreen::AvatarCollect(uint8_t byte) {
   }
   if (collected_ < wanted_) return;
   state_ = State::kNormal;
-  RunAvatar();
+  RunAvatar(command_, buffer_.data());
 }
 
-void LocalScreen::RunAvatar() {
-  const auto& b = buffer_;
-  switch (static_cast<AvatarAction>(command_)) {
+void LocalScreen::RunAvatar(int command, const uint8_t* b) {
+  switch (static_cast<AvatarAction>(command)) {
     case AvatarAction::kRepeatCharacter:
       window_.Repeat(b[0], b[1]);
       return;
@@ -427,7 +548,7 @@ void LocalScreen::RunAvatar() {
     case AvatarAction::kScrollDown: {
       // A count of 0 means a page, which empties the area.
       const int lines = b[0] != 0 ? b[0] : std::max(pageLength_, 0);
-      const bool up = static_cast<AvatarAction>(command_) == AvatarAction::kScrollUp;
+      const bool up = static_cast<AvatarAction>(command) == AvatarAction::kScrollUp;
       window_.ScrollArea(up ? lines : -lines, b[1], b[2], b[3], b[4]);
       return;
     }
@@ -448,18 +569,36 @@ void LocalScreen::RunAvatar() {
 // The pattern goes through the emulator `count` times, so it may hold text and any codes; a
 // complete ^V ^Y inside it plays in place, its own pattern its own count of times.
 void LocalScreen::PlayPattern(const uint8_t* pattern, int length, int count) {
-  if (playDepth_ >= kMaxPlayDepth) return;
-  std::array<uint8_t, 255> copy;  // the buffer is reused by repeats inside the pattern
+  if (playDepth_ >= kMaxPlayDepth || length == 0) return;
+  std::array<char, 255> copy;  // the buffer is reused by repeats inside the pattern
   std::copy_n(pattern, length, copy.begin());
   if (playDepth_ == 0) playBudget_ = kPatternPlayBudget;
-  ++playDepth_;
-  for (int k = 0; k < count && playBudget_ > 0; ++k) {
-    for (int i = 0; i < length && playBudget_ > 0; ++i) {
-      --playBudget_;
-      Step(copy[i]);
+  const std::array<FastKind, 256>& kinds = avatar_ ? kFastWithAvatar : kFastWithoutAvatar;
+  const bool onlyText = state_ == State::kNormal && !insert_ &&
+                        std::all_of(copy.begin(), copy.begin() + length, [&](char c) {
+                          return kinds[static_cast<uint8_t>(c)] == FastKind::kText;
+                        });
+  if (onlyText) {
+    // A pattern of plain text draws the same as its repetitions laid end to end.
+    int remaining = static_cast<int>(std::min<int64_t>(int64_t{length} * count, playBudget_));
+    playBudget_ -= remaining;
+    std::array<char, 1020> repeated;
+    const int perChunk = std::min(static_cast<int>(repeated.size()) / length * length, remaining);
+    for (int i = 0; i < perChunk; ++i) repeated[i] = copy[i % length];
+    while (remaining > 0) {
+      const int n = std::min(remaining, perChunk);
+      window_.DrawRun(std::string_view(repeated.data(), static_cast<size_t>(n)));
+      remaining -= n;
     }
+  } else {
+    ++playDepth_;
+    for (int k = 0; k < count && playBudget_ > 0; ++k) {
+      const int n = std::min(length, playBudget_);
+      playBudget_ -= n;
+      Emulate(std::string_view(copy.data(), static_cast<size_t>(n)));
+    }
+    --playDepth_;
   }
-  --playDepth_;
   // A repeat cut short by the budget leaves no half-read sequence behind to eat the next text.
   if (playDepth_ == 0 && playBudget_ == 0) state_ = State::kNormal;
 }

@@ -51,13 +51,18 @@ class LocalScreen {
   };
 
   void Step(uint8_t byte);
+  const uint8_t* Pending(const uint8_t* p, const uint8_t* end);
+  const uint8_t* SequenceBody(const uint8_t* p, const uint8_t* end);
+  const uint8_t* AvatarCode(const uint8_t* p, const uint8_t* end);
+  void StartSequence();
   void Normal(uint8_t byte);
   void Sequence(uint8_t byte);
   void StoreParameter();
   void SetGraphicRendition();
   void AvatarCommand(uint8_t byte);
   void AvatarCollect(uint8_t byte);
-  void RunAvatar();
+  // Runs an AVATAR command whose parameter bytes are all at hand.
+  void RunAvatar(int command, const uint8_t* parameters);
   void PlayPattern(const uint8_t* pattern, int length, int count);
 
   static constexpr int kMaxParameters = 10;

@@ -26,11 +26,6 @@ void ScreenWindow::Reset() {
   column_ = savedColumn_ = bounds_.left;
 }
 
-void ScreenWindow::MoveTo(int row, int column) {
-  row_ = std::clamp(row, bounds_.top, bounds_.bottom);
-  column_ = std::clamp(column, bounds_.left, bounds_.right);
-}
-
 void ScreenWindow::SaveCursor() {
   savedRow_ = row_;
   savedColumn_ = column_;
@@ -52,7 +47,7 @@ void ScreenWindow::Draw(uint8_t ch, bool insert) {
   WrapIfPastRight();
 }
 
-void ScreenWindow::DrawRun(std::string_view text) {
+void ScreenWindow::DrawWrapping(std::string_view text) {
   while (!text.empty()) {
     const size_t room = static_cast<size_t>(bounds_.right - column_ + 1);
     const size_t n = std::min(room, text.size());
@@ -63,7 +58,7 @@ void ScreenWindow::DrawRun(std::string_view text) {
   }
 }
 
-void ScreenWindow::Repeat(uint8_t ch, int count) {
+void ScreenWindow::RepeatWrapping(uint8_t ch, int count) {
   while (count > 0) {
     const int n = std::min(count, bounds_.right - column_ + 1);
     display_.Fill(row_, column_, row_, column_ + n - 1, Cell{ch, attr_});

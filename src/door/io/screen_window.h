@@ -3,6 +3,7 @@
 // for; everything here keeps the cursor and every changed cell inside the window.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -35,7 +36,10 @@ class ScreenWindow {
   uint8_t attribute() const { return attr_; }
   void SetAttribute(uint8_t attr) { attr_ = attr; }
 
-  void MoveTo(int row, int column);
+  void MoveTo(int row, int column) {
+    row_ = std::clamp(row, bounds_.top, bounds_.bottom);
+    column_ = std::clamp(column, bounds_.left, bounds_.right);
+  }
   void MoveBy(int rows, int columns) { MoveTo(row_ + rows, column_ + columns); }
   void SaveCursor();
   void RestoreCursor() { MoveTo(savedRow_, savedColumn_); }
@@ -44,8 +48,25 @@ class ScreenWindow {
   // cell is lost). Passing the right edge wraps to the next line.
   void Draw(uint8_t ch, bool insert);
   // A run of characters drawn without insert mode, as Draw would draw them one by one.
-  void DrawRun(std::string_view text);
-  void Repeat(uint8_t ch, int count);
+  void DrawRun(std::string_view text) {
+    if (text.size() <= static_cast<size_t>(bounds_.right - column_)) {
+      // The common case: the run ends before the right edge, so nothing wraps.
+      display_.PutText(row_, column_, text, attr_);
+      column_ += static_cast<int>(text.size());
+      return;
+    }
+    DrawWrapping(text);
+  }
+  void Repeat(uint8_t ch, int count) {
+    if (count <= bounds_.right - column_) {
+      // The common case: the repeat ends before the right edge, so nothing wraps.
+      if (count > 0)
+        display_.Fill(row_, column_, row_, column_ + count - 1, platform::Cell{ch, attr_});
+      column_ += count;
+      return;
+    }
+    RepeatWrapping(ch, count);
+  }
 
   void CarriageReturn() { column_ = bounds_.left; }
   // The window scrolls up when the cursor is on its bottom row; the new line is blank in the
@@ -66,6 +87,8 @@ class ScreenWindow {
  private:
   platform::Cell Blank() const { return platform::Cell{' ', attr_}; }
   void WrapIfPastRight();
+  void DrawWrapping(std::string_view text);
+  void RepeatWrapping(uint8_t ch, int count);
 
   platform::TextDisplay& display_;
   WindowBounds bounds_;
