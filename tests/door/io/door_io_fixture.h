@@ -35,6 +35,17 @@ class ClockWait : public platform::EventWait {
   platform::FakeClock& clock_;
 };
 
+// A scripted line that names its kind on the status row, as a telnet or stdio line does.
+class NamedLine : public platform::ScriptedLine {
+ public:
+  NamedLine(platform::LineKind kind, std::string suffix)
+      : ScriptedLine(kind), suffix_(std::move(suffix)) {}
+  std::string StatusSuffix() const override { return suffix_; }
+
+ private:
+  std::string suffix_;
+};
+
 class DoorIOTest : public ::testing::Test {
  protected:
   // Starts the door's I/O for a caller with the given graphics value, port and minutes.
@@ -50,7 +61,7 @@ class DoorIOTest : public ::testing::Test {
     io = InitDoorIO(texts, settings,
                     DoorIODeps{display, keys, clock, wait,
                                [this] {
-                                 auto opened = std::make_unique<platform::ScriptedLine>(openedKind);
+                                 auto opened = std::make_unique<NamedLine>(openedKind, " (Telnet)");
                                  line = opened.get();
                                  return opened;
                                },

@@ -112,7 +112,7 @@ TEST_F(Output, StatusRowsShowBannerNameSpeedAndMinutes) {
   EXPECT_EQ(Row(24).substr(65, 7), "  (AVT)");
   const std::string row25 = Row(25);
   EXPECT_EQ(row25.substr(1, 8), "John Doe");
-  EXPECT_EQ(row25.substr(41, 9), "2400 Baud");
+  EXPECT_EQ(row25.substr(41, 18), "2400 Baud (Telnet)");
   EXPECT_EQ(row25.substr(71, 9), " 45 min. ");
   EXPECT_EQ(display.At(25, 1).attr, 31);
   io->StatusMessage("14 characters!");
