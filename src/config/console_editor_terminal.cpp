@@ -30,9 +30,9 @@ platform::KeyEvent ConsoleEditorTerminal::WaitKey(const platform::TextDisplay& d
 }
 
 void ConsoleEditorTerminal::ThrowIfHungUp() const {
+  // Keys still buffered on a terminal that hung up are nobody's: the run ends here.
   pollfd p{console_.fd(), POLLIN, 0};
-  if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
-      (p.revents & POLLIN) == 0) {
+  if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     throw TerminalLost();
   }
 }
