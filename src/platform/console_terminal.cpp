@@ -332,12 +332,23 @@ void TerminalConsole::ReadInput() {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    // The terminal went away: no more keys from it.
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) hungUp_ = true;
+    // The terminal went away (an error, or an empty read of a hung-up terminal; in raw mode an
+    // empty read alone only means that nothing is waiting): no more keys from it.
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      hungUp_ = true;
+    } else if (n == 0) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUp_ = true;
+    }
     break;
   }
   decoder_.Expire(Now(), events);
   keys_.insert(keys_.end(), events.begin(), events.end());
+}
+
+bool TerminalConsole::HasGoneAway() {
+  ReadInput();
+  return hungUp_;
 }
 
 void TerminalConsole::WaitInput(std::chrono::milliseconds timeout) {

@@ -70,6 +70,9 @@ class TerminalConsole {
   // Takes the terminal back after Suspend: raw mode again and everything redrawn.
   void Resume();
   bool suspended() const { return suspended_; }
+  // True once the terminal has gone away (its reads end or fail); it then gives no more keys.
+  // Reads what the terminal sent meanwhile into the key queue to find out.
+  bool HasGoneAway();
 
   // Restores the terminal (modes, attributes, cursor, its main screen) and lets it go.
   void Close();
@@ -81,7 +84,8 @@ class TerminalConsole {
     explicit ConsoleKeyboard(TerminalConsole& console) : console_(console) {}
     std::optional<KeyEvent> Peek() override;
     std::optional<KeyEvent> Take() override;
-    int PollFd() const override { return console_.fd_; }
+    // A terminal that went away would wake every wait at once; it is left out of them.
+    int PollFd() const override { return console_.hungUp_ ? -1 : console_.fd_; }
 
    private:
     TerminalConsole& console_;

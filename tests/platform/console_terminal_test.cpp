@@ -119,6 +119,16 @@ TEST_F(PtyConsole, KeysTypedOnTheTerminalArriveAsPcKeys) {
   EXPECT_EQ(console.keyboard().PollFd(), slave_);
 }
 
+TEST_F(PtyConsole, TerminalThatGoesAwayGivesNoKeysAndLeavesTheWaits) {
+  TerminalConsole console(slave_, false);
+  EXPECT_FALSE(console.HasGoneAway());
+  ::close(master_);
+  master_ = ::open("/dev/null", O_RDONLY);  // TearDown closes it
+  EXPECT_EQ(console.keyboard().Take(), std::nullopt);
+  EXPECT_TRUE(console.HasGoneAway());
+  EXPECT_EQ(console.keyboard().PollFd(), -1);
+}
+
 TEST_F(PtyConsole, SuspendHandsBackTheModesAndResumeRedrawsEverything) {
   TerminalConsole console(slave_, false);
   TextDisplay display;

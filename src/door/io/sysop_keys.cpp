@@ -40,6 +40,10 @@ void DoorIO::ServeSysOpKeys(bool leaveChatKey) {
   bool carrierLost = false;
   if (settings_[setting::kCarrierWatch] == 1) {
     carrierLost = platform::HangupSignalled() || (LineOpen() && line_->CarrierLost());
+    // In local mode the sysop's terminal is the call: when it goes away the call is over.
+    if (lineKind() == platform::LineKind::kLocal && deps_.console != nullptr &&
+        deps_.console->HasGoneAway())
+      carrierLost = true;
   }
   for (;;) {
     std::optional<platform::KeyEvent> key = deps_.keyboard.Peek();

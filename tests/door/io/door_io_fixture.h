@@ -65,7 +65,7 @@ class DoorIOTest : public ::testing::Test {
                                  line = opened.get();
                                  return opened;
                                },
-                               nullptr},
+                               console},
                     lineKindRequest, 0, irq);
     if (line != nullptr) line->TakeSent();
   }
@@ -90,6 +90,7 @@ class DoorIOTest : public ::testing::Test {
   IoSettings settings = StandardIoSettings();
   int lineKindRequest = 0;
   platform::LineKind openedKind = platform::LineKind::kStream;  // of the line openLine gives
+  platform::TerminalConsole* console = nullptr;
   std::unique_ptr<DoorIO> io;
 };
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
 #include <deque>
 
 #include "door_io_fixture.h"
+#include "platform/console_terminal.h"
 
 namespace parly::door::io::testing {
 namespace {
@@ -87,6 +92,19 @@ TEST_F(Chat, AltCDuringAChatStartsNoSecondChat) {
   keys.Push(KeyEvent::Alt(platform::scan::kAltC));
   io->SysOpChat();
   EXPECT_EQ(Count(Sent(), "SysOp breaking in"), 1);
+}
+
+TEST_F(DoorIOTest, LocalCallEndsWhenTheSysOpsTerminalGoesAway) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  platform::TerminalConsole terminal(slave, false);
+  console = &terminal;
+  Start("1", "0");
+  EXPECT_NO_THROW(io->LocalKeys());
+  ::close(master);
+  EXPECT_THROW(io->LocalKeys(), DoorEnded);
+  terminal.Close();
+  ::close(slave);
 }
 
 TEST_F(DoorIOTest, ShellWithoutAConsoleSaysSoAndTheCallGoesOn) {
