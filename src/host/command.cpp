@@ -11,6 +11,7 @@
 #include "host/board.h"
 #include "host/check.h"
 #include "host/run.h"
+#include "host/screen_preview.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 
@@ -200,6 +201,8 @@ const Command kCommands[] = {
     {"check", "check DROPFILE                   what the door will read; exit 1 if it won't start",
      Check},
     {"run", "run (the login options)          log in, start the door here, log out", Run},
+    {"show", "show FILE [--rows N] [--avatar 0|1] [--bin OUT]   a screen file as the door draws it",
+     RunShowCommand},
 };
 
 void Usage(std::ostream& out) {

@@ -207,6 +207,12 @@ TEST_F(HostBoard, RefusalsSayWhatIsWrong) {
   EXPECT_NE(noShare.err.find("LANGUAGE.CFG is not in"), std::string::npos) << noShare.err;
 }
 
+TEST_F(HostBoard, ShowDrawsTheBoardsScreensAndRefusesAMissingOne) {
+  Result shown = Host({"show", File("PARLY/OPEN.ANS"), "--rows", "5"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(Host({"show", File("PARLY/NONE.ANS")}).status, 1);
+}
+
 TEST_F(HostBoard, EnvPrintsExportLinesForTheBoard) {
   Result env = Host({"env", board_});
   ASSERT_EQ(env.status, 0) << env.err;
