@@ -1,6 +1,8 @@
 #include "door/io/local_screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace parly::door::io {
 
@@ -172,6 +174,30 @@ uint8_t ApplyRendition(uint8_t attr, int value) {
   return static_cast<uint8_t>((attr & kRenditions[value].keep) | kRenditions[value].set);
 }
 
+// Where a run of text that starts at p ends. Every byte that is not text is a control byte (below
+// 32), so eight bytes at a time are tested for one below 32 before the table is asked.
+const uint8_t* TextRunEnd(const uint8_t* p, const uint8_t* end,
+                          const std::array<FastKind, 256>& kinds) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    while (end - p >= 8) {
+      uint64_t x;
+      std::memcpy(&x, p, sizeof x);
+      // The lowest set high bit marks the first byte below 32 (borrows only run upwards).
+      const uint64_t below = (x - 32 * kOnes) & ~x & (128 * kOnes);
+      if (below == 0) {
+        p += 8;
+        continue;
+      }
+      p += std::countr_zero(below) / 8;
+      if (kinds[*p] != FastKind::kText) return p;
+      ++p;
+    }
+  }
+  while (p < end && kinds[*p] == FastKind::kText) ++p;
+  return p;
+}
+
 }  // namespace
 
 LocalScreen::LocalScreen(platform::TextDisplay& display) : window_(display) {
@@ -212,8 +238,7 @@ void LocalScreen::Emulate(std::string_view text) {
     switch (kinds[*p]) {
       case FastKind::kText:
         if (!insert_) {
-          const uint8_t* run = p + 1;
-          while (run < end && kinds[*run] == FastKind::kText) ++run;
+          const uint8_t* run = TextRunEnd(p + 1, end, kinds);
           window_.DrawRun(std::string_view(reinterpret_cast<const char*>(p), run - p));
           p = run;
           continue;
@@ -282,6 +307,12 @@ const uint8_t* LocalScreen::SequenceBody(const uint8_t* p, const uint8_t* end) {
 // ^V at p with at least its command byte after it.
 const uint8_t* LocalScreen::AvatarCode(const uint8_t* p, const uint8_t* end) {
   const uint8_t command = p[1];
+  if (command == 1 && end - p >= 3) {
+    // Setting the attribute is by far the most frequent code: it goes straight through.
+    insert_ = false;
+    window_.SetAttribute(p[2]);
+    return p + 3;
+  }
   if (command < kAvatarCommands.size()) {
     const AvatarCommandRow row = kAvatarCommands[command];
     if (row.collect > 0 && row.action != AvatarAction::kRepeatPattern &&
