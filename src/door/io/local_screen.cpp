@@ -601,27 +601,27 @@ void LocalScreen::RunAvatar(int command, const uint8_t* b) {
 // complete ^V ^Y inside it plays in place, its own pattern its own count of times.
 void LocalScreen::PlayPattern(const uint8_t* pattern, int length, int count) {
   if (playDepth_ >= kMaxPlayDepth || length == 0) return;
-  std::array<char, 255> copy;  // the buffer is reused by repeats inside the pattern
-  std::copy_n(pattern, length, copy.begin());
   if (playDepth_ == 0) playBudget_ = kPatternPlayBudget;
   const std::array<FastKind, 256>& kinds = avatar_ ? kFastWithAvatar : kFastWithoutAvatar;
-  const bool onlyText = state_ == State::kNormal && !insert_ &&
-                        std::all_of(copy.begin(), copy.begin() + length, [&](char c) {
-                          return kinds[static_cast<uint8_t>(c)] == FastKind::kText;
-                        });
-  if (onlyText) {
+  if (state_ == State::kNormal && !insert_ &&
+      TextRunEnd(pattern, pattern + length, kinds) == pattern + length) {
     // A pattern of plain text draws the same as its repetitions laid end to end.
     int remaining = static_cast<int>(std::min<int64_t>(int64_t{length} * count, playBudget_));
     playBudget_ -= remaining;
     std::array<char, 1020> repeated;
     const int perChunk = std::min(static_cast<int>(repeated.size()) / length * length, remaining);
-    for (int i = 0; i < perChunk; ++i) repeated[i] = copy[i % length];
+    for (int i = 0; i < perChunk; i += length) {
+      std::memcpy(repeated.data() + i, pattern,
+                  static_cast<size_t>(std::min(length, perChunk - i)));
+    }
     while (remaining > 0) {
       const int n = std::min(remaining, perChunk);
       window_.DrawRun(std::string_view(repeated.data(), static_cast<size_t>(n)));
       remaining -= n;
     }
   } else {
+    std::array<char, 255> copy;  // the parser's buffer is reused by repeats inside the pattern
+    std::copy_n(pattern, length, copy.begin());
     ++playDepth_;
     for (int k = 0; k < count && playBudget_ > 0; ++k) {
       const int n = std::min(length, playBudget_);
