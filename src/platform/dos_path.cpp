@@ -101,7 +101,7 @@ std::string ResolvePath(std::string_view dosPath) {
     out = candidate;
     if (i + 1 < parts.size() || trailing) out += '/';
   }
-  if (parts.empty()) out = absolute ? "/" : "";
+  if (parts.empty()) return std::string(absolute ? "/" : "");
   return out;
 }
 
