@@ -67,8 +67,9 @@ class Conference {
   int PollMessages(bool& shown);
   int PollActions(bool& shown);
   int PollExitSemaphore();
-  // Takes the own exchange file over under its private name; the lines it held.
-  std::vector<std::string> TakeOver(const std::string& fileName);
+  // Takes the own exchange file over under its private name; the lines it held. `takenWaiting`
+  // says whether a taken file may still wait to be read (at first, one left by an earlier call).
+  std::vector<std::string> TakeOver(const std::string& fileName, bool& takenWaiting);
   void HandleEnter();
   void AskExit();
   void ShowHelp();
@@ -91,6 +92,8 @@ class Conference {
   std::string line_;
   IdleGuard idle_;
   int stage_ = startup::stage::kNone;
+  bool messagesTaken_ = true;
+  bool actionsTaken_ = true;
 };
 
 }  // namespace parly::door::conference

@@ -102,22 +102,26 @@ void Conference::AnnounceToChannel(int promptNumber) {
     Deliver(ActionFileName(io::NumText(member.node)), {notice});
 }
 
-std::vector<std::string> Conference::TakeOver(const std::string& fileName) {
+std::vector<std::string> Conference::TakeOver(const std::string& fileName, bool& takenWaiting) {
   // The file is renamed to a private name before it is read, so that an append racing with this
   // poll lands either in the taken file (read now) or in a fresh one (read at the next poll).
-  // A taken file that could not be read last time is read first.
+  // A taken file that could not be read last time (a sender still held it) is read first.
   std::string taken = s_.SemaphorePath(TakenOverName(fileName));
-  if (!platform::FileExists(taken)) platform::RenameFile(s_.SemaphorePath(fileName), taken);
+  if (takenWaiting && !platform::FileExists(taken)) takenWaiting = false;
+  if (!takenWaiting) {
+    platform::RenameFile(s_.SemaphorePath(fileName), taken);
+    takenWaiting = true;
+  }
   platform::TextReader reader(taken, ShareMode::kCompatibility);
   std::vector<std::string> lines;
   while (std::optional<std::string> l = reader.ReadLine()) lines.push_back(std::move(*l));
-  reader.Close();
   platform::DeleteFile(taken);
+  takenWaiting = false;
   return lines;
 }
 
 int Conference::PollMessages(bool& shown) {
-  std::vector<std::string> lines = TakeOver(MessageFileName(s_.node));
+  std::vector<std::string> lines = TakeOver(MessageFileName(s_.node), messagesTaken_);
   shared::ColourPair message = shared::SplitPromptColour(s_.config.messageColor);
   for (size_t i = 0; i < lines.size(); i += 2) {
     PromptLine(9);
@@ -136,7 +140,7 @@ int Conference::PollMessages(bool& shown) {
 }
 
 int Conference::PollActions(bool& shown) {
-  std::vector<std::string> lines = TakeOver(ActionFileName(s_.node));
+  std::vector<std::string> lines = TakeOver(ActionFileName(s_.node), actionsTaken_);
   for (const std::string& l : lines) io_.PrintLine(l);
   InputPrompt();
   shown = true;

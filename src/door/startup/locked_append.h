@@ -14,7 +14,7 @@ namespace parly::door::startup {
 
 // How long an append keeps trying while another door holds the file.
 constexpr int kAppendRetryMilliseconds = 2000;
-constexpr int kAppendRetryStepMilliseconds = 5;
+constexpr int kAppendRetryStepMilliseconds = 20;  // the longest pause between two tries
 
 // AppendLines, retried while the file is held by another process (failure 70). Returns false
 // when it was still held after the retry time; every other failure is thrown.
