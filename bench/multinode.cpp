@@ -4,6 +4,7 @@
 // second, lost, duplicated and out-of-order lines, and the CPU an idle door uses.
 //
 //   bench_multinode [--nodes 2,16,64] [--seconds 20] [--rate 1] [--idle 20]
+// BENCH_VERBOSE=1 names every line that did not arrive.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -160,7 +161,31 @@ Result Run(int n, const Options& o) {
   std::vector<size_t> from(doors.size(), 0);
   if (!WaitAll(doors, "[P1]", from, std::chrono::seconds(60))) r.started = false;
   for (Door& d : doors) Type(d, "\r");
-  if (!WaitAll(doors, "[P10]", from, std::chrono::seconds(60))) r.started = false;
+  // The who-is-here list of a crowded conference pauses after every 20 callers for a key.
+  std::vector<size_t> pauses(doors.size(), 0);
+  Clock::time_point startEnd = Clock::now() + std::chrono::seconds(120);
+  for (bool all = false; !all && Clock::now() < startEnd;) {
+    Pump(doors, std::chrono::milliseconds(20), [](size_t, Clock::time_point) {});
+    all = true;
+    for (size_t i = 0; i < doors.size(); ++i) {
+      size_t pause = doors[i].text.find("[P17]", pauses[i]);
+      if (pause != std::string::npos) {
+        pauses[i] = pause + 5;
+        Type(doors[i], " ");
+      }
+      if (doors[i].text.find("[P10]", from[i]) == std::string::npos) all = false;
+    }
+  }
+  for (size_t i = 0; i < doors.size(); ++i)
+    if (doors[i].text.find("[P10]", from[i]) == std::string::npos) r.started = false;
+  if (!r.started) {
+    for (Door& d : doors) ::kill(d.pid, SIGKILL);
+    for (Door& d : doors) {
+      ::waitpid(d.pid, nullptr, 0);
+      ::close(d.fd);
+    }
+    return r;
+  }
   // Let the arrival notices settle before measuring.
   Clock::time_point settle = Clock::now() + std::chrono::seconds(2);
   while (Clock::now() < settle) Pump(doors, std::chrono::milliseconds(20), [](size_t, auto) {});
@@ -225,7 +250,8 @@ Result Run(int n, const Options& o) {
       if (now < next[i]) continue;
       int q = static_cast<int>(sentAt[i + 1].size()) + 1;
       sentAt[i + 1].push_back(Clock::now());
-      Type(doors[i], "L" + std::to_string(i + 1) + "-" + std::to_string(q) + "-\r");
+      std::string line(1, 'L');
+      Type(doors[i], line.append(std::to_string(i + 1)).append("-").append(std::to_string(q)).append("-\r"));
       ++r.sent;
       next[i] += std::chrono::duration_cast<Clock::duration>(interval);
     }
@@ -243,6 +269,9 @@ Result Run(int n, const Options& o) {
         auto it = seen.find({i, static_cast<int>(s), static_cast<int>(q)});
         if (it == seen.end()) {
           ++r.lost;
+          // BENCH_VERBOSE names every line that did not arrive.
+          if (std::getenv("BENCH_VERBOSE"))
+            std::fprintf(stderr, "lost at node %zu: line %zu of node %zu\n", i + 1, q, s);
         } else {
           ++r.delivered;
           r.duplicated += static_cast<size_t>(it->second - 1);

@@ -11,7 +11,8 @@ std::string ColourCodeSequence(int number) {
       "[1;37m", "[0;34m", "[0;32m", "[0;36m", "[0;31m", "[0;35m", "[0;33m", "[0;37m",
       "[1;30m", "[1;34m", "[1;32m", "[1;36m", "[1;31m", "[1;35m", "[1;33m"};
   std::string_view code = (number >= 1 && number <= 14) ? kCodes[number] : kCodes[0];
-  return "\x1b" + std::string(code);
+  std::string sequence(1, '\x1b');
+  return sequence.append(code);
 }
 
 std::string ConvertColourCodes(std::string_view line) {

@@ -4,6 +4,7 @@
 #include "door/conference/exchange_format.h"
 #include "shared/number_text.h"
 #include "door/startup/failure.h"
+#include "platform/dos_file.h"
 
 namespace parly::door::conference {
 namespace {
@@ -209,6 +210,9 @@ void Conference::SpokenLine(std::string line) {
 bool Conference::Poll(int fromStage) {
   bool shown = false;
   int stage = fromStage;
+  // One look at the directory tells whether any file for this node is there at all; a missing
+  // file is then missing without a look-up of its own (each costs a directory search).
+  ownFilesListed_ = platform::FileExists(s_.SemaphorePath("*." + s_.node));
   while (stage != 0) {
     try {
       stage_ = stage;

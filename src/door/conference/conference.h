@@ -94,6 +94,7 @@ class Conference {
   int stage_ = startup::stage::kNone;
   bool messagesTaken_ = true;
   bool actionsTaken_ = true;
+  bool ownFilesListed_ = true;  // this poll found a file named *.<node> in the directory
 };
 
 }  // namespace parly::door::conference

@@ -108,6 +108,8 @@ std::vector<std::string> Conference::TakeOver(const std::string& fileName, bool&
   // A taken file that could not be read last time (a sender still held it) is read first.
   std::string taken = s_.SemaphorePath(TakenOverName(fileName));
   if (takenWaiting && !platform::FileExists(taken)) takenWaiting = false;
+  if (!takenWaiting && !ownFilesListed_)
+    throw platform::FileError(platform::DosError::kFileNotFound, s_.SemaphorePath(fileName));
   if (!takenWaiting) {
     platform::RenameFile(s_.SemaphorePath(fileName), taken);
     takenWaiting = true;

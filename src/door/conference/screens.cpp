@@ -24,7 +24,8 @@ void Conference::PromptText(int prompt) {
 }
 
 std::string Conference::NotFoundLine(std::string_view typed) const {
-  return "'" + UpperCase(typed) + "' " + s_.prompt(45).text;
+  std::string line(1, '\'');
+  return line.append(UpperCase(typed)).append("' ").append(s_.prompt(45).text);
 }
 
 void Conference::InputPrompt() {
