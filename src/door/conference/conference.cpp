@@ -202,11 +202,6 @@ void Conference::RunCommand(Command command, const std::string& line) {
   }
 }
 
-void Conference::SpokenLine(std::string line) {
-  if (s_.Has(SecurityRight::kColorCodes)) line = ConvertColourCodes(line);
-  SendPlain(shared::TrimBlanks(line));
-}
-
 bool Conference::Poll(int fromStage) {
   bool shown = false;
   int stage = fromStage;

@@ -94,7 +94,8 @@ class Conference {
   int stage_ = startup::stage::kNone;
   bool messagesTaken_ = true;
   bool actionsTaken_ = true;
-  bool ownFilesListed_ = true;  // this poll found a file named *.<node> in the directory
+  bool ownFilesListed_ = true;
+  std::string actionColour_;  // the colour of the last matched action, for the whole call  // this poll found a file named *.<node> in the directory
 };
 
 }  // namespace parly::door::conference

@@ -1,0 +1,35 @@
+// The classification of spoken lines against the actions file, and its small rules.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/conference/useron_ply.h"
+#include "shared/actions_cfg.h"
+
+namespace parly::door::conference {
+
+enum class LineClass {
+  kPlain = 0,           // not an action: an ordinary line
+  kAction = 1,          // the action word alone
+  kDirectedAction = 2,  // the action word and more: aimed at someone
+  kSubAction = 3,       // "SUB " and a free text
+};
+
+// Classifies a finished line, which loses its blanks at both ends. For an action word the
+// matched record is given back in `action`. ACTIONS.CFG is read afresh each time, so an edit
+// counts from the next line.
+LineClass ClassifyLine(std::string& line, std::string_view actionsPath,
+                       std::optional<shared::ActionRecord>& action);
+
+// The action colour of a record's colour byte: ESC "[" intensity ";" foreground ";" background "m".
+std::string ActionColour(uint8_t color);
+
+// The target of a directed action: "ALL" is everyone; otherwise the name of the last record in
+// the channel (whatever its status) whose name field begins with the typed text, case-blind.
+std::optional<std::string> FindActionTarget(const std::vector<PresenceRecord>& records,
+                                            int channel, std::string_view typed);
+
+}  // namespace parly::door::conference
