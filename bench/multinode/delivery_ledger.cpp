@@ -1,0 +1,85 @@
+#include "delivery_ledger.h"
+
+#include <algorithm>
+
+namespace parly::bench {
+namespace {
+
+double Ms(int64_t ns) {
+  return static_cast<double>(ns) / 1e6;
+}
+
+// The nearest-rank percentile of sorted values.
+int64_t Percentile(const std::vector<int64_t>& sorted, double p) {
+  if (sorted.empty()) return 0;
+  size_t rank = static_cast<size_t>(p / 100.0 * static_cast<double>(sorted.size()) + 0.999999);
+  return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
+}
+
+}  // namespace
+
+DeliveryLedger::DeliveryLedger(int callers)
+    : callers_(callers),
+      entered_(static_cast<size_t>(callers)),
+      channels_(static_cast<size_t>(callers), std::vector<Channel>(static_cast<size_t>(callers))) {}
+
+void DeliveryLedger::Entered(int sender, Moment at) {
+  if (expected_ == 0) firstEnter_ = at;
+  entered_[sender].push_back(at);
+  expected_ += callers_ - 1;
+}
+
+void DeliveryLedger::Received(int receiver, int sender, int sequence, Moment at) {
+  if (sender < 0 || sender >= callers_ || sender == receiver || sequence < 0 ||
+      sequence >= LinesEntered(sender)) {
+    ++stray_;
+    return;
+  }
+  Channel& channel = channels_[receiver][sender];
+  if (channel.copies.size() <= static_cast<size_t>(sequence)) channel.copies.resize(sequence + 1);
+  ++copies_;
+  lastCopy_ = std::max(lastCopy_, at);
+  if (channel.copies[sequence]++ > 0) return;  // a duplicate says nothing about the order
+  if (sequence < channel.lastSequence) orderKept_ = false;
+  channel.lastSequence = std::max(channel.lastSequence, sequence);
+  ++firstCopies_;
+  latenciesNs_.push_back((at - entered_[sender][sequence]).count());
+}
+
+DeliverySummary DeliveryLedger::Summarise() const {
+  DeliverySummary s;
+  for (const auto& lines : entered_) s.linesSent += static_cast<int64_t>(lines.size());
+  s.expected = expected_;
+  s.delivered = copies_;
+  s.lost = expected_ - firstCopies_;
+  s.duplicated = copies_ - firstCopies_;
+  s.stray = stray_;
+  s.orderKept = orderKept_;
+  std::vector<int64_t> sorted = latenciesNs_;
+  std::sort(sorted.begin(), sorted.end());
+  s.p50Ms = Ms(Percentile(sorted, 50));
+  s.p99Ms = Ms(Percentile(sorted, 99));
+  s.maxMs = sorted.empty() ? 0 : Ms(sorted.back());
+  double span = std::chrono::duration<double>(lastCopy_ - firstEnter_).count();
+  if (copies_ > 0 && span > 0) s.deliveriesPerSecond = static_cast<double>(copies_) / span;
+  return s;
+}
+
+std::vector<DeliveryLedger::Missing> DeliveryLedger::MissingCopies(size_t limit) const {
+  std::vector<Missing> out;
+  for (int receiver = 0; receiver < callers_; ++receiver) {
+    for (int sender = 0; sender < callers_; ++sender) {
+      if (sender == receiver) continue;
+      const Channel& channel = channels_[receiver][sender];
+      for (int sequence = 0; sequence < LinesEntered(sender); ++sequence) {
+        if (static_cast<size_t>(sequence) < channel.copies.size() && channel.copies[sequence] > 0)
+          continue;
+        if (out.size() == limit) return out;
+        out.push_back({receiver, sender, sequence});
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace parly::bench

@@ -1,0 +1,106 @@
+#include "host_board.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+extern char** environ;
+
+namespace parly::bench {
+namespace {
+
+std::string Joined(const std::vector<std::string>& argv) {
+  std::string out;
+  for (const std::string& a : argv) out += (out.empty() ? "" : " ") + a;
+  return out;
+}
+
+// "export NAME='value'" as parlyhost env prints it, back to "NAME=value".
+std::vector<std::string> ExportLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  const std::string prefix = "export ";
+  while (std::getline(in, line)) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    std::string assignment = line.substr(prefix.size());
+    size_t eq = assignment.find('=');
+    if (eq == std::string::npos) continue;
+    std::string value = assignment.substr(eq + 1);
+    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') {
+      value = value.substr(1, value.size() - 2);
+    }
+    out.push_back(assignment.substr(0, eq + 1) + value);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string RunCaptured(const std::vector<std::string>& argv) {
+  int out[2];
+  if (::pipe(out) != 0) throw HarnessError{"pipe: " + std::string(std::strerror(errno))};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (rc != 0) {
+    ::close(out[0]);
+    throw HarnessError{"cannot start " + argv[0] + ": " + std::strerror(rc)};
+  }
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw HarnessError{Joined(argv) + " failed:\n" + text};
+  }
+  return text;
+}
+
+HostBoard::HostBoard(const std::string& parlyhost, const std::string& parent, int nodes)
+    : parlyhost_(parlyhost) {
+  std::string pattern = parent + "/parly-nodes-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw HarnessError{"cannot make a directory under " + parent + ": " + std::strerror(errno)};
+  }
+  dir_ = pattern;
+  try {
+    RunCaptured({parlyhost_, "init", dir_, "--nodes", std::to_string(nodes)});
+    environment_ = ExportLines(RunCaptured({parlyhost_, "env", dir_}));
+  } catch (...) {
+    std::filesystem::remove_all(dir_);
+    throw;
+  }
+}
+
+HostBoard::~HostBoard() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+std::string HostBoard::Login(int node, const std::string& name) {
+  std::string out = RunCaptured({parlyhost_, "login", "--board", dir_, "--node",
+                                 std::to_string(node), "--name", name, "--port", "1"});
+  // The drop file's path is the last line login prints.
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out.substr(out.find_last_of('\n') + 1);
+}
+
+}  // namespace parly::bench

@@ -1,0 +1,39 @@
+// A temporary board made by the real parlyhost: laid out with `init`, callers logged in with
+// `login`, the door's environment taken from `env`. The directory is removed again at the end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace parly::bench {
+
+// A program of the build that could not be run, or that failed; the message says which.
+struct HarnessError {
+  std::string message;
+};
+
+class HostBoard {
+ public:
+  // Lays out a board of `nodes` nodes in a fresh directory under `parent`.
+  HostBoard(const std::string& parlyhost, const std::string& parent, int nodes);
+  ~HostBoard();
+  HostBoard(const HostBoard&) = delete;
+  HostBoard& operator=(const HostBoard&) = delete;
+
+  // Logs `name` in on `node` as a caller on standard input and output; the drop file's path.
+  std::string Login(int node, const std::string& name);
+  // "NAME=value" lines the door needs (RA, KORVA, PARLY, ...).
+  const std::vector<std::string>& environment() const { return environment_; }
+  const std::string& directory() const { return dir_; }
+
+ private:
+  std::string parlyhost_;
+  std::string dir_;
+  std::vector<std::string> environment_;
+};
+
+// Runs `argv` to its end with standard output captured; throws HarnessError when it cannot be
+// started or does not exit with 0.
+std::string RunCaptured(const std::vector<std::string>& argv);
+
+}  // namespace parly::bench
