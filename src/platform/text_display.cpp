@@ -22,7 +22,7 @@ void TextDisplay::Put(int row, int column, uint8_t ch, uint8_t attr) {
   ++generation_;
 }
 
-void TextDisplay::PutText(int row, int column, std::string_view text, uint8_t attr) {
+void TextDisplay::PutClippedText(int row, int column, std::string_view text, uint8_t attr) {
   if (row < 1 || row > kRows || text.empty()) return;
   // Clip once instead of per cell: long runs of text are the common case.
   int64_t first = std::max<int64_t>(column, 1);
@@ -35,7 +35,7 @@ void TextDisplay::PutText(int row, int column, std::string_view text, uint8_t at
   ++generation_;
 }
 
-void TextDisplay::Fill(int top, int left, int bottom, int right, Cell cell) {
+void TextDisplay::FillClipped(int top, int left, int bottom, int right, Cell cell) {
   top = std::max(top, 1);
   left = std::max(left, 1);
   bottom = std::min(bottom, kRows);

@@ -252,6 +252,13 @@ void LocalScreen::Emulate(std::string_view text) {
         }
         break;
       case FastKind::kAvatar:
+        if (end - p >= 3 && p[1] == 1) {
+          // Setting the attribute is by far the most frequent code: it goes straight through.
+          insert_ = false;
+          window_.SetAttribute(p[2]);
+          p += 3;
+          continue;
+        }
         if (end - p >= 2) {
           p = AvatarCode(p, end);
           continue;
@@ -307,12 +314,6 @@ const uint8_t* LocalScreen::SequenceBody(const uint8_t* p, const uint8_t* end) {
 // ^V at p with at least its command byte after it.
 const uint8_t* LocalScreen::AvatarCode(const uint8_t* p, const uint8_t* end) {
   const uint8_t command = p[1];
-  if (command == 1 && end - p >= 3) {
-    // Setting the attribute is by far the most frequent code: it goes straight through.
-    insert_ = false;
-    window_.SetAttribute(p[2]);
-    return p + 3;
-  }
   if (command < kAvatarCommands.size()) {
     const AvatarCommandRow row = kAvatarCommands[command];
     if (row.collect > 0 && row.action != AvatarAction::kRepeatPattern &&
@@ -323,7 +324,18 @@ const uint8_t* LocalScreen::AvatarCode(const uint8_t* p, const uint8_t* end) {
     }
     if (row.action == AvatarAction::kRepeatPattern && end - p >= 4 && end - (p + 4) >= p[2]) {
       const int length = p[2];
-      PlayPattern(p + 3, length, p[3 + length]);
+      const uint8_t* pattern = p + 3;
+      const int count = p[3 + length];
+      if (playDepth_ == 0 && !insert_ && length > 0 &&
+          TextRunEnd(pattern, pattern + length, kFastWithAvatar) == pattern + length) {
+        // A pattern of plain text outside any other repeat: no budget can run out (255 x 255
+        // bytes at most), so it is drawn straight from the text.
+        window_.DrawRepeated(
+            std::string_view(reinterpret_cast<const char*>(pattern), static_cast<size_t>(length)),
+            count);
+      } else {
+        PlayPattern(pattern, length, count);
+      }
       return p + 4 + length;
     }
   }

@@ -57,6 +57,18 @@ class ScreenWindow {
     }
     DrawWrapping(text);
   }
+  // A text drawn `count` times over, as DrawRun would draw its repetitions laid end to end.
+  void DrawRepeated(std::string_view text, int count) {
+    const int64_t total = static_cast<int64_t>(text.size()) * count;
+    if (total <= bounds_.right - column_) {
+      for (int k = 0; k < count; ++k) {
+        display_.PutText(row_, column_, text, attr_);
+        column_ += static_cast<int>(text.size());
+      }
+      return;
+    }
+    for (int k = 0; k < count; ++k) DrawRun(text);
+  }
   void Repeat(uint8_t ch, int count) {
     if (count <= bounds_.right - column_) {
       // The common case: the repeat ends before the right edge, so nothing wraps.
