@@ -35,6 +35,14 @@ void TextDisplay::PutClippedText(int row, int column, std::string_view text, uin
   ++generation_;
 }
 
+void TextDisplay::PutClippedRepeatedText(int row, int column, std::string_view text, int count,
+                                         uint8_t attr) {
+  if (text.empty()) return;
+  for (int64_t k = 0, at = column; k < count && at <= kColumns; ++k, at += std::ssize(text)) {
+    PutText(row, static_cast<int>(at), text, attr);
+  }
+}
+
 void TextDisplay::FillClipped(int top, int left, int bottom, int right, Cell cell) {
   top = std::max(top, 1);
   left = std::max(left, 1);

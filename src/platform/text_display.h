@@ -46,6 +46,17 @@ class TextDisplay {
     }
     PutClippedText(row, column, text, attr);
   }
+  // `text` written `count` times over from (row, column) on, clipped at the right edge.
+  void PutRepeatedText(int row, int column, std::string_view text, int count, uint8_t attr) {
+    if (row >= 1 && row <= kRows && column >= 1 && column <= kColumns && !text.empty() &&
+        count > 0 &&
+        static_cast<int64_t>(text.size()) * count <= kColumns - column + 1) [[likely]] {
+      WriteRepeated(&cells_[(row - 1) * kColumns + (column - 1)], text, count, attr);
+      ++generation_;
+      return;
+    }
+    PutClippedRepeatedText(row, column, text, count, attr);
+  }
   void Fill(int top, int left, int bottom, int right, Cell cell) {
     if (top == bottom && top >= 1 && top <= kRows && left >= 1 && left <= right &&
         right <= kColumns) [[likely]] {
@@ -103,17 +114,34 @@ class TextDisplay {
     for (int i = 0; i < n - 4; i += 4) StoreFour(out + i, FourCells(in + i, attrs));
     StoreFour(out + n - 4, FourCells(in + n - 4, attrs));
   }
+  // n >= 4 cells, repeating the four in `four`.
+  static void WriteFour(Cell* out, int n, uint64_t four) {
+    for (int i = 0; i < n - 4; i += 4) StoreFour(out + i, four);
+    StoreFour(out + n - 4, four);
+  }
   static void WriteFill(Cell* out, int n, Cell cell) {
     if (!kWordWrites || n < 4) {
       std::fill_n(out, n, cell);
       return;
     }
-    const uint64_t four = (cell.ch | uint64_t{cell.attr} << 8) * 0x0001000100010001ull;
-    for (int i = 0; i < n - 4; i += 4) StoreFour(out + i, four);
-    StoreFour(out + n - 4, four);
+    WriteFour(out, n, (cell.ch | uint64_t{cell.attr} << 8) * 0x0001000100010001ull);
+  }
+  static void WriteRepeated(Cell* out, std::string_view text, int count, uint8_t attr) {
+    const int length = static_cast<int>(text.size());
+    const int n = length * count;
+    if (kWordWrites && n >= 4 && 4 % length == 0) {
+      // A pattern of one, two or four characters repeats within every four cells.
+      const char four[4] = {text[0], text[1 % length], text[2 % length], text[3 % length]};
+      WriteFour(out, n, FourCells(four, attr * 0x0100010001000100ull));
+      return;
+    }
+    WriteText(out, text, attr);
+    for (int i = length; i < n; ++i) out[i] = out[i - length];
   }
 
   void PutClippedText(int row, int column, std::string_view text, uint8_t attr);
+  void PutClippedRepeatedText(int row, int column, std::string_view text, int count,
+                              uint8_t attr);
   void FillClipped(int top, int left, int bottom, int right, Cell cell);
 
   std::array<Cell, kColumns * kRows> cells_{};

@@ -61,10 +61,8 @@ class ScreenWindow {
   void DrawRepeated(std::string_view text, int count) {
     const int64_t total = static_cast<int64_t>(text.size()) * count;
     if (total <= bounds_.right - column_) {
-      for (int k = 0; k < count; ++k) {
-        display_.PutText(row_, column_, text, attr_);
-        column_ += static_cast<int>(text.size());
-      }
+      display_.PutRepeatedText(row_, column_, text, count, attr_);
+      column_ += static_cast<int>(total);
       return;
     }
     for (int k = 0; k < count; ++k) DrawRun(text);
