@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace parly::platform {
 
@@ -48,8 +49,14 @@ void TextDisplay::FillClipped(int top, int left, int bottom, int right, Cell cel
   left = std::max(left, 1);
   bottom = std::min(bottom, kRows);
   right = std::min(right, kColumns);
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) cells_[(r - 1) * kColumns + (c - 1)] = cell;
+  if (top <= bottom && left <= right) {
+    Cell* first = cells_.data() + (top - 1) * kColumns + (left - 1);
+    if (left == 1 && right == kColumns) {
+      WriteFill(first, (bottom - top + 1) * kColumns, cell);  // whole rows lie end to end
+    } else {
+      for (int r = top; r <= bottom; ++r)
+        WriteFill(first + (r - top) * kColumns, right - left + 1, cell);
+    }
   }
   ++generation_;
 }
@@ -66,12 +73,21 @@ void TextDisplay::Scroll(int top, int left, int bottom, int right, int lines, Ce
     return;
   }
   const size_t width = static_cast<size_t>(right - left + 1);
-  auto row = [&](int r) { return &cells_[(r - 1) * kColumns + (left - 1)]; };
-  if (lines > 0) {
+  auto row = [&](int r) { return cells_.data() + (r - 1) * kColumns + (left - 1); };
+  const int kept = height - (lines > 0 ? lines : -lines);
+  if (width == kColumns) {
+    // Whole rows lie end to end: the rows that stay move in one go.
+    const int from = lines > 0 ? top + lines : top;
+    const int to = lines > 0 ? top : top - lines;
+    std::memmove(static_cast<void*>(row(to)), row(from), sizeof(Cell) * kColumns * kept);
+  } else if (lines > 0) {
     for (int r = top; r + lines <= bottom; ++r) std::copy_n(row(r + lines), width, row(r));
-    Fill(bottom - lines + 1, left, bottom, right, blank);
   } else {
     for (int r = bottom; r + lines >= top; --r) std::copy_n(row(r + lines), width, row(r));
+  }
+  if (lines > 0) {
+    Fill(bottom - lines + 1, left, bottom, right, blank);
+  } else {
     Fill(top, left, top - lines - 1, right, blank);
   }
 }

@@ -49,8 +49,8 @@ class TextDisplay {
   // `text` written `count` times over from (row, column) on, clipped at the right edge.
   void PutRepeatedText(int row, int column, std::string_view text, int count, uint8_t attr) {
     if (row >= 1 && row <= kRows && column >= 1 && column <= kColumns && !text.empty() &&
-        count > 0 &&
-        static_cast<int64_t>(text.size()) * count <= kColumns - column + 1) [[likely]] {
+        count > 0 && static_cast<int64_t>(text.size()) * count <= kColumns - column + 1)
+        [[likely]] {
       WriteRepeated(&cells_[(row - 1) * kColumns + (column - 1)], text, count, attr);
       ++generation_;
       return;
@@ -140,8 +140,7 @@ class TextDisplay {
   }
 
   void PutClippedText(int row, int column, std::string_view text, uint8_t attr);
-  void PutClippedRepeatedText(int row, int column, std::string_view text, int count,
-                              uint8_t attr);
+  void PutClippedRepeatedText(int row, int column, std::string_view text, int count, uint8_t attr);
   void FillClipped(int top, int left, int bottom, int right, Cell cell);
 
   std::array<Cell, kColumns * kRows> cells_{};
