@@ -92,10 +92,6 @@ void ScreenWindow::ClearWindow() {
   column_ = bounds_.left;
 }
 
-void ScreenWindow::ClearToEndOfLine() {
-  display_.Fill(row_, column_, row_, bounds_.right, Blank());
-}
-
 void ScreenWindow::DeleteChar() {
   for (int c = column_; c < bounds_.right; ++c) display_.Put(row_, c, display_.At(row_, c + 1));
   display_.Put(row_, bounds_.right, Blank());

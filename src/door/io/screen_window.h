@@ -85,7 +85,7 @@ class ScreenWindow {
   void Backspace();
   void Tab();
   void ClearWindow();
-  void ClearToEndOfLine();
+  void ClearToEndOfLine() { display_.Fill(row_, column_, row_, bounds_.right, Blank()); }
   void DeleteChar();
   // Scrolls the rectangle (its corners brought into the window) up by `lines`, down when
   // negative; the rows left behind are blank in the current attribute.
