@@ -180,6 +180,9 @@ TEST_F(PtyConsole, EndingSignalRestoresTheTerminalFirst) {
 TEST_F(PtyConsole, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // A group of its own whose parent (this test) is in the same session: a stop signal is
+    // discarded in an orphaned group, which this test's own group may be when run detached.
+    ::setpgid(0, 0);
     TerminalConsole console(slave_, false);
     for (;;) ::pause();
   }
@@ -192,7 +195,13 @@ TEST_F(PtyConsole, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   ASSERT_TRUE(modesBecome(isRaw));
   ::kill(pid, SIGTSTP);
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+  pid_t seen = 0;
+  for (int tries = 0; tries < 500 && seen == 0; ++tries) {
+    seen = ::waitpid(pid, &status, WUNTRACED | WNOHANG);
+    if (seen == 0) ::usleep(10000);
+  }
+  if (seen != pid) ::kill(pid, SIGKILL);
+  ASSERT_EQ(seen, pid) << "the console did not stop";
   EXPECT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(SameModes(Modes(), original_));
   ::kill(pid, SIGCONT);
