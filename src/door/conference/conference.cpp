@@ -75,7 +75,10 @@ bool Conference::Pass() {
     EndWithFailure(e, stage_);
   }
   if (!line_.empty()) return !key.empty();
-  return Poll() || !key.empty();
+  // What arrives while the poll runs wakes the next wait at once; a poll that showed something
+  // needs no extra pass of its own.
+  Poll();
+  return !key.empty();
 }
 
 void Conference::CheckIdle() {

@@ -32,7 +32,8 @@ class Conference {
   void Enter();
   // The main loop; ends through Leave or DoorExit (both throw io::DoorEnded).
   [[noreturn]] void Run();
-  // One pass of the loop. Returns false when it found nothing to do (the loop then waits).
+  // One pass of the loop. Returns whether it took a key (then the next key is taken at once);
+  // otherwise the loop waits for the next event.
   bool Pass();
 
   void ShowConferenceScreen();
