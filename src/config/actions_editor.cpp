@@ -7,6 +7,7 @@
 
 #include "config/color_picker.h"
 #include "config/line_editor.h"
+#include "config/record_browser.h"
 #include "config/screen_paint.h"
 #include "shared/actions_cfg.h"
 
@@ -110,52 +111,18 @@ void RunActionsEditor(EditorIo& io, std::string_view actionsPath) {
   d.PutText(kNormalRow, kLabelColumn, ":", palette::kText);
   d.PutText(kDirectedRow, kLabelColumn, ":", palette::kText);
   std::vector<ActionRecord> actions = shared::LoadActions(actionsPath);
-  // With no actions the box shows an empty one; only Ins makes one real.
-  const ActionRecord empty;
-  int current = 1;
-  for (;;) {
-    const int count = static_cast<int>(actions.size());
-    current = count == 0 ? 0 : std::clamp(current, 1, count);
-    DrawCounter(d, current, count);
-    DrawAction(d, count == 0 ? empty : actions[current - 1]);
-    const platform::KeyEvent k = io.WaitKey();
-    if (key::IsEscape(k)) break;
-    if (key::IsEnter(k)) {
-      if (count > 0) RunFields(io, actions[current - 1]);
-      continue;
-    }
-    if (k.kind != platform::KeyEvent::Kind::kExtended) continue;
-    switch (k.code) {
-      case scan::kLeft:
-        --current;
-        break;
-      case scan::kRight:
-        ++current;
-        break;
-      case scan::kHome:
-        current = 1;
-        break;
-      case scan::kEnd:
-        current = count;
-        break;
-      case scan::kIns:
-        if (actions.size() >= shared::kMaxActions) {
-          io.Beep();
-        } else {
-          actions.push_back(ActionRecord{});
-          current = count + 1;
-        }
-        break;
-      case scan::kDel:
-        if (count > 0) {
-          actions.erase(actions.begin() + (current - 1));
-          shared::RewriteActions(actionsPath, actions);
-        }
-        break;
-      default:
-        break;
-    }
-  }
+  BrowseRecords(
+      io, actions, shared::kMaxActions,
+      [&](const ActionRecord& action, int current, int count) {
+        DrawCounter(d, current, count);
+        DrawAction(d, action);
+      },
+      [&](ActionRecord& action) { RunFields(io, action); },
+      [&](std::vector<ActionRecord>& list, size_t index) {
+        // A deletion is on disk at once.
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+        shared::RewriteActions(actionsPath, list);
+      });
   shared::RewriteActions(actionsPath, actions);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/line_editor.h"
+#include "config/record_browser.h"
 #include "config/screen_paint.h"
 #include "shared/security_cfg.h"
 
@@ -159,50 +160,15 @@ void RunSecurityEditor(EditorIo& io, std::string_view korvaDir) {
   const std::string path = std::string(korvaDir) + "SECURITY.CFG";
   std::vector<SecurityRecord> records =
       shared::LoadSecurityTable(path, shared::WhenMissing::kCreateEmpty).records;
-  // With no records the box shows an empty record; only Ins makes one real.
-  const SecurityRecord empty;
-  int current = 1;
-  for (;;) {
-    const int count = static_cast<int>(records.size());
-    current = count == 0 ? 0 : std::clamp(current, 1, count);
-    DrawRecord(d, count == 0 ? empty : records[current - 1]);
-    DrawCounter(d, current, count);
-    const platform::KeyEvent k = io.WaitKey();
-    if (key::IsEscape(k)) break;
-    if (key::IsEnter(k)) {
-      if (count > 0) RunGrid(io, records[current - 1]);
-      continue;
-    }
-    if (k.kind != platform::KeyEvent::Kind::kExtended) continue;
-    switch (k.code) {
-      case scan::kLeft:
-        --current;
-        break;
-      case scan::kRight:
-        ++current;
-        break;
-      case scan::kHome:
-        current = 1;
-        break;
-      case scan::kEnd:
-        current = count;
-        break;
-      case scan::kIns:
-        if (records.size() >= shared::kMaxSecurityRecords) {
-          io.Beep();
-        } else {
-          records.push_back(SecurityRecord{});
-          current = count + 1;
-        }
-        break;
-      case scan::kDel:
-        // A deleted record keeps its place until the file is rewritten.
-        if (count > 0) records[current - 1].level = 0;
-        break;
-      default:
-        break;
-    }
-  }
+  BrowseRecords(
+      io, records, shared::kMaxSecurityRecords,
+      [&](const SecurityRecord& record, int current, int count) {
+        DrawRecord(d, record);
+        DrawCounter(d, current, count);
+      },
+      [&](SecurityRecord& record) { RunGrid(io, record); },
+      // A deleted record keeps its place until the file is rewritten.
+      [](std::vector<SecurityRecord>& list, size_t index) { list[index].level = 0; });
   shared::RewriteSecurityFile(korvaDir, records);
 }
 
