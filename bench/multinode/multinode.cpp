@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,7 @@ struct Options {
   int intervalMs = 200;
   std::string bin = PARLY_BENCH_BIN_DIR;
   std::string parent = "/tmp";
+  std::string transcripts;  // a directory for what each terminal showed, when given
   bool help = false;
 };
 
@@ -138,6 +140,7 @@ class NodeRun {
     for (int i = 0; i < nodes_; ++i) {
       std::string drop = board_.Login(i + 1, CallerName(i));
       doors_.push_back(std::make_unique<PtyDoor>(options.bin + "/parly", drop, environment));
+      if (!options.transcripts.empty()) doors_.back()->KeepTranscript();
     }
   }
 
@@ -162,6 +165,15 @@ class NodeRun {
   }
 
  private:
+  void WriteTranscripts() {
+    std::filesystem::create_directories(options_.transcripts);
+    for (int i = 0; i < nodes_; ++i) {
+      std::string path = options_.transcripts + "/" + std::to_string(nodes_) + "-node" +
+                         std::to_string(i + 1) + ".txt";
+      std::ofstream(path, std::ios::binary) << doors_[i]->transcript();
+    }
+  }
+
   using OnText = std::function<void(int door, Clock::time_point at)>;
 
   // One wait on every open terminal, at most until `until`; each door that received something
@@ -413,6 +425,7 @@ class NodeRun {
                                  " after SIGTERM");
       }
     }
+    if (!options_.transcripts.empty()) WriteTranscripts();
     doors_.clear();
   }
 
@@ -475,9 +488,10 @@ void PrintTable(const std::vector<RunResult>& results, const Options& options) {
 
 const char kUsage[] =
     "usage: parly_multinode [--nodes 2,16,64] [--seconds 20] [--idle 20]\n"
-    "                       [--interval-ms 200] [--bin DIR] [--dir PARENT]\n"
+    "                       [--interval-ms 200] [--bin DIR] [--dir PARENT] [--transcripts DIR]\n"
     "  Starts N real doors (DIR/parly, boards made by DIR/parlyhost under PARENT) for each N\n"
-    "  and prints a Markdown table of delivery latency, throughput, losses and CPU.\n";
+    "  and prints a Markdown table of delivery latency, throughput, losses and CPU.\n"
+    "  --transcripts DIR keeps what every terminal showed in DIR/<N>-node<k>.txt.\n";
 
 int Number(const std::string& text, const char* what) {
   size_t used = 0;
@@ -516,6 +530,8 @@ Options ParseOptions(int argc, char** argv) {
       o.bin = value;
     } else if (flag == "--dir") {
       o.parent = value;
+    } else if (flag == "--transcripts") {
+      o.transcripts = value;
     } else {
       throw HarnessError{"unknown option " + flag + "\n" + kUsage};
     }

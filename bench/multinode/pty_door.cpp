@@ -58,7 +58,9 @@ void PtyDoor::ReadWaiting() {
       std::string raw = pending_;
       raw.append(buffer, static_cast<size_t>(n));
       pending_.clear();
-      text_ += testing::WithoutSequences(raw, &pending_);
+      std::string text = testing::WithoutSequences(raw, &pending_);
+      if (keepTranscript_) transcript_ += text;
+      text_ += text;
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;

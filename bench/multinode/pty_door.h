@@ -30,6 +30,9 @@ class PtyDoor {
   // Text received and not yet taken, sequences removed.
   std::string& text() { return text_; }
   void Type(std::string_view keys);
+  // From now on everything received is also kept whole, for `transcript()`.
+  void KeepTranscript() { keepTranscript_ = true; }
+  const std::string& transcript() const { return transcript_; }
 
   // User plus system CPU time of the door so far (0 once it has been reaped).
   double CpuSeconds() const;
@@ -49,6 +52,8 @@ class PtyDoor {
   int status_ = 0;
   std::string pending_;  // an escape sequence cut off at the end of a read
   std::string text_;
+  bool keepTranscript_ = false;
+  std::string transcript_;
 };
 
 }  // namespace parly::bench
