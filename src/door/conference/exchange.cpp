@@ -111,7 +111,14 @@ std::vector<std::string> Conference::TakeOver(const std::string& fileName, bool&
   if (!takenWaiting && !ownFilesListed_)
     throw platform::FileError(platform::DosError::kFileNotFound, s_.SemaphorePath(fileName));
   if (!takenWaiting) {
-    platform::RenameFile(s_.SemaphorePath(fileName), taken);
+    std::string path = s_.SemaphorePath(fileName);
+    // An empty file was made a moment ago by a sender that has not written to it yet. Taking it
+    // now would send that sender round to make another, which the next poll could take again,
+    // and a sender goes round only so often. It counts as not there until its lines are in;
+    // their write wakes this door.
+    if (platform::DosFile::Open(path, platform::OpenFor::kInput, ShareMode::kDenyNone).Size() == 0)
+      throw platform::FileError(platform::DosError::kFileNotFound, path);
+    platform::RenameFile(path, taken);
     takenWaiting = true;
   }
   platform::TextReader reader(taken, ShareMode::kCompatibility);

@@ -45,6 +45,35 @@ TEST(ConferencePoll, TakingTheFileOverNeverLosesARacingAppend) {
   EXPECT_FALSE(f.board.dir.Exists("SEM/TEXT.1.IN"));
 }
 
+TEST(ConferencePoll, AFileItsSenderHasNotWrittenYetIsLeftToTheSender) {
+  FakeDoor f;
+  f.Start(1, "Ann");
+  f.Received();
+  // Two senders have made the files and hold them, their lines not yet written.
+  auto open = [&](const char* name) {
+    return platform::DosFile::Open(f.board.semaphores + name, platform::OpenFor::kAppend,
+                                   platform::ShareMode::kExclusive);
+  };
+  platform::DosFile text = open("TEXT.1");
+  platform::DosFile action = open("ACTION.1");
+  EXPECT_FALSE(f.conference().Poll());
+  EXPECT_EQ(f.Received(), "");
+  // Still where they were made, so neither append is made again to a fresh file.
+  EXPECT_TRUE(text.StillAtPath());
+  EXPECT_TRUE(action.StillAtPath());
+  text.Append("Bob\r\nhello\r\n");
+  action.Append("Cy waves.\r\n");
+  text.Close();
+  action.Close();
+  f.conference().Poll();
+  f.conference().Poll();
+  std::string seen = f.Received();
+  EXPECT_EQ(Count(seen, "[P13] Bob[P10] hello"), 1u) << seen;
+  EXPECT_EQ(Count(seen, "Cy waves."), 1u) << seen;
+  for (const char* left : {"SEM/TEXT.1", "SEM/TEXT.1.IN", "SEM/ACTION.1", "SEM/ACTION.1.IN"})
+    EXPECT_FALSE(f.board.dir.Exists(left)) << left;
+}
+
 TEST(ConferencePoll, ActionLinesAreShownWholeAndEndThePass) {
   FakeDoor f;
   f.Start(1, "Ann");
