@@ -18,7 +18,7 @@ using shared::SecurityRight;
 }  // namespace
 
 Conference::Conference(startup::Session& session, io::DoorIO& io)
-    : s_(session), io_(io), presence_(session.dirs.semaphore) {}
+    : s_(session), io_(io), presence_(session.dirs.semaphore, &io.clock()) {}
 
 void Conference::Enter() {
   io_.ClearScreen();

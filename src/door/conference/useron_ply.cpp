@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <thread>
 
 #include "platform/dos_file.h"
 
@@ -13,6 +14,8 @@ using platform::ShareMode;
 
 // Nodes are numbered by a 16-bit field at most; the file never holds more records than that.
 constexpr size_t kMostRecords = 65535;
+// How long a write waits while another door writes the file.
+constexpr int kWriteRetryMilliseconds = 2000;
 
 bool StartsWithCaseBlind(std::string_view field, std::string_view typed) {
   if (typed.size() > field.size()) return false;
@@ -129,27 +132,39 @@ PresenceRecord PresenceFile::Read(int node) const {
   return DecodePresence(file.Read(static_cast<uint32_t>(node)));
 }
 
+RecordFile PresenceFile::OpenForWriting() const {
+  for (int waited = 0;; ++waited) {
+    try {
+      return RecordFile(path_, kPresenceRecordSize, ShareMode::kExclusive);
+    } catch (const platform::FileError& e) {
+      if (e.code() != platform::DosError::kPermissionDenied || waited >= kWriteRetryMilliseconds)
+        throw;
+    }
+    if (clock_ != nullptr) {
+      clock_->Sleep(std::chrono::milliseconds(1));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+}
+
 void PresenceFile::Write(int node, const PresenceRecord& record) const {
-  RecordFile file(path_, kPresenceRecordSize, ShareMode::kDenyNone);
-  file.Write(static_cast<uint32_t>(node), EncodePresence(record));
+  OpenForWriting().Write(static_cast<uint32_t>(node), EncodePresence(record));
 }
 
 void PresenceFile::Enter(int node, const PresenceRecord& own) const {
-  {
-    RecordFile file(path_, kPresenceRecordSize, ShareMode::kDenyNone);
-    for (int n = 1; n <= node; ++n) {
-      PresenceRecord r = DecodePresence(file.Read(static_cast<uint32_t>(n)));
-      // Only the records that change are written: a present record written back could undo a
-      // change its own node made meanwhile.
-      if (r.present()) continue;
-      r.nameLength = 0;
-      r.nameField = std::string(kPresenceNameWidth, ' ');
-      r.flags = 0;
-      r.channel = 0;
-      file.Write(static_cast<uint32_t>(n), EncodePresence(r));
-    }
+  RecordFile file = OpenForWriting();
+  for (int n = 1; n < node; ++n) {
+    PresenceRecord r = DecodePresence(file.Read(static_cast<uint32_t>(n)));
+    // Only the records that change are written: a present record stays as its node wrote it.
+    if (r.present()) continue;
+    r.nameLength = 0;
+    r.nameField = std::string(kPresenceNameWidth, ' ');
+    r.flags = 0;
+    r.channel = 0;
+    file.Write(static_cast<uint32_t>(n), EncodePresence(r));
   }
-  Write(node, own);
+  file.Write(static_cast<uint32_t>(node), EncodePresence(own));
 }
 
 }  // namespace parly::door::conference

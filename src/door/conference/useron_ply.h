@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/dos_file.h"
 #include "shared/bytes.h"
 
 namespace parly::door::conference {
@@ -81,11 +83,14 @@ std::optional<NodeRecord> FindPrivateAddressee(const std::vector<PresenceRecord>
                                                int channel, std::string_view typed,
                                                bool seeHidden);
 
-// The file in a semaphore directory (held with its trailing backslash).
+// The file in a semaphore directory (held with its trailing backslash). Scans read it shared;
+// every write holds it exclusively (retried for a bounded time while another door writes), so
+// an entry clearing free records can never write back a record another node just took.
 class PresenceFile {
  public:
-  explicit PresenceFile(std::string semaphoreDir)
-      : path_(std::move(semaphoreDir) + std::string(kPresenceFileName)) {}
+  // `clock` lets time pass while a write waits for another door (a real pause without one).
+  explicit PresenceFile(std::string semaphoreDir, platform::Clock* clock = nullptr)
+      : path_(std::move(semaphoreDir) + std::string(kPresenceFileName)), clock_(clock) {}
   const std::string& path() const { return path_; }
 
   // Every record from 1 until the file ends.
@@ -98,7 +103,10 @@ class PresenceFile {
   void Enter(int node, const PresenceRecord& own) const;
 
  private:
+  platform::RecordFile OpenForWriting() const;
+
   std::string path_;
+  platform::Clock* clock_;
 };
 
 }  // namespace parly::door::conference

@@ -165,7 +165,7 @@ std::unique_ptr<Door> StartUp(std::string_view argument, StartUpDeps& deps) {
     host = shared::ReadUseronRecord(useronBbs, static_cast<uint32_t>(s.nodeNumber));
     shared::WriteUseronAttribute(useronBbs, static_cast<uint32_t>(s.nodeNumber),
                                  host.attribute % 2 == 0 ? host.attribute + 1 : host.attribute);
-    conference::PresenceFile(s.dirs.semaphore)
+    conference::PresenceFile(s.dirs.semaphore, &deps.clock)
         .Enter(s.nodeNumber, conference::PresenceRecord::Present(s.userName, s.flags, 0));
     door->conference = std::make_unique<conference::Conference>(s, *door->io);
     door->conference->Enter();

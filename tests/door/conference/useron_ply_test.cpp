@@ -117,5 +117,20 @@ TEST(UseronPly, EnteringClearsFreeRecordsUpToTheOwnNodeAndWritesItsOwn) {
   EXPECT_EQ(file.Read(20).status, 0);
 }
 
+TEST(UseronPly, AWriteWaitsWhileAnotherDoorWritesTheFile) {
+  testing::TempDir dir;
+  platform::FakeClock clock;
+  PresenceFile file(dir.path(), &clock);
+  platform::DosFile other = platform::DosFile::Open(dir.Join("USERON.PLY"), platform::OpenFor::kRandom,
+                                                    platform::ShareMode::kExclusive);
+  int before = clock.SecondsSinceMidnight();
+  EXPECT_THROW(file.Write(1, PresenceRecord::Present("Ann", 0, 0)), platform::FileError);
+  EXPECT_GE(clock.SecondsSinceMidnight() - before, 2);
+  EXPECT_EQ(file.Read(1).status, 0);  // reading never waits
+  other.Close();
+  file.Enter(1, PresenceRecord::Present("Ann", 0, 0));
+  EXPECT_TRUE(file.Read(1).present());
+}
+
 }  // namespace
 }  // namespace parly::door::conference
