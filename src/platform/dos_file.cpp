@@ -286,14 +286,16 @@ void AppendLines(std::string_view dosPath, const std::vector<std::string>& lines
     text += "\r\n";
   }
   // A reader takes its file over by renaming it; an append that opened the old file just before
-  // is made again to the new one. Bounded, since each round needs a fresh rename to fail.
-  for (int attempt = 0;; ++attempt) {
+  // is made again to the new one. A file that is taken away round after round counts as held by
+  // another process: appending to a file already taken would lose the lines.
+  for (int attempt = 0; attempt < 16; ++attempt) {
     DosFile file = DosFile::Open(dosPath, OpenFor::kAppend, share);
-    if (file.StillAtPath() || attempt == 16) {
+    if (file.StillAtPath()) {
       file.Append(text);
       return;
     }
   }
+  throw FileError(DosError::kPermissionDenied, std::string(dosPath), "taken over while appending");
 }
 
 void WriteLines(std::string_view dosPath, const std::vector<std::string>& lines,

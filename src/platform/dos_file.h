@@ -119,7 +119,8 @@ std::vector<uint8_t> ReadBytes(std::string_view dosPath, size_t count,
 
 // Writes `lines`, each followed by CR LF, as one append. The file is created when missing.
 // When the file was taken over (renamed away by its reader) between open and lock, the append
-// is made again to the new file at the path, so no line is lost.
+// is made again to the new file at the path, so no line is lost; a file taken away again and
+// again is reported as held by another process (70).
 void AppendLines(std::string_view dosPath, const std::vector<std::string>& lines,
                  ShareMode share);
 
