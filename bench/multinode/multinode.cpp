@@ -116,6 +116,7 @@ struct RunResult {
   double idleCpuPerMinuteMax = 0;   // the busiest idle door
   double idleWakeupsPerSecond = 0;  // per idle door
   double loadCorePercent = 0;       // per door while the lines flowed
+  double loadWakeupsPerSecond = 0;  // per door while the lines flowed
   double maxSendLagMs = 0;          // Enter behind its schedule, worst case
   double harnessCorePercent = 0;    // the harness itself while the lines flowed
   int64_t unheard = 0;              // a sender was told nobody heard it
@@ -271,21 +272,22 @@ class NodeRun {
     return total;
   }
 
+  long TotalSwitches() const {
+    long total = 0;
+    for (const auto& door : doors_) total += door->ContextSwitches();
+    return total;
+  }
+
   void MeasureIdle() {
     std::vector<double> before, after;
-    auto switches = [this] {
-      long total = 0;
-      for (const auto& door : doors_) total += door->ContextSwitches();
-      return total;
-    };
-    long switchesBefore = switches();
+    long switchesBefore = TotalSwitches();
     TotalCpu(&before);
     auto start = Clock::now();
     PumpFor(std::chrono::seconds(options_.idleSeconds));
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     TotalCpu(&after);
     result_.idleWakeupsPerSecond =
-        static_cast<double>(switches() - switchesBefore) / nodes_ / seconds;
+        static_cast<double>(TotalSwitches() - switchesBefore) / nodes_ / seconds;
     double total = 0, busiest = 0;
     for (int i = 0; i < nodes_; ++i) {
       total += after[i] - before[i];
@@ -341,6 +343,7 @@ class NodeRun {
     };
 
     double cpuBefore = TotalCpu();
+    long switchesBefore = TotalSwitches();
     double harnessBefore = HarnessCpu();
     for (;;) {
       auto now = Clock::now();
@@ -372,6 +375,8 @@ class NodeRun {
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     result_.loadCorePercent = (TotalCpu() - cpuBefore) / nodes_ / seconds * 100.0;
+    result_.loadWakeupsPerSecond =
+        static_cast<double>(TotalSwitches() - switchesBefore) / nodes_ / seconds;
     result_.harnessCorePercent = (HarnessCpu() - harnessBefore) / seconds * 100.0;
   }
 
@@ -449,18 +454,18 @@ void PrintTable(const std::vector<RunResult>& results, const Options& options) {
       "\nEach caller enters a line every %d ms for %d s; idle CPU over %d s.\n\n"
       "| N | lines sent | deliveries | deliveries/s | p50 ms | p99 ms | max ms | lost | "
       "duplicated | stray | order kept | max send lag ms | idle CPU s/door/min (max) | "
-      "idle %% core | idle wake-ups/s | load %% core/door |\n"
-      "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|---:|---:|---:|---:|---:|\n",
+      "idle %% core | idle wake-ups/s | load %% core/door | load wake-ups/s/door |\n"
+      "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|---:|---:|---:|---:|---:|---:|\n",
       options.intervalMs, options.loadSeconds, options.idleSeconds);
   for (const RunResult& r : results) {
     if (!r.measured) {
-      std::printf("| %d | not measured ||||||||||||||| \n", r.nodes);
+      std::printf("| %d | not measured |||||||||||||||| \n", r.nodes);
       continue;
     }
     const DeliverySummary& d = r.deliveries;
     std::printf(
         "| %d | %lld | %lld | %s | %s | %s | %s | %lld | %lld | %lld | %s | %s | %s (%s) | "
-        "%s | %s | %s |\n",
+        "%s | %s | %s | %s |\n",
         r.nodes, static_cast<long long>(d.linesSent), static_cast<long long>(d.delivered),
         Fixed(d.deliveriesPerSecond, 0).c_str(), Fixed(d.p50Ms, 2).c_str(),
         Fixed(d.p99Ms, 2).c_str(), Fixed(d.maxMs, 2).c_str(), static_cast<long long>(d.lost),
@@ -468,7 +473,8 @@ void PrintTable(const std::vector<RunResult>& results, const Options& options) {
         d.orderKept ? "yes" : "no", Fixed(r.maxSendLagMs, 1).c_str(),
         Fixed(r.idleCpuPerMinute, 3).c_str(), Fixed(r.idleCpuPerMinuteMax, 3).c_str(),
         Fixed(r.idleCpuPerMinute / 60.0 * 100.0, 3).c_str(),
-        Fixed(r.idleWakeupsPerSecond, 1).c_str(), Fixed(r.loadCorePercent, 1).c_str());
+        Fixed(r.idleWakeupsPerSecond, 1).c_str(), Fixed(r.loadCorePercent, 1).c_str(),
+        Fixed(r.loadWakeupsPerSecond, 0).c_str());
   }
   std::printf(
       "\nGoals: nothing lost or duplicated and every sender's order kept; p99 under 5 ms at 16 "
