@@ -13,6 +13,9 @@ namespace {
 using Lines = std::vector<std::string>;
 using shared::NumericValue;
 
+// The graphics field of the kinds that only tell ANSI from plain text: "1" or empty.
+std::string AnsiFlag(bool ansi) { return std::string(ansi ? 1 : 0, '1'); }
+
 // Flag words compare without regard to case or surrounding blanks: boards write "TRUE", "True"
 // and "true" alike.
 bool Is(const std::string& line, std::string_view word) {
@@ -59,7 +62,7 @@ CallerInfo ReadDoorSys(const Lines& l) {
   c.userName = l[9];
   c.securityLevel = l[14];
   c.minutesLeft = ClampedMinutes(l[18]);
-  c.graphics = Is(l[19], "GR") || Is(l[19], "RIP") ? "1" : "";
+  c.graphics = AnsiFlag(Is(l[19], "GR") || Is(l[19], "RIP"));
   return c;
 }
 
@@ -70,7 +73,7 @@ CallerInfo ReadInfoBbs(const Lines& l) {
   c.port = Is(l[4], "TRUE") ? "0" : l[2];
   c.securityLevel = l[3];
   c.minutesLeft = ClampedMinutes(l[6]);
-  c.graphics = Is(l[7], "TRUE") ? "1" : "";
+  c.graphics = AnsiFlag(Is(l[7], "TRUE"));
   return c;
 }
 
@@ -81,7 +84,7 @@ CallerInfo ReadCallinf(const Lines& l) {
   static constexpr const char* kSpeedCodes[] = {"300 Baud", "1200 Baud", "9600 Baud", "2400 Baud"};
   c.speedText = speed >= 1 && speed <= 4 ? kSpeedCodes[speed - 1] : std::to_string(speed);
   c.minutesLeft = ClampedMinutes(l[4]);
-  c.graphics = Is(l[5], "MONO") ? "" : "1";
+  c.graphics = AnsiFlag(!Is(l[5], "MONO"));
   c.port = Is(l[27], "LOCAL") ? "0" : LastPortCharacter(l[28]);
   return c;
 }
@@ -92,7 +95,7 @@ CallerInfo ReadSfDat(const Lines& l) {
   c.speedText = l[4] + " Baud";
   c.port = l[5];
   c.minutesLeft = ClampedMinutes(l[6]);
-  c.graphics = Is(l[9], "TRUE") ? "1" : "";
+  c.graphics = AnsiFlag(Is(l[9], "TRUE"));
   return c;
 }
 
@@ -104,7 +107,8 @@ CallerInfo ReadChainTxt(const Lines& l) {
   // Seconds, rounded, to whole minutes (remainder dropped), written with the sign position.
   long long minutes =
       std::clamp(RoundedWhole(NumericValue(l[15])) / 60, 0LL, static_cast<long long>(kMaxMinutes));
-  c.minutesLeft = " " + std::to_string(minutes);
+  c.minutesLeft = std::to_string(minutes);
+  c.minutesLeft.insert(c.minutesLeft.begin(), ' ');
   c.speedText = l[19];
   c.port = l[20];
   return c;
@@ -121,7 +125,7 @@ CallerInfo ReadDoor32Sys(const Lines& l) {
   c.commType = number(l[0]);
   long long handle = RoundedWhole(NumericValue(l[1]));
   c.commHandle = static_cast<int>(std::clamp(handle, -1LL, 1LL << 30));
-  c.port = c.commType == 0 ? "0" : "1";
+  c.port = std::string(1, c.commType == 0 ? '0' : '1');
   c.speedText = l[2] + " Baud";
   c.userName = l[5];
   c.securityLevel = l[7];
@@ -161,7 +165,7 @@ CallerInfo ReadPcboardBlock(std::span<const uint8_t> block) {
     return std::string(bytes.begin() + (first - 1), bytes.begin() + last);
   };
   CallerInfo c;
-  c.graphics = bytes[11] == 'Y' ? "1" : "";
+  c.graphics = AnsiFlag(bytes[11] == 'Y');
   c.speedText = WithoutTrailingBlanks(text(19, 23));
   c.userName = WithoutTrailingBlanks(text(85, 109));
   long minutes = bytes[109] | (bytes[110] << 8);
