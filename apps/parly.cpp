@@ -7,6 +7,7 @@
 
 #include "door/io/door_io.h"
 #include "door/startup/drop_file.h"
+#include "door/conference/exchange_format.h"
 #include "door/startup/startup.h"
 #include "platform/clock.h"
 #include "platform/console_terminal.h"
@@ -70,7 +71,11 @@ int RunParly(const std::string& argument) {
         if (value == nullptr) return std::nullopt;
         return std::string(value);
       },
-      [&wait](const std::string& linuxDir) { wait.WatchDirectory(linuxDir); },
+      [&wait](const std::string& linuxDir, const std::string& node) {
+        wait.WatchDirectory(linuxDir, [node](std::string_view name) {
+          return door::conference::ConcernsNode(name, node);
+        });
+      },
       [&console, &display] {
         if (console) console->Render(display);
       },

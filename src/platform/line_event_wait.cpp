@@ -36,12 +36,6 @@ constexpr int64_t kNetworkFileSystems[] = {
 constexpr uint32_t kDirectoryEvents =
     IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM;
 
-void DrainInotify(int fd) {
-  alignas(inotify_event) char buf[4096];
-  while (::read(fd, buf, sizeof buf) > 0) {
-  }
-}
-
 }  // namespace
 
 bool IsNetworkFileSystem(int64_t statfsType) {
@@ -76,8 +70,10 @@ void SystemEventWait::AddFd(int fd) {
   fds_.push_back(fd);
 }
 
-void SystemEventWait::WatchDirectory(const std::string& linuxDir) {
+void SystemEventWait::WatchDirectory(const std::string& linuxDir,
+                                     std::function<bool(std::string_view)> relevant) {
   CloseWatch();
+  relevant_ = std::move(relevant);
   pollInterval_ = PollIntervalSetting(std::getenv("PARLY_POLL_MS"));
   struct statfs fs {};
   polled_ = ::statfs(linuxDir.c_str(), &fs) != 0 || IsNetworkFileSystem(fs.f_type);
@@ -89,7 +85,38 @@ void SystemEventWait::WatchDirectory(const std::string& linuxDir) {
   if (inotify_ < 0) polled_ = true;
 }
 
+bool SystemEventWait::TakeDirectoryEvents() {
+  bool matters = false;
+  alignas(inotify_event) char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(inotify_, buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buf + at);
+      // A lost queue says nothing of which files changed: it always matters.
+      if (!relevant_ || (event->mask & IN_Q_OVERFLOW) != 0 ||
+          (event->len > 0 && relevant_(std::string_view(event->name))))
+        matters = true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return matters;
+}
+
 WakeReason SystemEventWait::WaitForEvent(std::chrono::milliseconds timeout) {
+  // Changes to other doors' files do not end the wait; it goes on for the rest of its time.
+  const auto deadline = std::chrono::steady_clock::now() + std::max(timeout, {});
+  for (;;) {
+    const WakeReason reason = WaitOnce(timeout);
+    if (reason != WakeReason::kTimeout || !ignoredChange_) return reason;
+    timeout = std::chrono::ceil<std::chrono::milliseconds>(deadline -
+                                                           std::chrono::steady_clock::now());
+    if (timeout.count() <= 0) return WakeReason::kTimeout;
+  }
+}
+
+WakeReason SystemEventWait::WaitOnce(std::chrono::milliseconds timeout) {
+  ignoredChange_ = false;
   if (timeout.count() < 0) timeout = std::chrono::milliseconds(0);
   if (polled_) timeout = std::min(timeout, pollInterval_);
   const int timeoutMs = static_cast<int>(std::min<int64_t>(timeout.count(), INT_MAX));
@@ -121,8 +148,8 @@ WakeReason SystemEventWait::WaitForEvent(std::chrono::milliseconds timeout) {
   bool directoryChanged = false;
   if (inotify_ >= 0) {
     if (watched[i].revents != 0) {
-      DrainInotify(inotify_);
-      directoryChanged = true;
+      directoryChanged = TakeDirectoryEvents();
+      ignoredChange_ = !directoryChanged;
     }
     ++i;
   }

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/event_wait.h"
@@ -40,8 +42,10 @@ class SystemEventWait final : public EventWait {
   void AddFd(int fd);
   // Watches a directory (a Linux path) for new, renamed, written or removed files; replaces an
   // earlier watch. On a network file system, or where no watch can be set, waits also end after
-  // the poll interval (PARLY_POLL_MS, default 100 ms).
-  void WatchDirectory(const std::string& linuxDir);
+  // the poll interval (PARLY_POLL_MS, default 100 ms). With `relevant`, only changes of the files
+  // it accepts end a wait: many doors share one directory, and each wants only its own files.
+  void WatchDirectory(const std::string& linuxDir,
+                      std::function<bool(std::string_view name)> relevant = nullptr);
 
   void Wait(std::chrono::milliseconds timeout) override { WaitForEvent(timeout); }
   WakeReason WaitForEvent(std::chrono::milliseconds timeout);
@@ -53,8 +57,14 @@ class SystemEventWait final : public EventWait {
  private:
   void CloseWatch();
 
+  WakeReason WaitOnce(std::chrono::milliseconds timeout);
+  // Reads the waiting directory events; true when one of them matters.
+  bool TakeDirectoryEvents();
+
   std::vector<int> fds_;
   int inotify_ = -1;
+  std::function<bool(std::string_view)> relevant_;
+  bool ignoredChange_ = false;  // the last wait saw only changes that did not matter
   bool polled_ = false;
   std::chrono::milliseconds pollInterval_ = kDefaultPollInterval;
 };

@@ -77,6 +77,20 @@ TEST(SystemEventWait, AFileCreatedDuringTheWaitEndsIt) {
   EXPECT_TRUE(written);
 }
 
+TEST(SystemEventWait, OnlyChangesOfTheFilesItWantsEndTheWait) {
+  TempDir dir;
+  SystemEventWait wait;
+  wait.WatchDirectory(dir.path(), [](std::string_view name) { return name == "TEXT.3"; });
+  dir.WriteFile("TEXT.4", "for another node");
+  EXPECT_EQ(wait.WaitForEvent(milliseconds(50)), WakeReason::kTimeout);
+  std::thread writer([&] {
+    dir.WriteFile("ACTION.4", "for another node");
+    dir.WriteFile("TEXT.3", "for this one");
+  });
+  EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kDirectory);
+  writer.join();
+}
+
 TEST(SystemEventWait, NothingHappeningEndsByTheTimeout) {
   TempDir dir;
   int fds[2];

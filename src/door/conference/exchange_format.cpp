@@ -10,6 +10,14 @@ std::string MessageFileName(std::string_view node) { return "TEXT." + std::strin
 std::string ActionFileName(std::string_view node) { return "ACTION." + std::string(node); }
 std::string TakenOverName(std::string_view fileName) { return std::string(fileName) + ".IN"; }
 
+bool ConcernsNode(std::string_view fileName, std::string_view node) {
+  std::string name = UpperCase(fileName);
+  if (name.ends_with(".IN")) name.resize(name.size() - 3);
+  const std::string n(node);
+  return name == MessageFileName(n) || name == ActionFileName(n) || name == "FORCE." + n ||
+         name == "NODE" + n + ".RA" || name.starts_with("RAXIT" + n + ".");
+}
+
 std::string ExchangeName(std::string_view name) {
   std::string out;
   for (char c : name) {

@@ -20,6 +20,11 @@ std::string ActionFileName(std::string_view node);   // "ACTION.5"
 // The private name a receiver renames its file to before reading it ("TEXT.5" -> "TEXT.5.IN").
 std::string TakenOverName(std::string_view fileName);
 
+// Whether a file of the semaphore directory is one this node reads: its message, action and force
+// files and its host node-message file (also under their taken-over names), and its exit
+// semaphores. Case-blind, as the names are.
+bool ConcernsNode(std::string_view fileName, std::string_view node);
+
 // A name as it may go into an exchange file: control characters (a CR or LF would split a
 // message) are left out.
 std::string ExchangeName(std::string_view name);

@@ -24,6 +24,17 @@ TEST(ExchangeFormat, FileNames) {
   EXPECT_NE(TakenOverName("TEXT.5"), TakenOverName("ACTION.5"));
 }
 
+TEST(ExchangeFormat, ANodeWakesOnlyForItsOwnFiles) {
+  for (const char* name : {"TEXT.5", "text.5", "ACTION.5", "ACTION.5.IN", "TEXT.5.IN", "FORCE.5",
+                           "NODE5.RA", "RAXIT5.10", "raxit5.100"}) {
+    EXPECT_TRUE(ConcernsNode(name, "5")) << name;
+  }
+  for (const char* name : {"TEXT.50", "TEXT.15", "ACTION.4", "USERON.PLY", "NODE51.RA",
+                           "RAXIT55.10", "TEXT.5X", "5"}) {
+    EXPECT_FALSE(ConcernsNode(name, "5")) << name;
+  }
+}
+
 TEST(ExchangeFormat, NamesLoseControlCharacters) {
   EXPECT_EQ(ExchangeName("Ann\r\nLee\x1b\x7f"), "AnnLee");
   EXPECT_EQ(ExchangeName("O'Brien-Smith"), "O'Brien-Smith");
