@@ -33,6 +33,9 @@ constexpr int64_t kNetworkFileSystems[] = {
     0x7461636F,  // OCFS2
 };
 
+// A door that asks only for its own files wants them once they are complete: written and closed,
+// or moved in whole. Files going away, and writes still under way, need nothing of it.
+constexpr uint32_t kFinishedFileEvents = IN_CLOSE_WRITE | IN_MOVED_TO;
 constexpr uint32_t kDirectoryEvents =
     IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM;
 
@@ -79,7 +82,8 @@ void SystemEventWait::WatchDirectory(const std::string& linuxDir,
   polled_ = ::statfs(linuxDir.c_str(), &fs) != 0 || IsNetworkFileSystem(fs.f_type);
   // Even on a network file system the watch still sees this machine's own nodes at once.
   inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (inotify_ >= 0 && ::inotify_add_watch(inotify_, linuxDir.c_str(), kDirectoryEvents) < 0) {
+  const uint32_t events = relevant_ ? kFinishedFileEvents : kDirectoryEvents;
+  if (inotify_ >= 0 && ::inotify_add_watch(inotify_, linuxDir.c_str(), events) < 0) {
     CloseWatch();
   }
   if (inotify_ < 0) polled_ = true;

@@ -42,8 +42,9 @@ class SystemEventWait final : public EventWait {
   void AddFd(int fd);
   // Watches a directory (a Linux path) for new, renamed, written or removed files; replaces an
   // earlier watch. On a network file system, or where no watch can be set, waits also end after
-  // the poll interval (PARLY_POLL_MS, default 100 ms). With `relevant`, only changes of the files
-  // it accepts end a wait: many doors share one directory, and each wants only its own files.
+  // the poll interval (PARLY_POLL_MS, default 100 ms). With `relevant`, a wait ends only when a
+  // file it accepts has been written and closed, or moved in: many doors share one directory,
+  // and each wants only its own files, once they are complete.
   void WatchDirectory(const std::string& linuxDir,
                       std::function<bool(std::string_view name)> relevant = nullptr);
 

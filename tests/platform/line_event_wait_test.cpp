@@ -77,11 +77,13 @@ TEST(SystemEventWait, AFileCreatedDuringTheWaitEndsIt) {
   EXPECT_TRUE(written);
 }
 
-TEST(SystemEventWait, OnlyChangesOfTheFilesItWantsEndTheWait) {
+TEST(SystemEventWait, OnlyFinishedFilesItWantsEndTheWait) {
   TempDir dir;
+  dir.WriteFile("TEXT.3", "read a moment ago");
   SystemEventWait wait;
   wait.WatchDirectory(dir.path(), [](std::string_view name) { return name == "TEXT.3"; });
   dir.WriteFile("TEXT.4", "for another node");
+  std::remove(dir.Join("TEXT.3").c_str());  // a file going away needs nothing
   EXPECT_EQ(wait.WaitForEvent(milliseconds(50)), WakeReason::kTimeout);
   std::thread writer([&] {
     dir.WriteFile("ACTION.4", "for another node");
