@@ -74,6 +74,20 @@ std::string ResolvePath(std::string_view dosPath) {
   }
   if (joined.empty()) return joined;
 
+  // The usual cases cost one or two looks: the path exists as written, or its directory does and
+  // only the name is to be found (or made).
+  if (Exists(joined)) return joined;
+  const size_t slash = joined.find_last_of('/');
+  if (slash != std::string::npos && slash + 1 < joined.size()) {
+    const std::string parent = joined.substr(0, slash + 1);
+    struct stat st;
+    if (::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      const std::string name = joined.substr(slash + 1);
+      const std::string real = name == "." || name == ".." ? std::string() : FindNoCase(parent, name);
+      return parent + (real.empty() ? name : real);
+    }
+  }
+
   // Split into components and look each one up, case-blind when it does not exist as written.
   bool absolute = joined.front() == '/';
   std::vector<std::string> parts;
