@@ -2,25 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "record_fixtures.h"
+
 #include "platform/dos_file.h"
 #include "support/temp_dir.h"
 
 namespace parly::shared {
 namespace {
 
-// Every byte holds the low byte of its own offset, so a field read from the wrong place shows.
-std::vector<uint8_t> Numbered(size_t size) {
-  std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i);
-  return bytes;
-}
-
 std::string Text(const std::vector<uint8_t>& bytes, size_t offset, size_t width) {
   return std::string(bytes.begin() + offset, bytes.begin() + offset + width);
 }
 
 TEST(ConfigRa, EveryFieldComesFromItsOffset) {
-  std::vector<uint8_t> bytes = Numbered(kConfigRaSize);
+  std::vector<uint8_t> bytes = testing::NumberedBytes(kConfigRaSize);
   ConfigRa c = DecodeConfigRa(bytes);
   // Each length byte of the numbered record is above its width, so every field reads full width.
   for (size_t d = 0; d < 7; ++d) {

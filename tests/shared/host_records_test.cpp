@@ -1,6 +1,8 @@
 // EXITINFO.BBS, USERON.BBS and USERS.BBS: fields at their offsets, round trips, short records.
 #include <gtest/gtest.h>
 
+#include "record_fixtures.h"
+
 #include "platform/dos_file.h"
 #include "shared/exitinfo_bbs.h"
 #include "shared/useron_bbs.h"
@@ -12,18 +14,12 @@ namespace {
 
 using parly::testing::TempDir;
 
-std::vector<uint8_t> Numbered(size_t size) {
-  std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i);
-  return bytes;
-}
-
 std::string Text(const std::vector<uint8_t>& bytes, size_t offset, size_t width) {
   return std::string(bytes.begin() + offset, bytes.begin() + offset + width);
 }
 
 TEST(ExitInfo, SexAndPagesComeFromTheirOffsets) {
-  std::vector<uint8_t> bytes = Numbered(kExitInfoSize);
+  std::vector<uint8_t> bytes = testing::NumberedBytes(kExitInfoSize);
   ExitInfo info = DecodeExitInfo(bytes);
   EXPECT_EQ(info.sex, 1202 & 0xFF);
   EXPECT_EQ(info.sysOpPages, (1303 & 0xFF) | ((1304 & 0xFF) << 8));
@@ -62,7 +58,7 @@ TEST(ExitInfo, FileRoundTripsAndAShortOrMissingFileIsHandled) {
 }
 
 TEST(Useron, EveryFieldComesFromItsOffset) {
-  std::vector<uint8_t> bytes = Numbered(kUseronSize);
+  std::vector<uint8_t> bytes = testing::NumberedBytes(kUseronSize);
   bytes[0] = 5;
   bytes[75] = 3;
   bytes[103] = 200;  // above the width: the whole field
@@ -201,7 +197,7 @@ TEST(Users, NameAtOffsetZeroAndTheRestZero) {
             "\x07"
             "Ann Lee");
   EXPECT_EQ(bytes[36], 0);
-  std::vector<uint8_t> numbered = Numbered(kUsersSize);
+  std::vector<uint8_t> numbered = testing::NumberedBytes(kUsersSize);
   numbered[0] = 200;  // above the width: the whole field
   EXPECT_EQ(DecodeUsers(numbered).name, Text(numbered, 1, 35));
   TempDir dir;
