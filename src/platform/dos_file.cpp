@@ -49,9 +49,18 @@ DosFile DosFile::Open(std::string_view dosPath, OpenFor mode, ShareMode share) {
       // An exclusive reader needs a writable descriptor for its write lock; fall back below.
       flags |= share == ShareMode::kExclusive ? O_RDWR : O_RDONLY;
       break;
-    case OpenFor::kOutput: flags |= O_WRONLY | O_CREAT; writes = true; break;
-    case OpenFor::kAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; writes = true; break;
-    case OpenFor::kRandom: flags |= O_RDWR | O_CREAT; writes = true; break;
+    case OpenFor::kOutput:
+      flags |= O_WRONLY | O_CREAT;
+      writes = true;
+      break;
+    case OpenFor::kAppend:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      writes = true;
+      break;
+    case OpenFor::kRandom:
+      flags |= O_RDWR | O_CREAT;
+      writes = true;
+      break;
   }
   int fd = ::open(file.linuxPath_.c_str(), flags, 0666);
   if (fd < 0 && mode == OpenFor::kInput && share == ShareMode::kExclusive && errno == EACCES) {
@@ -102,7 +111,9 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   return *this;
 }
 
-DosFile::~DosFile() { Close(); }
+DosFile::~DosFile() {
+  Close();
+}
 
 void DosFile::Close() {
   if (fd_ >= 0) {
@@ -114,8 +125,8 @@ void DosFile::Close() {
 size_t DosFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
   size_t done = 0;
   while (done < out.size()) {
-    ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                        static_cast<off_t>(offset + done));
+    ssize_t n =
+        ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(dosPath_, linuxPath_, errno);
@@ -129,8 +140,8 @@ size_t DosFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
 void DosFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                         static_cast<off_t>(offset + done));
+    ssize_t n =
+        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(dosPath_, linuxPath_, errno);
@@ -192,7 +203,9 @@ void RecordFile::Write(uint32_t n, std::span<const uint8_t> bytes) {
   file_.WriteAt(static_cast<uint64_t>(n - 1) * recordSize_, record);
 }
 
-void RecordFile::Truncate(uint32_t count) { file_.Truncate(uint64_t{count} * recordSize_); }
+void RecordFile::Truncate(uint32_t count) {
+  file_.Truncate(uint64_t{count} * recordSize_);
+}
 
 uint32_t RecordFile::WholeRecords() const {
   return static_cast<uint32_t>(file_.Size() / recordSize_);
@@ -278,8 +291,7 @@ std::vector<uint8_t> ReadBytes(std::string_view dosPath, size_t count, ShareMode
   return bytes;
 }
 
-void AppendLines(std::string_view dosPath, const std::vector<std::string>& lines,
-                 ShareMode share) {
+void AppendLines(std::string_view dosPath, const std::vector<std::string>& lines, ShareMode share) {
   std::string text;
   for (const std::string& line : lines) {
     text += line;
@@ -298,8 +310,7 @@ void AppendLines(std::string_view dosPath, const std::vector<std::string>& lines
   throw FileError(DosError::kPermissionDenied, std::string(dosPath), "taken over while appending");
 }
 
-void WriteLines(std::string_view dosPath, const std::vector<std::string>& lines,
-                ShareMode share) {
+void WriteLines(std::string_view dosPath, const std::vector<std::string>& lines, ShareMode share) {
   std::string text;
   for (const std::string& line : lines) {
     text += line;
@@ -318,6 +329,24 @@ void RenameFile(std::string_view from, std::string_view to) {
   std::string src = ResolvePath(from);
   std::string dst = ResolvePath(to);
   if (::rename(src.c_str(), dst.c_str()) != 0) ThrowErrno(std::string(from), src, errno);
+}
+
+std::optional<std::vector<std::string>> ListDirectory(std::string_view dosDir) {
+  std::string dir;
+  try {
+    dir = dosDir.empty() ? std::string(".") : ResolvePath(dosDir);
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  return names;
 }
 
 bool FileExists(std::string_view dosPathPattern) {

@@ -1,5 +1,6 @@
 // The one file layer of the system: every open goes through here. Share modes are POSIX
-// open-file-description locks taken without waiting; every failure is a FileError with its DOS code.
+// open-file-description locks taken without waiting; every failure is a FileError with its DOS
+// code.
 #pragma once
 
 #include <cstddef>
@@ -121,8 +122,7 @@ std::vector<uint8_t> ReadBytes(std::string_view dosPath, size_t count,
 // When the file was taken over (renamed away by its reader) between open and lock, the append
 // is made again to the new file at the path, so no line is lost; a file taken away again and
 // again is reported as held by another process (70).
-void AppendLines(std::string_view dosPath, const std::vector<std::string>& lines,
-                 ShareMode share);
+void AppendLines(std::string_view dosPath, const std::vector<std::string>& lines, ShareMode share);
 
 // Creates or empties the file and writes the lines with CR LF.
 void WriteLines(std::string_view dosPath, const std::vector<std::string>& lines,
@@ -131,6 +131,9 @@ void WriteLines(std::string_view dosPath, const std::vector<std::string>& lines,
 void DeleteFile(std::string_view dosPath);
 // Atomic rename; throws 53 when `from` does not exist.
 void RenameFile(std::string_view from, std::string_view to);
+
+// The names in a directory, as they are written there; nullopt when it cannot be read.
+std::optional<std::vector<std::string>> ListDirectory(std::string_view dosDir);
 
 // True when a directory search for the path finds an entry. The last component may hold the
 // DOS wildcards * and ?; names compare case-blind. Never throws.

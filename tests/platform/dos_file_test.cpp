@@ -1,6 +1,8 @@
 #include "platform/dos_file.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,6 +152,17 @@ TEST(AppendLines, WritesCrLfAndSurvivesATakeOverByRename) {
   AppendLines(dir.Join("TEXT.3"), {"Bob", "hi"}, ShareMode::kExclusive);
   EXPECT_EQ(dir.ReadFile("TEXT.3.TAKEN"), "Ann\r\nhello\r\n");
   EXPECT_EQ(dir.ReadFile("TEXT.3"), "Bob\r\nhi\r\n");
+}
+
+TEST(ListDirectory, NamesAsWrittenOrNothingForAMissingDirectory) {
+  TempDir dir;
+  dir.WriteFile("TEXT.5", "x");
+  dir.WriteFile("raxit5.10", "x");
+  std::optional<std::vector<std::string>> names = ListDirectory(dir.path());
+  ASSERT_TRUE(names);
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names, (std::vector<std::string>{"TEXT.5", "raxit5.10"}));
+  EXPECT_FALSE(ListDirectory(dir.Join("NODIR\\")));
 }
 
 TEST(FileExists, WildcardsAndCaseBlindNames) {

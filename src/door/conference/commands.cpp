@@ -14,7 +14,9 @@ namespace {
 
 using shared::SecurityRight;
 
-std::string UseronBbsPath(const startup::Session& s) { return s.dirs.ra + "USERON.BBS"; }
+std::string UseronBbsPath(const startup::Session& s) {
+  return s.dirs.ra + "USERON.BBS";
+}
 
 }  // namespace
 
@@ -51,11 +53,15 @@ struct Toggle {
   int promptOff;
 };
 constexpr Toggle kBusy{&startup::Session::busy, presence_flag::kBusy, shared::kUseronBusy, 69, 70};
-constexpr Toggle kHide{&startup::Session::hidden, presence_flag::kHidden, shared::kUseronHidden,
-                       67, 68};
+constexpr Toggle kHide{&startup::Session::hidden, presence_flag::kHidden, shared::kUseronHidden, 67,
+                       68};
 
-void Conference::ToggleBusy() { ApplyToggle(kBusy); }
-void Conference::ToggleHide() { ApplyToggle(kHide); }
+void Conference::ToggleBusy() {
+  ApplyToggle(kBusy);
+}
+void Conference::ToggleHide() {
+  ApplyToggle(kHide);
+}
 
 void Conference::ApplyToggle(const Toggle& t) {
   PresenceRecord own = presence_.Read(s_.nodeNumber);
@@ -102,10 +108,9 @@ void Conference::Zap(std::string_view argument) {
   if (node == 0) {
     PromptLine(52);
   } else {
-    platform::WriteLines(
-        s_.SemaphorePath(shared::ExitSemaphoreName(io::NumText(static_cast<int>(node)),
-                                                   s_.config.recycleErrorlevel)),
-        {"Zapping User"});
+    platform::WriteLines(s_.SemaphorePath(shared::ExitSemaphoreName(
+                             io::NumText(static_cast<int>(node)), s_.config.recycleErrorlevel)),
+                         {"Zapping User"});
     PromptLine(60);
   }
   InputPrompt();
@@ -121,9 +126,11 @@ void Conference::ShowActionList() {
 }
 
 int Conference::PollExitSemaphore() {
-  platform::DosFile::Open(
-      s_.SemaphorePath(shared::ExitSemaphoreName(s_.node, s_.config.recycleErrorlevel)),
-      platform::OpenFor::kInput, platform::ShareMode::kDenyNone)
+  const std::string name = shared::ExitSemaphoreName(s_.node, s_.config.recycleErrorlevel);
+  if (!OwnFileMayBeThere(name))
+    throw platform::FileError(platform::DosError::kFileNotFound, s_.SemaphorePath(name));
+  platform::DosFile::Open(s_.SemaphorePath(name), platform::OpenFor::kInput,
+                          platform::ShareMode::kDenyNone)
       .Close();
   Leave();
 }

@@ -1,10 +1,12 @@
 #include "door/conference/conference.h"
 
+#include <algorithm>
+
 #include "door/conference/colour_codes.h"
 #include "door/conference/exchange_format.h"
-#include "shared/number_text.h"
 #include "door/startup/failure.h"
 #include "platform/dos_file.h"
+#include "shared/number_text.h"
 
 namespace parly::door::conference {
 namespace {
@@ -205,12 +207,24 @@ void Conference::RunCommand(Command command, const std::string& line) {
   }
 }
 
+bool Conference::OwnFileMayBeThere(std::string_view fileName) const {
+  return !ownFiles_ ||
+         std::find(ownFiles_->begin(), ownFiles_->end(), UpperCase(fileName)) != ownFiles_->end();
+}
+
 bool Conference::Poll(int fromStage) {
   bool shown = false;
   int stage = fromStage;
-  // One look at the directory tells whether any file for this node is there at all; a missing
-  // file is then missing without a look-up of its own (each costs a directory search).
-  ownFilesListed_ = platform::FileExists(s_.SemaphorePath("*." + s_.node));
+  // One look at the directory tells which of this node's files are there; a missing file is
+  // then missing without a look-up of its own (each costs a directory search).
+  ownFiles_ = platform::ListDirectory(s_.dirs.semaphore);
+  if (ownFiles_) {
+    std::vector<std::string> own;
+    for (const std::string& name : *ownFiles_) {
+      if (ConcernsNode(name, s_.node)) own.push_back(UpperCase(name));
+    }
+    ownFiles_ = std::move(own);
+  }
   while (stage != 0) {
     try {
       stage_ = stage;

@@ -2,6 +2,7 @@
 // polling of the files through which the other nodes reach this one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,8 @@ class Conference {
   // The poll from `fromStage` on: messages (50), host messages (60), actions (70), exit
   // semaphore (110). Returns true when it showed anything. A failure goes to the error table.
   bool Poll(int fromStage = startup::stage::kMessages);
+  // False when this poll's look at the directory did not find the file.
+  bool OwnFileMayBeThere(std::string_view fileName) const;
 
   const std::string& inputLine() const { return line_; }
   PresenceFile& presence() { return presence_; }
@@ -95,8 +98,10 @@ class Conference {
   int stage_ = startup::stage::kNone;
   bool messagesTaken_ = true;
   bool actionsTaken_ = true;
-  bool ownFilesListed_ = true;
-  std::string actionColour_;  // the colour of the last matched action, for the whole call  // this poll found a file named *.<node> in the directory
+  // The node's own files that this poll's one look at the directory found (upper-cased), or
+  // nullopt when the directory could not be read: every file is then tried as it comes.
+  std::optional<std::vector<std::string>> ownFiles_;
+  std::string actionColour_;  // the colour of the last matched action, for the whole call
 };
 
 }  // namespace parly::door::conference

@@ -3,12 +3,12 @@
 #include "door/conference/colour_codes.h"
 #include "door/conference/conference.h"
 #include "door/conference/exchange_format.h"
-#include "shared/number_text.h"
 #include "door/io/text_ops.h"
 #include "door/startup/failure.h"
 #include "door/startup/locked_append.h"
 #include "platform/dos_file.h"
 #include "shared/colour.h"
+#include "shared/number_text.h"
 
 namespace parly::door::conference {
 namespace {
@@ -16,7 +16,9 @@ namespace {
 using platform::ShareMode;
 using shared::SecurityRight;
 
-PromptText Text(const startup::Session& s, int n) { return {s.prompt(n).text, s.prompt(n).colour}; }
+PromptText Text(const startup::Session& s, int n) {
+  return {s.prompt(n).text, s.prompt(n).colour};
+}
 
 }  // namespace
 
@@ -69,8 +71,8 @@ void Conference::SendDirected(std::string_view line) {
   std::string name = ExchangeName(addressee->record.name());
   int written = 0;
   for (const NodeRecord& member : ChannelMembers(records, 0, s_.channel)) {
-    std::string header = DirectedHeader(s_.userName, Text(s_, 64),
-                                        member.node == addressee->node ? "you" : name);
+    std::string header =
+        DirectedHeader(s_.userName, Text(s_, 64), member.node == addressee->node ? "you" : name);
     if (Deliver(MessageFileName(io::NumText(member.node)), {header, addressed.text})) ++written;
   }
   io_.NewLines(1);
@@ -107,8 +109,8 @@ std::vector<std::string> Conference::TakeOver(const std::string& fileName, bool&
   // poll lands either in the taken file (read now) or in a fresh one (read at the next poll).
   // A taken file that could not be read last time (a sender still held it) is read first.
   std::string taken = s_.SemaphorePath(TakenOverName(fileName));
-  if (takenWaiting && !platform::FileExists(taken)) takenWaiting = false;
-  if (!takenWaiting && !ownFilesListed_)
+  if (takenWaiting && !OwnFileMayBeThere(TakenOverName(fileName))) takenWaiting = false;
+  if (!takenWaiting && !OwnFileMayBeThere(fileName))
     throw platform::FileError(platform::DosError::kFileNotFound, s_.SemaphorePath(fileName));
   if (!takenWaiting) {
     std::string path = s_.SemaphorePath(fileName);
