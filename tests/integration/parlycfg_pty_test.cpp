@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "shared/bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,8 +22,9 @@ using parly::testing::TempDir;
 using namespace std::chrono_literals;
 
 void PutCounted(std::string& record, size_t offset, size_t width, const std::string& text) {
-  record[offset] = static_cast<char>(text.size());
-  for (size_t i = 0; i < width; ++i) record[offset + 1 + i] = i < text.size() ? text[i] : ' ';
+  parly::shared::PutCounted(
+      parly::shared::MutableBytes(reinterpret_cast<uint8_t*>(record.data()), record.size()), offset,
+      width, text);
 }
 
 // A PARLY.CFG as the editor writes one: every text blank-filled, every time five long.
