@@ -5,9 +5,9 @@
 #include <iostream>
 #include <string>
 
+#include "door/conference/exchange_format.h"
 #include "door/io/door_io.h"
 #include "door/startup/drop_file.h"
-#include "door/conference/exchange_format.h"
 #include "door/startup/startup.h"
 #include "platform/clock.h"
 #include "platform/console_terminal.h"

@@ -89,9 +89,7 @@ void RunFields(EditorIo& io, ActionRecord& action) {
               io, action.directedText, static_cast<int>(shared::action_record::kTextWidth),
               kDirectedRow, kTextColumn);
           break;
-        default:
-          action.color = ColorPicker(io, " Action ", action.color);
-          break;
+        default: action.color = ColorPicker(io, " Action ", action.color); break;
       }
     } else if (key::IsExtended(k, scan::kUp)) {
       field = (field + 3) % 4;

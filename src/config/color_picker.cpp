@@ -53,20 +53,11 @@ uint8_t ColorPicker(EditorIo& io, std::string_view title, uint8_t attribute) {
     if (k.kind != platform::KeyEvent::Kind::kExtended) continue;
     int nb = background, nf = foreground;
     switch (k.code) {
-      case scan::kUp:
-        nb = (background + 7) % 8;
-        break;
-      case scan::kDown:
-        nb = (background + 1) % 8;
-        break;
-      case scan::kLeft:
-        nf = (foreground + 15) % 16;
-        break;
-      case scan::kRight:
-        nf = (foreground + 1) % 16;
-        break;
-      default:
-        continue;
+      case scan::kUp: nb = (background + 7) % 8; break;
+      case scan::kDown: nb = (background + 1) % 8; break;
+      case scan::kLeft: nf = (foreground + 15) % 16; break;
+      case scan::kRight: nf = (foreground + 1) % 16; break;
+      default: continue;
     }
     DrawCell(d, foreground, background, false);
     background = nb;

@@ -101,11 +101,8 @@ class Session {
         value = std::string(1, static_cast<char>(ColorPicker(io_, item.boxTitle, colour)));
         break;
       }
-      case ItemAction::kDosShell:
-        DosShell();
-        break;
-      case ItemAction::kExit:
-        return MenuOutcome::kLeave;
+      case ItemAction::kDosShell: DosShell(); break;
+      case ItemAction::kExit: return MenuOutcome::kLeave;
       case ItemAction::kLanguage:
         AtPlace(ErrorPlace::kLanguageEditor,
                 [this] { RunLanguageEditor(io_, paths_.korvaDir + "LANGUAGE.CFG"); });
@@ -117,9 +114,7 @@ class Session {
         AtPlace(ErrorPlace::kActionsEditor,
                 [this] { RunActionsEditor(io_, paths_.korvaDir + "ACTIONS.CFG"); });
         break;
-      case ItemAction::kPagingHours:
-        RunPagingHoursEditor(io_, values_);
-        break;
+      case ItemAction::kPagingHours: RunPagingHoursEditor(io_, values_); break;
     }
     return MenuOutcome::kStay;
   }

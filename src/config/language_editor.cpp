@@ -53,26 +53,13 @@ void DrawWindow(platform::TextDisplay& d, const std::vector<PromptRecord>& promp
 PromptWindow MoveWindow(PromptWindow w, const platform::KeyEvent& k, int count) {
   if (k.kind == platform::KeyEvent::Kind::kExtended) {
     switch (k.code) {
-      case scan::kUp:
-        --w.current, --w.line;
-        break;
-      case scan::kDown:
-        ++w.current, ++w.line;
-        break;
-      case scan::kHome:
-        w = {1, 1};
-        break;
-      case scan::kEnd:
-        w = {count, kWindowRows};
-        break;
-      case scan::kPgUp:
-        w = {w.current - 19, 1};
-        break;
-      case scan::kPgDn:
-        w = {w.current + 19, kWindowRows};
-        break;
-      default:
-        break;
+      case scan::kUp: --w.current, --w.line; break;
+      case scan::kDown: ++w.current, ++w.line; break;
+      case scan::kHome: w = {1, 1}; break;
+      case scan::kEnd: w = {count, kWindowRows}; break;
+      case scan::kPgUp: w = {w.current - 19, 1}; break;
+      case scan::kPgDn: w = {w.current + 19, kWindowRows}; break;
+      default: break;
     }
   }
   w.current = std::clamp(w.current, 1, std::max(count, 1));

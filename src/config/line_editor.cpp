@@ -68,17 +68,10 @@ LineResult EditLine(EditorIo& io, const LineRules& rules, int row, int column, i
         case scan::kRight:
           if (cursor < text.size()) ++cursor;
           break;
-        case scan::kHome:
-          cursor = 0;
-          break;
-        case scan::kEnd:
-          cursor = text.size();
-          break;
-        case scan::kIns:
-          insert = !insert;
-          break;
-        default:
-          break;
+        case scan::kHome: cursor = 0; break;
+        case scan::kEnd: cursor = text.size(); break;
+        case scan::kIns: insert = !insert; break;
+        default: break;
       }
       DrawField(d, row, column, text, capacity);
       continue;

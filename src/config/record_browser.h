@@ -32,18 +32,10 @@ void BrowseRecords(EditorIo& io, std::vector<Record>& list, size_t limit, Show s
     }
     if (k.kind != platform::KeyEvent::Kind::kExtended) continue;
     switch (k.code) {
-      case scan::kLeft:
-        --current;
-        break;
-      case scan::kRight:
-        ++current;
-        break;
-      case scan::kHome:
-        current = 1;
-        break;
-      case scan::kEnd:
-        current = count;
-        break;
+      case scan::kLeft: --current; break;
+      case scan::kRight: ++current; break;
+      case scan::kHome: current = 1; break;
+      case scan::kEnd: current = count; break;
       case scan::kIns:
         if (list.size() >= limit) {
           io.Beep();
@@ -55,8 +47,7 @@ void BrowseRecords(EditorIo& io, std::vector<Record>& list, size_t limit, Show s
       case scan::kDel:
         if (count > 0) erase(list, static_cast<size_t>(current - 1));
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -119,26 +119,13 @@ void RunGrid(EditorIo& io, SecurityRecord& record) {
 GridCell MoveGridCursor(GridCell cell, const platform::KeyEvent& k) {
   if (k.kind == platform::KeyEvent::Kind::kExtended) {
     switch (k.code) {
-      case scan::kUp:
-        --cell.row;
-        break;
-      case scan::kDown:
-        ++cell.row;
-        break;
-      case scan::kLeft:
-        --cell.column;
-        break;
-      case scan::kRight:
-        ++cell.column;
-        break;
-      case scan::kHome:
-        cell = {0, 1};
-        break;
-      case scan::kEnd:
-        cell = {6, 3};
-        break;
-      default:
-        break;
+      case scan::kUp: --cell.row; break;
+      case scan::kDown: ++cell.row; break;
+      case scan::kLeft: --cell.column; break;
+      case scan::kRight: ++cell.column; break;
+      case scan::kHome: cell = {0, 1}; break;
+      case scan::kEnd: cell = {6, 3}; break;
+      default: break;
     }
   }
   // The order matters: a column is set right before the row wraps.

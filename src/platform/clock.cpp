@@ -1,8 +1,9 @@
 #include "platform/clock.h"
 
+#include <sys/time.h>
+
 #include <algorithm>
 #include <ctime>
-#include <sys/time.h>
 #include <thread>
 
 namespace parly::platform {
@@ -42,8 +43,13 @@ LocalDateTime SystemClock::Now() const {
   std::time_t secs = tv.tv_sec;
   std::tm tm;
   ::localtime_r(&secs, &tm);
-  return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                       tm.tm_min,         tm.tm_sec,     static_cast<int>(tv.tv_usec / 1000),
+  return LocalDateTime{tm.tm_year + 1900,
+                       tm.tm_mon + 1,
+                       tm.tm_mday,
+                       tm.tm_hour,
+                       tm.tm_min,
+                       tm.tm_sec,
+                       static_cast<int>(tv.tv_usec / 1000),
                        tm.tm_wday};
 }
 

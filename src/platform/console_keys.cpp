@@ -123,9 +123,7 @@ void KeyDecoder::Settle(std::vector<KeyEvent>& out) {
   // What a lone prefix means once nothing more came: ESC alone is the ESC key, and ESC with
   // '[' or 'O' alone was Alt with that key.
   switch (state_) {
-    case State::kEscape:
-      out.push_back(KeyEvent::Char(kEsc));
-      break;
+    case State::kEscape: out.push_back(KeyEvent::Char(kEsc)); break;
     case State::kCsi:
       if (params_.empty() && !overlong_) out.push_back(KeyEvent::Alt(26));
       break;
@@ -134,26 +132,17 @@ void KeyDecoder::Settle(std::vector<KeyEvent>& out) {
       break;
     case State::kLinuxFunction:
     case State::kUtf8:
-    case State::kGround:
-      break;
+    case State::kGround: break;
   }
   Reset();
 }
 
 void KeyDecoder::Byte(uint8_t b, std::vector<KeyEvent>& out) {
   switch (state_) {
-    case State::kGround:
-      Ground(b, out);
-      break;
-    case State::kEscape:
-      Escape(b, out);
-      break;
-    case State::kCsi:
-      Csi(b, out);
-      break;
-    case State::kSs3:
-      Ss3(b, out);
-      break;
+    case State::kGround: Ground(b, out); break;
+    case State::kEscape: Escape(b, out); break;
+    case State::kCsi: Csi(b, out); break;
+    case State::kSs3: Ss3(b, out); break;
     case State::kLinuxFunction:
       // ESC [ [ A .. E are the Linux console's F1 .. F5.
       Reset();
@@ -163,9 +152,7 @@ void KeyDecoder::Byte(uint8_t b, std::vector<KeyEvent>& out) {
         state_ = State::kEscape;
       }
       break;
-    case State::kUtf8:
-      Utf8(b, out);
-      break;
+    case State::kUtf8: Utf8(b, out); break;
   }
 }
 

@@ -6,8 +6,8 @@ namespace parly::platform {
 
 namespace {
 std::string Describe(DosError code, const std::string& path, const std::string& detail) {
-  std::string text = path + ": " + DosErrorText(code) + " (" +
-                     std::to_string(static_cast<int>(code)) + ")";
+  std::string text =
+      path + ": " + DosErrorText(code) + " (" + std::to_string(static_cast<int>(code)) + ")";
   if (!detail.empty()) text += ": " + detail;
   return text;
 }

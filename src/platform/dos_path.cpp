@@ -13,7 +13,9 @@ namespace parly::platform {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -83,7 +85,8 @@ std::string ResolvePath(std::string_view dosPath) {
     struct stat st;
     if (::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       const std::string name = joined.substr(slash + 1);
-      const std::string real = name == "." || name == ".." ? std::string() : FindNoCase(parent, name);
+      const std::string real =
+          name == "." || name == ".." ? std::string() : FindNoCase(parent, name);
       return parent + (real.empty() ? name : real);
     }
   }

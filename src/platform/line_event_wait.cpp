@@ -113,8 +113,8 @@ WakeReason SystemEventWait::WaitForEvent(std::chrono::milliseconds timeout) {
   for (;;) {
     const WakeReason reason = WaitOnce(timeout);
     if (reason != WakeReason::kTimeout || !ignoredChange_) return reason;
-    timeout = std::chrono::ceil<std::chrono::milliseconds>(deadline -
-                                                           std::chrono::steady_clock::now());
+    timeout =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (timeout.count() <= 0) return WakeReason::kTimeout;
   }
 }

@@ -139,9 +139,7 @@ std::unique_ptr<CallerLine> OpenStream(int inFd, int outFd, bool stdio, bool tel
 std::unique_ptr<CallerLine> OpenPlannedLine(const LinePlan& plan) {
   std::unique_ptr<CallerLine> line;
   switch (plan.source) {
-    case LinePlan::Source::kLocal:
-      line = std::make_unique<LocalLine>();
-      break;
+    case LinePlan::Source::kLocal: line = std::make_unique<LocalLine>(); break;
     case LinePlan::Source::kStdio:
       line = OpenStream(STDIN_FILENO, STDOUT_FILENO, true, plan.telnetAllowed);
       break;
@@ -151,9 +149,7 @@ std::unique_ptr<CallerLine> OpenPlannedLine(const LinePlan& plan) {
     case LinePlan::Source::kSerialFd:
       line = std::make_unique<DeviceLine>(plan.fd, false, "descriptor " + std::to_string(plan.fd));
       break;
-    case LinePlan::Source::kSerialPath:
-      line = DeviceLine::Open(plan.devicePath);
-      break;
+    case LinePlan::Source::kSerialPath: line = DeviceLine::Open(plan.devicePath); break;
   }
   if (plan.problem.empty()) return line;
   return std::make_unique<ReportingLine>(std::move(line), plan.problem);

@@ -4,13 +4,17 @@
 
 namespace parly::shared {
 
-uint8_t GetU8(Bytes record, size_t offset) { return record[offset]; }
+uint8_t GetU8(Bytes record, size_t offset) {
+  return record[offset];
+}
 
 uint16_t GetU16(Bytes record, size_t offset) {
   return static_cast<uint16_t>(record[offset] | (record[offset + 1] << 8));
 }
 
-int16_t GetI16(Bytes record, size_t offset) { return static_cast<int16_t>(GetU16(record, offset)); }
+int16_t GetI16(Bytes record, size_t offset) {
+  return static_cast<int16_t>(GetU16(record, offset));
+}
 
 int32_t GetI32(Bytes record, size_t offset) {
   uint32_t v = uint32_t{record[offset]} | (uint32_t{record[offset + 1]} << 8) |
@@ -18,7 +22,9 @@ int32_t GetI32(Bytes record, size_t offset) {
   return static_cast<int32_t>(v);
 }
 
-void PutU8(MutableBytes record, size_t offset, uint8_t value) { record[offset] = value; }
+void PutU8(MutableBytes record, size_t offset, uint8_t value) {
+  record[offset] = value;
+}
 
 void PutU16(MutableBytes record, size_t offset, uint16_t value) {
   record[offset] = static_cast<uint8_t>(value & 0xFF);

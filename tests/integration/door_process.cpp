@@ -1,7 +1,5 @@
 #include "door_process.h"
 
-#include "support/ansi_text.h"
-
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -11,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include "support/ansi_text.h"
 
 namespace parly::testing {
 

@@ -1,11 +1,11 @@
 #include "platform/dos_file.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "platform/dos_path.h"
 #include "support/temp_dir.h"
@@ -52,11 +52,12 @@ TEST(DosPath, TrailingBackslashIsAddedOnce) {
 
 TEST(DosFile, FailuresCarryTheirDosCodes) {
   TempDir dir;
-  EXPECT_EQ(CodeOf([&] { DosFile::Open(dir.Join("NONE.CFG"), OpenFor::kInput,
-                                       ShareMode::kDenyNone); }),
-            DosError::kFileNotFound);
-  EXPECT_EQ(CodeOf([&] { DosFile::Open(dir.Join("NODIR\\NONE.CFG"), OpenFor::kInput,
-                                       ShareMode::kDenyNone); }),
+  EXPECT_EQ(
+      CodeOf([&] { DosFile::Open(dir.Join("NONE.CFG"), OpenFor::kInput, ShareMode::kDenyNone); }),
+      DosError::kFileNotFound);
+  EXPECT_EQ(CodeOf([&] {
+              DosFile::Open(dir.Join("NODIR\\NONE.CFG"), OpenFor::kInput, ShareMode::kDenyNone);
+            }),
             DosError::kPathNotFound);
   EXPECT_EQ(CodeOf([&] { DosFile::Open("", OpenFor::kInput, ShareMode::kDenyNone); }),
             DosError::kBadFileName);
@@ -66,12 +67,13 @@ TEST(DosFile, ExclusiveHolderRefusesPlainReaderButNotDenyNone) {
   TempDir dir;
   dir.WriteFile("TEXT.5", "");
   DosFile writer = DosFile::Open(dir.Join("TEXT.5"), OpenFor::kAppend, ShareMode::kExclusive);
-  EXPECT_EQ(CodeOf([&] { DosFile::Open(dir.Join("TEXT.5"), OpenFor::kInput,
-                                       ShareMode::kCompatibility); }),
+  EXPECT_EQ(CodeOf([&] {
+              DosFile::Open(dir.Join("TEXT.5"), OpenFor::kInput, ShareMode::kCompatibility);
+            }),
             DosError::kPermissionDenied);
-  EXPECT_EQ(CodeOf([&] { DosFile::Open(dir.Join("TEXT.5"), OpenFor::kAppend,
-                                       ShareMode::kExclusive); }),
-            DosError::kPermissionDenied);
+  EXPECT_EQ(
+      CodeOf([&] { DosFile::Open(dir.Join("TEXT.5"), OpenFor::kAppend, ShareMode::kExclusive); }),
+      DosError::kPermissionDenied);
   EXPECT_NO_THROW(DosFile::Open(dir.Join("TEXT.5"), OpenFor::kInput, ShareMode::kDenyNone));
   writer.Close();
   EXPECT_NO_THROW(DosFile::Open(dir.Join("TEXT.5"), OpenFor::kInput, ShareMode::kCompatibility));
@@ -94,9 +96,9 @@ TEST(DosFile, LocksHoldAcrossProcesses) {
   }
   char c;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  EXPECT_EQ(CodeOf([&] { DosFile::Open(dir.Join("ACTION.2"), OpenFor::kAppend,
-                                       ShareMode::kExclusive); }),
-            DosError::kPermissionDenied);
+  EXPECT_EQ(
+      CodeOf([&] { DosFile::Open(dir.Join("ACTION.2"), OpenFor::kAppend, ShareMode::kExclusive); }),
+      DosError::kPermissionDenied);
   EXPECT_NO_THROW(DosFile::Open(dir.Join("ACTION.2"), OpenFor::kInput, ShareMode::kDenyNone));
   (void)!::write(done[1], &c, 1);
   int status = 0;
@@ -125,9 +127,8 @@ TEST(RecordFile, ReadAllStopsAtShortRecordAndAtTheLimit) {
   TempDir dir;
   dir.WriteFile("SECURITY.CFG", std::string(7 * 3 + 5, 'x'));
   bool overflow = true;
-  EXPECT_EQ(ReadAllRecords(dir.Join("SECURITY.CFG"), 7, 100, ShareMode::kDenyNone, &overflow)
-                .size(),
-            3u);
+  EXPECT_EQ(
+      ReadAllRecords(dir.Join("SECURITY.CFG"), 7, 100, ShareMode::kDenyNone, &overflow).size(), 3u);
   EXPECT_FALSE(overflow);
   EXPECT_EQ(ReadAllRecords(dir.Join("SECURITY.CFG"), 7, 2, ShareMode::kDenyNone, &overflow).size(),
             2u);

@@ -72,11 +72,16 @@ TEST(FindAction, FirstCaseBlindMatchUntilAShortRecord) {
     std::optional<ActionRecord> expected;
   };
   const Case cases[] = {
-      {"LAUGH", kLaugh},      {"laugh", kLaugh},  {"LaUgH", kLaugh},
-      {"HUG", kHug},          {"hug", kHug},      {"LAUGHS", std::nullopt},
-      {"LAUG", std::nullopt}, {"", std::nullopt},  // the zero-byte record's empty word matches no
-                                                   // typed word
-      {"WAVE", std::nullopt},                      // the short record at the end is not searched
+      {"LAUGH", kLaugh},
+      {"laugh", kLaugh},
+      {"LaUgH", kLaugh},
+      {"HUG", kHug},
+      {"hug", kHug},
+      {"LAUGHS", std::nullopt},
+      {"LAUG", std::nullopt},
+      {"", std::nullopt},      // the zero-byte record's empty word matches no
+                               // typed word
+      {"WAVE", std::nullopt},  // the short record at the end is not searched
   };
   for (const Case& c : cases) EXPECT_EQ(FindAction(path, c.typed), c.expected) << c.typed;
 }

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "record_fixtures.h"
-
 #include "platform/dos_file.h"
+#include "record_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace parly::shared {

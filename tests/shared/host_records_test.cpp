@@ -1,9 +1,8 @@
 // EXITINFO.BBS, USERON.BBS and USERS.BBS: fields at their offsets, round trips, short records.
 #include <gtest/gtest.h>
 
-#include "record_fixtures.h"
-
 #include "platform/dos_file.h"
+#include "record_fixtures.h"
 #include "shared/exitinfo_bbs.h"
 #include "shared/useron_bbs.h"
 #include "shared/users_bbs.h"
@@ -179,10 +178,17 @@ TEST(Useron, FindNodeByNameIsAPrefixMatchOnTheRawFieldAndTheLastMatchWins) {
     uint32_t node;
   };
   const Case cases[] = {
-      {"b", true, 3},        {"B", false, 3},      {"bill", true, 1},      {"BERT", true, 0},
-      {"bert", false, 2},    {"ann lee", true, 4}, {"ann lee  ", true, 4},  // the raw field is
-                                                                            // padded with blanks
-      {"ann leex", true, 0}, {"zed", false, 0},    {"", true, 4},
+      {"b", true, 3},
+      {"B", false, 3},
+      {"bill", true, 1},
+      {"BERT", true, 0},
+      {"bert", false, 2},
+      {"ann lee", true, 4},
+      {"ann lee  ", true, 4},  // the raw field is
+                               // padded with blanks
+      {"ann leex", true, 0},
+      {"zed", false, 0},
+      {"", true, 4},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindNodeByName(records, c.argument, c.inUseOnly), c.node) << c.argument;

@@ -4,7 +4,6 @@
 #include "door/conference/actions.h"
 
 #include "door/conference/colour_codes.h"
-
 #include "door/conference/conference.h"
 #include "door/conference/exchange_format.h"
 #include "door/io/text_ops.h"
@@ -19,7 +18,8 @@ using shared::SecurityRight;
 
 // Everything before the first `marker`, `value`, everything after it.
 std::string ReplaceFirst(std::string text, std::string_view marker, std::string_view value) {
-  if (size_t at = text.find(marker); at != std::string::npos) text.replace(at, marker.size(), value);
+  if (size_t at = text.find(marker); at != std::string::npos)
+    text.replace(at, marker.size(), value);
   return text;
 }
 
@@ -41,10 +41,12 @@ LineClass ClassifyLine(std::string& line, std::string_view actionsPath,
   return line.find(' ') == std::string::npos ? LineClass::kAction : LineClass::kDirectedAction;
 }
 
-std::string ActionColour(uint8_t color) { return shared::SgrSequence(color & 15, color >> 4); }
+std::string ActionColour(uint8_t color) {
+  return shared::SgrSequence(color & 15, color >> 4);
+}
 
-std::optional<std::string> FindActionTarget(const std::vector<PresenceRecord>& records,
-                                            int channel, std::string_view typed) {
+std::optional<std::string> FindActionTarget(const std::vector<PresenceRecord>& records, int channel,
+                                            std::string_view typed) {
   if (UpperCase(typed) == "ALL") return std::string("everyone");
   std::optional<std::string> found;
   std::string upper = UpperCase(typed);
@@ -89,16 +91,15 @@ void Conference::SpokenLine(std::string line) {
     }
     case LineClass::kDirectedAction: {
       std::string typed = shared::TrimBlanks(line.substr(line.find(' ') + 1));
-      std::optional<std::string> target =
-          FindActionTarget(presence_.ReadAll(), s_.channel, typed);
+      std::optional<std::string> target = FindActionTarget(presence_.ReadAll(), s_.channel, typed);
       if (!target) {
         io_.NewLines(1);
         Colour(45);
         io_.PrintLine(NotFoundLine(typed));
         break;
       }
-      std::string text = ReplaceFirst(ReplaceFirst(action->directedText, "%N", *target), "%S",
-                                      s_.pronoun);
+      std::string text =
+          ReplaceFirst(ReplaceFirst(action->directedText, "%N", *target), "%S", s_.pronoun);
       if (deliverAll(WithoutTrailingBlanks(actionColour_ + s_.userName + text)))
         answer(46, " " + *target + ".");
       else
@@ -114,8 +115,7 @@ void Conference::SpokenLine(std::string line) {
       answer(deliverAll("\x1b[1;37;40m" + s_.userName + " " + rest) ? 105 : 11);
       break;
     }
-    case LineClass::kPlain:
-      break;
+    case LineClass::kPlain: break;
   }
   InputPrompt();
 }

@@ -29,7 +29,7 @@ std::string ActionColour(uint8_t color);
 
 // The target of a directed action: "ALL" is everyone; otherwise the name of the last record in
 // the channel (whatever its status) whose name field begins with the typed text, case-blind.
-std::optional<std::string> FindActionTarget(const std::vector<PresenceRecord>& records,
-                                            int channel, std::string_view typed);
+std::optional<std::string> FindActionTarget(const std::vector<PresenceRecord>& records, int channel,
+                                            std::string_view typed);
 
 }  // namespace parly::door::conference

@@ -7,7 +7,8 @@
 
 namespace parly::door::conference {
 
-// The sequence for a typed colour number: 1 ESC "[0;34m" ... 14 ESC "[1;33m", any other ESC "[1;37m".
+// The sequence for a typed colour number: 1 ESC "[0;34m" ... 14 ESC "[1;33m", any other ESC
+// "[1;37m".
 std::string ColourCodeSequence(int number);
 
 // Replaces every "|" that has at least three more characters behind it, together with the next

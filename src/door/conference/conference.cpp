@@ -86,8 +86,7 @@ bool Conference::Pass() {
 void Conference::CheckIdle() {
   for (;;) {
     switch (idle_.Check(io_.clock().SecondsSinceMidnight())) {
-      case IdleStep::kNothing:
-        return;
+      case IdleStep::kNothing: return;
       case IdleStep::kWarn:
         io_.NewLines(1);
         PromptLine(103);
@@ -172,27 +171,13 @@ void Conference::RunCommand(Command command, const std::string& line) {
     return shared::TrimBlanks(std::string_view(line).substr(std::min(from, line.size())));
   };
   switch (command) {
-    case Command::kActionList:
-      ShowActionList();
-      break;
-    case Command::kChannel:
-      ChangeChannel(argument(2));
-      break;
-    case Command::kDateTime:
-      ShowDateTime();
-      break;
-    case Command::kHide:
-      ToggleHide();
-      break;
-    case Command::kBusy:
-      ToggleBusy();
-      break;
-    case Command::kZap:
-      Zap(argument(2));
-      break;
-    case Command::kPrivateLine:
-      SendPrivate(line);
-      break;
+    case Command::kActionList: ShowActionList(); break;
+    case Command::kChannel: ChangeChannel(argument(2)); break;
+    case Command::kDateTime: ShowDateTime(); break;
+    case Command::kHide: ToggleHide(); break;
+    case Command::kBusy: ToggleBusy(); break;
+    case Command::kZap: Zap(argument(2)); break;
+    case Command::kPrivateLine: SendPrivate(line); break;
     case Command::kNone:
     case Command::kForce:
     case Command::kPicture:
@@ -232,12 +217,8 @@ bool Conference::Poll(int fromStage) {
     } catch (const platform::FileError& e) {
       startup::Reaction reaction = startup::DecideFailure(e.number(), stage_);
       switch (reaction.kind) {
-        case startup::ReactionKind::kContinueAt:
-          stage = reaction.nextStage;
-          break;
-        case startup::ReactionKind::kTopOfLoop:
-          stage = 0;
-          break;
+        case startup::ReactionKind::kContinueAt: stage = reaction.nextStage; break;
+        case startup::ReactionKind::kTopOfLoop: stage = 0; break;
         case startup::ReactionKind::kPictureMissing:
           PromptLine(66);
           io_.NewLines(1);
@@ -256,17 +237,13 @@ bool Conference::Poll(int fromStage) {
 
 int Conference::PollStep(int stage, bool& shown) {
   switch (stage) {
-    case startup::stage::kMessages:
-      return PollMessages(shown);
+    case startup::stage::kMessages: return PollMessages(shown);
     case startup::stage::kNodeMessages:
       // The host's node messages are shown by the paging feature; until then the poll goes on.
       return startup::stage::kActions;
-    case startup::stage::kActions:
-      return PollActions(shown);
-    case startup::stage::kExitSemaphore:
-      return PollExitSemaphore();
-    default:
-      return 0;
+    case startup::stage::kActions: return PollActions(shown);
+    case startup::stage::kExitSemaphore: return PollExitSemaphore();
+    default: return 0;
   }
 }
 

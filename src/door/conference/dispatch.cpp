@@ -35,7 +35,9 @@ bool WordMatches(std::string_view line, std::string_view word) {
 
 }  // namespace
 
-std::span<const DispatchRow> DispatchTable() { return kRows; }
+std::span<const DispatchRow> DispatchTable() {
+  return kRows;
+}
 
 Command DispatchCode(std::string_view line, const shared::Rights& rights) {
   Command code = Command::kNone;

@@ -6,9 +6,15 @@
 
 namespace parly::door::conference {
 
-std::string MessageFileName(std::string_view node) { return "TEXT." + std::string(node); }
-std::string ActionFileName(std::string_view node) { return "ACTION." + std::string(node); }
-std::string TakenOverName(std::string_view fileName) { return std::string(fileName) + ".IN"; }
+std::string MessageFileName(std::string_view node) {
+  return "TEXT." + std::string(node);
+}
+std::string ActionFileName(std::string_view node) {
+  return "ACTION." + std::string(node);
+}
+std::string TakenOverName(std::string_view fileName) {
+  return std::string(fileName) + ".IN";
+}
 
 bool ConcernsNode(std::string_view fileName, std::string_view node) {
   std::string name = UpperCase(fileName);
@@ -27,13 +33,15 @@ std::string ExchangeName(std::string_view name) {
   return out;
 }
 
-std::string PlainHeader(std::string_view sender) { return std::string(sender); }
+std::string PlainHeader(std::string_view sender) {
+  return std::string(sender);
+}
 
 std::string DirectedHeader(std::string_view sender, const PromptText& prompt64,
                            std::string_view addressee) {
   return std::string(sender) +
-         shared::ColourPairSequence(prompt64.colour.foreground, prompt64.colour.background) +
-         ", " + std::string(prompt64.text) + " " + std::string(addressee);
+         shared::ColourPairSequence(prompt64.colour.foreground, prompt64.colour.background) + ", " +
+         std::string(prompt64.text) + " " + std::string(addressee);
 }
 
 std::string PrivateHeader(std::string_view sender, const PromptText& prompt61) {

@@ -1,6 +1,7 @@
 // USERON.PLY, the presence file: one 39-byte record per node (record n = node n) saying who is in
 // the conference there, under which name, in which channel, hidden, male, busy or forced.
-// Every node writes only its own record, and reads the whole file when it needs to know who is where.
+// Every node writes only its own record, and reads the whole file when it needs to know who is
+// where.
 #pragma once
 
 #include <cstddef>
@@ -80,8 +81,7 @@ std::optional<NodeRecord> FindByName(const std::vector<PresenceRecord>& records,
 // The addressee of a private line: the last record in `channel` whose name field begins with
 // `typed` (case-blind) and that is not hidden, unless the caller may see hidden callers.
 std::optional<NodeRecord> FindPrivateAddressee(const std::vector<PresenceRecord>& records,
-                                               int channel, std::string_view typed,
-                                               bool seeHidden);
+                                               int channel, std::string_view typed, bool seeHidden);
 
 // The file in a semaphore directory (held with its trailing backslash). Scans read it shared;
 // every write holds it exclusively (retried for a bounded time while another door writes), so

@@ -27,15 +27,9 @@ void DoorIO::Start(int& lineKindRequest) {
   if (port != 0 && deps_.openLine) line_ = deps_.openLine();
   lineKind_ = line_ ? line_->kind() : platform::LineKind::kLocal;
   switch (lineKind_) {
-    case platform::LineKind::kLocal:
-      lineKindRequest = -1;
-      break;
-    case platform::LineKind::kStream:
-      lineKindRequest = 0;
-      break;
-    case platform::LineKind::kDevice:
-      lineKindRequest = 1;
-      break;
+    case platform::LineKind::kLocal: lineKindRequest = -1; break;
+    case platform::LineKind::kStream: lineKindRequest = 0; break;
+    case platform::LineKind::kDevice: lineKindRequest = 1; break;
   }
   speedText_ = texts_[text::kSpeedText];
   if (LineOpen()) speedText_ += line_->StatusSuffix();

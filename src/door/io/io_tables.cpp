@@ -99,18 +99,12 @@ std::string_view TerminalLabel(std::string_view graphicsText) {
 
 std::string_view MultitaskerLabel(Multitasker kind) {
   switch (kind) {
-    case Multitasker::kWindows:
-      return " (WIN)";
-    case Multitasker::kDesqview:
-      return "  (DV)";
-    case Multitasker::kDoubleDos:
-      return "(DDOS)";
-    case Multitasker::kPcMos:
-      return " (PCM)";
-    case Multitasker::kOs2:
-      return "(OS/2)";
-    case Multitasker::kNone:
-      break;
+    case Multitasker::kWindows: return " (WIN)";
+    case Multitasker::kDesqview: return "  (DV)";
+    case Multitasker::kDoubleDos: return "(DDOS)";
+    case Multitasker::kPcMos: return " (PCM)";
+    case Multitasker::kOs2: return "(OS/2)";
+    case Multitasker::kNone: break;
   }
   return " (DOS)";
 }

@@ -42,20 +42,13 @@ constexpr std::array<FastKind, 256> FastKinds(bool avatar) {
   std::array<FastKind, 256> t{};
   for (int b = 0; b < 256; ++b) {
     switch (kNormalActions[b]) {
-      case NormalAction::kDraw:
-        t[b] = FastKind::kText;
-        break;
-      case NormalAction::kEscape:
-        t[b] = FastKind::kEscape;
-        break;
-      case NormalAction::kAvatar:
-        t[b] = avatar ? FastKind::kAvatar : FastKind::kText;
-        break;
+      case NormalAction::kDraw: t[b] = FastKind::kText; break;
+      case NormalAction::kEscape: t[b] = FastKind::kEscape; break;
+      case NormalAction::kAvatar: t[b] = avatar ? FastKind::kAvatar : FastKind::kText; break;
       case NormalAction::kRepeatChar:
         t[b] = avatar ? FastKind::kRepeatChar : FastKind::kText;
         break;
-      default:
-        t[b] = FastKind::kOther;
+      default: t[b] = FastKind::kOther;
     }
   }
   return t;
@@ -271,8 +264,7 @@ void LocalScreen::Emulate(std::string_view text) {
           continue;
         }
         break;
-      case FastKind::kOther:
-        break;
+      case FastKind::kOther: break;
     }
     Normal(*p++);
   }
@@ -353,9 +345,7 @@ void LocalScreen::StartSequence() {
 
 void LocalScreen::Step(uint8_t byte) {
   switch (state_) {
-    case State::kNormal:
-      Normal(byte);
-      return;
+    case State::kNormal: Normal(byte); return;
     case State::kEscape:
       state_ = State::kNormal;
       if (byte != '[') {
@@ -364,9 +354,7 @@ void LocalScreen::Step(uint8_t byte) {
       }
       StartSequence();
       return;
-    case State::kSequence:
-      Sequence(byte);
-      return;
+    case State::kSequence: Sequence(byte); return;
     case State::kMusicStart:
       if (byte == 'F') {
         state_ = State::kMusic;
@@ -380,20 +368,14 @@ void LocalScreen::Step(uint8_t byte) {
       if (byte == 14) state_ = State::kNormal;
       if (byte == 27) state_ = State::kEscape;
       return;
-    case State::kAvatarCommand:
-      AvatarCommand(byte);
-      return;
-    case State::kAvatarCollect:
-      AvatarCollect(byte);
-      return;
+    case State::kAvatarCommand: AvatarCommand(byte); return;
+    case State::kAvatarCollect: AvatarCollect(byte); return;
   }
 }
 
 void LocalScreen::Normal(uint8_t byte) {
   switch (kNormalActions[byte]) {
-    case NormalAction::kDraw:
-      window_.Draw(byte, insert_);
-      return;
+    case NormalAction::kDraw: window_.Draw(byte, insert_); return;
     case NormalAction::kAvatar:
       if (!avatar_) {
         window_.Draw(byte, insert_);
@@ -415,21 +397,11 @@ void LocalScreen::Normal(uint8_t byte) {
       window_.SetAttribute(3);
       window_.ClearWindow();
       return;
-    case NormalAction::kEscape:
-      state_ = State::kEscape;
-      return;
-    case NormalAction::kReturn:
-      window_.CarriageReturn();
-      return;
-    case NormalAction::kLineFeed:
-      window_.LineFeed();
-      return;
-    case NormalAction::kBackspace:
-      window_.Backspace();
-      return;
-    case NormalAction::kTab:
-      window_.Tab();
-      return;
+    case NormalAction::kEscape: state_ = State::kEscape; return;
+    case NormalAction::kReturn: window_.CarriageReturn(); return;
+    case NormalAction::kLineFeed: window_.LineFeed(); return;
+    case NormalAction::kBackspace: window_.Backspace(); return;
+    case NormalAction::kTab: window_.Tab(); return;
   }
 }
 
@@ -453,18 +425,13 @@ void LocalScreen::Sequence(uint8_t byte) {
       state_ = State::kNormal;
       Normal(byte);
       return;
-    case SequenceAction::kStore:
-      StoreParameter();
-      return;
-    case SequenceAction::kMusic:
-      state_ = State::kMusicStart;
-      return;
+    case SequenceAction::kStore: StoreParameter(); return;
+    case SequenceAction::kMusic: state_ = State::kMusicStart; return;
     case SequenceAction::kEnd:
       state_ = State::kNormal;
       Normal(byte);
       return;
-    default:
-      break;
+    default: break;
   }
   state_ = State::kNormal;
   StoreParameter();
@@ -474,35 +441,18 @@ void LocalScreen::Sequence(uint8_t byte) {
     case SequenceAction::kPosition:
       window_.MoveTo(count(0) + w.top - 1, count(1) + w.left - 1);
       return;
-    case SequenceAction::kUp:
-      window_.MoveBy(-count(0), 0);
-      return;
-    case SequenceAction::kDown:
-      window_.MoveBy(count(0), 0);
-      return;
-    case SequenceAction::kRight:
-      window_.MoveBy(0, count(0));
-      return;
-    case SequenceAction::kLeft:
-      window_.MoveBy(0, -count(0));
-      return;
-    case SequenceAction::kSave:
-      window_.SaveCursor();
-      return;
-    case SequenceAction::kRestore:
-      window_.RestoreCursor();
-      return;
+    case SequenceAction::kUp: window_.MoveBy(-count(0), 0); return;
+    case SequenceAction::kDown: window_.MoveBy(count(0), 0); return;
+    case SequenceAction::kRight: window_.MoveBy(0, count(0)); return;
+    case SequenceAction::kLeft: window_.MoveBy(0, -count(0)); return;
+    case SequenceAction::kSave: window_.SaveCursor(); return;
+    case SequenceAction::kRestore: window_.RestoreCursor(); return;
     case SequenceAction::kClearWindow:
       window_.ClearWindow();  // whatever the parameter
       return;
-    case SequenceAction::kClearLine:
-      window_.ClearToEndOfLine();
-      return;
-    case SequenceAction::kColour:
-      SetGraphicRendition();
-      return;
-    default:
-      return;
+    case SequenceAction::kClearLine: window_.ClearToEndOfLine(); return;
+    case SequenceAction::kColour: SetGraphicRendition(); return;
+    default: return;
   }
 }
 
@@ -536,32 +486,15 @@ void LocalScreen::AvatarCommand(uint8_t byte) {
     return;
   }
   switch (row.action) {
-    case AvatarAction::kBlink:
-      window_.SetAttribute(window_.attribute() | 128);
-      return;
-    case AvatarAction::kUp:
-      window_.MoveBy(-1, 0);
-      return;
-    case AvatarAction::kDown:
-      window_.MoveBy(1, 0);
-      return;
-    case AvatarAction::kLeft:
-      window_.MoveBy(0, -1);
-      return;
-    case AvatarAction::kRight:
-      window_.MoveBy(0, 1);
-      return;
-    case AvatarAction::kClearLine:
-      window_.ClearToEndOfLine();
-      return;
-    case AvatarAction::kInsertOn:
-      insert_ = true;
-      return;
-    case AvatarAction::kDeleteChar:
-      window_.DeleteChar();
-      return;
-    default:
-      return;
+    case AvatarAction::kBlink: window_.SetAttribute(window_.attribute() | 128); return;
+    case AvatarAction::kUp: window_.MoveBy(-1, 0); return;
+    case AvatarAction::kDown: window_.MoveBy(1, 0); return;
+    case AvatarAction::kLeft: window_.MoveBy(0, -1); return;
+    case AvatarAction::kRight: window_.MoveBy(0, 1); return;
+    case AvatarAction::kClearLine: window_.ClearToEndOfLine(); return;
+    case AvatarAction::kInsertOn: insert_ = true; return;
+    case AvatarAction::kDeleteChar: window_.DeleteChar(); return;
+    default: return;
   }
 }
 
@@ -578,15 +511,9 @@ void LocalScreen::AvatarCollect(uint8_t byte) {
 
 void LocalScreen::RunAvatar(int command, const uint8_t* b) {
   switch (static_cast<AvatarAction>(command)) {
-    case AvatarAction::kRepeatCharacter:
-      window_.Repeat(b[0], b[1]);
-      return;
-    case AvatarAction::kSetAttribute:
-      window_.SetAttribute(b[0]);
-      return;
-    case AvatarAction::kSetCursor:
-      window_.MoveTo(b[0], b[1]);
-      return;
+    case AvatarAction::kRepeatCharacter: window_.Repeat(b[0], b[1]); return;
+    case AvatarAction::kSetAttribute: window_.SetAttribute(b[0]); return;
+    case AvatarAction::kSetCursor: window_.MoveTo(b[0], b[1]); return;
     case AvatarAction::kScrollUp:
     case AvatarAction::kScrollDown: {
       // A count of 0 means a page, which empties the area.
@@ -595,17 +522,10 @@ void LocalScreen::RunAvatar(int command, const uint8_t* b) {
       window_.ScrollArea(up ? lines : -lines, b[1], b[2], b[3], b[4]);
       return;
     }
-    case AvatarAction::kClearArea:
-      window_.FillArea(b[1], b[2], platform::Cell{' ', b[0]});
-      return;
-    case AvatarAction::kFillArea:
-      window_.FillArea(b[2], b[3], platform::Cell{b[1], b[0]});
-      return;
-    case AvatarAction::kRepeatPattern:
-      PlayPattern(&b[1], b[0], b[b[0] + 1]);
-      return;
-    default:
-      return;
+    case AvatarAction::kClearArea: window_.FillArea(b[1], b[2], platform::Cell{' ', b[0]}); return;
+    case AvatarAction::kFillArea: window_.FillArea(b[2], b[3], platform::Cell{b[1], b[0]}); return;
+    case AvatarAction::kRepeatPattern: PlayPattern(&b[1], b[0], b[b[0] + 1]); return;
+    default: return;
   }
 }
 

@@ -28,7 +28,7 @@ std::string LogEventLine(const platform::LocalDateTime& when, std::string_view n
 void DoorLog::Event(platform::Clock& clock, std::string_view text) const {
   if (!on()) return;
   AppendLinesRetrying(clock, path_, {LogEventLine(clock.Now(), node_, text)},
-                        platform::ShareMode::kCompatibility);
+                      platform::ShareMode::kCompatibility);
 }
 
 void DoorLog::Raw(platform::Clock& clock, const std::vector<std::string>& lines) const {

@@ -14,7 +14,9 @@ using Lines = std::vector<std::string>;
 using shared::NumericValue;
 
 // The graphics field of the kinds that only tell ANSI from plain text: "1" or empty.
-std::string AnsiFlag(bool ansi) { return std::string(ansi ? 1 : 0, '1'); }
+std::string AnsiFlag(bool ansi) {
+  return std::string(ansi ? 1 : 0, '1');
+}
 
 // Flag words compare without regard to case or surrounding blanks: boards write "TRUE", "True"
 // and "true" alike.

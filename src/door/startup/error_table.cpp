@@ -7,8 +7,12 @@ namespace {
 
 using platform::DosError;
 
-constexpr Reaction Continue(int next) { return {ReactionKind::kContinueAt, next}; }
-constexpr Reaction End(EndMessage m, bool logged) { return {ReactionKind::kEndDoor, 0, m, logged}; }
+constexpr Reaction Continue(int next) {
+  return {ReactionKind::kContinueAt, next};
+}
+constexpr Reaction End(EndMessage m, bool logged) {
+  return {ReactionKind::kEndDoor, 0, m, logged};
+}
 constexpr Reaction kTop{ReactionKind::kTopOfLoop};
 constexpr Reaction kPicture66{ReactionKind::kPictureMissing};
 
@@ -33,11 +37,15 @@ constexpr std::array<ErrorRow, 18> kRows{{
     {DosError::kInputPastEnd, stage::kPicture, Continue(stage::kPictureRead)},
 }};
 
-std::string Signed(int n) { return (n < 0 ? " -" : " ") + std::to_string(n < 0 ? -n : n); }
+std::string Signed(int n) {
+  return (n < 0 ? " -" : " ") + std::to_string(n < 0 ? -n : n);
+}
 
 }  // namespace
 
-std::span<const ErrorRow> ErrorTable() { return kRows; }
+std::span<const ErrorRow> ErrorTable() {
+  return kRows;
+}
 
 Reaction DecideFailure(int failureCode, int stage) {
   for (const ErrorRow& row : kRows) {
@@ -46,24 +54,17 @@ Reaction DecideFailure(int failureCode, int stage) {
   return Reaction{ReactionKind::kUnexpected};
 }
 
-std::string EndMessageText(EndMessage message, std::string_view homeDir,
-                           std::string_view dropDir) {
+std::string EndMessageText(EndMessage message, std::string_view homeDir, std::string_view dropDir) {
   auto cannotFind = [](std::string_view file, std::string_view dir) {
     return "Cannot Find " + std::string(file) + " In '" + std::string(dir) + "'.";
   };
   switch (message) {
-    case EndMessage::kDoorConfigMissing:
-      return cannotFind("PARLY.CFG", homeDir);
-    case EndMessage::kSecurityMissing:
-      return cannotFind("SECURITY.CFG", homeDir);
-    case EndMessage::kLanguageMissing:
-      return cannotFind("LANGUAGE.CFG", homeDir);
-    case EndMessage::kExitInfoMissing:
-      return cannotFind("EXITINFO.BBS", dropDir);
-    case EndMessage::kDropPathIncorrect:
-      return "Incorrect Path To DOOR.SYS.";
-    case EndMessage::kNone:
-      break;
+    case EndMessage::kDoorConfigMissing: return cannotFind("PARLY.CFG", homeDir);
+    case EndMessage::kSecurityMissing: return cannotFind("SECURITY.CFG", homeDir);
+    case EndMessage::kLanguageMissing: return cannotFind("LANGUAGE.CFG", homeDir);
+    case EndMessage::kExitInfoMissing: return cannotFind("EXITINFO.BBS", dropDir);
+    case EndMessage::kDropPathIncorrect: return "Incorrect Path To DOOR.SYS.";
+    case EndMessage::kNone: break;
   }
   return {};
 }

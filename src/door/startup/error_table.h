@@ -50,8 +50,7 @@ std::span<const ErrorRow> ErrorTable();
 Reaction DecideFailure(int failureCode, int stage);
 
 // The text of an end message: "Cannot Find PARLY.CFG In 'C:\PARLY\'." ...
-std::string EndMessageText(EndMessage message, std::string_view homeDir,
-                           std::string_view dropDir);
+std::string EndMessageText(EndMessage message, std::string_view homeDir, std::string_view dropDir);
 
 // The two log lines of an unexpected error: "Unexpected error : 63 40", "Exiting".
 std::vector<std::string> UnexpectedErrorRecord(int failureCode, int stage);

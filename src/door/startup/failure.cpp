@@ -22,8 +22,8 @@ void ShowFailureText(io::DoorIO& io, std::string_view text) {
   io.Flush();
 }
 
-void EndDoorWithFailure(Session& session, io::DoorIO& io, const Reaction& reaction,
-                        int failureCode, int stage) {
+void EndDoorWithFailure(Session& session, io::DoorIO& io, const Reaction& reaction, int failureCode,
+                        int stage) {
   platform::Clock& clock = io.clock();
   if (reaction.kind == ReactionKind::kEndDoor) {
     std::string text = EndMessageText(reaction.message, session.dirs.home, session.dirs.drop);

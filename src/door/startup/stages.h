@@ -6,19 +6,19 @@ namespace parly::door::startup {
 
 namespace stage {
 constexpr int kNone = 0;
-constexpr int kDoorConfig = 10;     // PARLY.CFG
-constexpr int kSecurity = 20;       // SECURITY.CFG
-constexpr int kLanguage = 30;       // LANGUAGE.CFG
-constexpr int kHostRecords = 40;    // EXITINFO.BBS and USERON.BBS
-constexpr int kMessages = 50;       // poll: TEXT.<node>
-constexpr int kNodeMessages = 60;   // poll: NODE<node>.RA
+constexpr int kDoorConfig = 10;    // PARLY.CFG
+constexpr int kSecurity = 20;      // SECURITY.CFG
+constexpr int kLanguage = 30;      // LANGUAGE.CFG
+constexpr int kHostRecords = 40;   // EXITINFO.BBS and USERON.BBS
+constexpr int kMessages = 50;      // poll: TEXT.<node>
+constexpr int kNodeMessages = 60;  // poll: NODE<node>.RA
 constexpr int kNodeMessageRead = 65;
-constexpr int kActions = 70;        // poll: ACTION.<node>
+constexpr int kActions = 70;  // poll: ACTION.<node>
 constexpr int kPicture = 80;
 constexpr int kPictureRead = 85;
-constexpr int kForce = 90;          // FORCE.<node> at start-up
-constexpr int kEntry = 95;          // entering the conference
-constexpr int kExitSemaphore = 110; // poll: RAXIT<node>.<errorlevel>
+constexpr int kForce = 90;           // FORCE.<node> at start-up
+constexpr int kEntry = 95;           // entering the conference
+constexpr int kExitSemaphore = 110;  // poll: RAXIT<node>.<errorlevel>
 }  // namespace stage
 
 }  // namespace parly::door::startup

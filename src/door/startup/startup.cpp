@@ -87,8 +87,8 @@ std::unique_ptr<Door> StartUp(std::string_view argument, StartUpDeps& deps) {
   try {
     s.dirs.ra = EnvironmentDirectory(deps, "RA");
     if (s.dirs.ra == "\\") EndBeforeTerminal(deps, "Cannot Find RA Environment Variable.", false);
-    std::string messageBase =
-        platform::WithTrailingBackslash(shared::LoadConfigRa(s.dirs.ra + "CONFIG.RA").messageBaseDir);
+    std::string messageBase = platform::WithTrailingBackslash(
+        shared::LoadConfigRa(s.dirs.ra + "CONFIG.RA").messageBaseDir);
     s.dirs.messageBase = messageBase == "\\" ? std::string() : messageBase;
 
     s.dirs.home = EnvironmentDirectory(deps, "KORVA");
@@ -115,7 +115,8 @@ std::unique_ptr<Door> StartUp(std::string_view argument, StartUpDeps& deps) {
     s.config = shared::LoadDoorConfig(s.dirs.home + "PARLY.CFG");
     s.dirs.semaphore = platform::WithTrailingBackslash(s.config.semaphoreDir);
     s.log = DoorLog(LogFileName(s.config.logFile, s.node), s.node);
-    if (deps.watchSemaphoreDir) deps.watchSemaphoreDir(platform::ResolvePath(s.dirs.semaphore), s.node);
+    if (deps.watchSemaphoreDir)
+      deps.watchSemaphoreDir(platform::ResolvePath(s.dirs.semaphore), s.node);
 
     stage = stage::kSecurity;
     MustExist(s.dirs.home + "SECURITY.CFG");

@@ -10,8 +10,9 @@ namespace {
 using testing::FakeDoor;
 
 void WriteActions(const std::string& path) {
-  shared::RewriteActions(path, {{"LAUGH", " laughs out loud.", " laughs at %N and slaps %S knee.", 0x1e},
-                                {"HUG", " hugs %S pillow.", " hugs %N.  ", 0x8f}});
+  shared::RewriteActions(path,
+                         {{"LAUGH", " laughs out loud.", " laughs at %N and slaps %S knee.", 0x1e},
+                          {"HUG", " hugs %S pillow.", " hugs %N.  ", 0x8f}});
 }
 
 TEST(Actions, LinesAreClassifiedByTheirFirstWord) {

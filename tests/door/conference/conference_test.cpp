@@ -25,8 +25,8 @@ TEST(ConferencePoll, TakingTheFileOverNeverLosesARacingAppend) {
   std::string text = f.board.semaphores + "TEXT.1";
   platform::AppendLines(text, {"Bob", "first"}, platform::ShareMode::kExclusive);
   // A sender is in the middle of its append: it holds the file under its lock.
-  platform::DosFile sender = platform::DosFile::Open(text, platform::OpenFor::kAppend,
-                                                     platform::ShareMode::kExclusive);
+  platform::DosFile sender =
+      platform::DosFile::Open(text, platform::OpenFor::kAppend, platform::ShareMode::kExclusive);
   f.conference().Poll();
   EXPECT_EQ(f.Received().find("first"), std::string::npos);
   sender.Append("Bob\r\nsecond\r\n");

@@ -21,15 +21,21 @@ struct Case {
 
 // Each command with its right; without the right it is a private line (Whisper) or nothing.
 const Case kCommands[] = {
-    {"/A", R::kActions, Command::kActionList},   {"/a", R::kActions, Command::kActionList},
-    {"/C 5", R::kChannels, Command::kChannel},   {"/F bob", R::kForce, Command::kForce},
-    {"/G 1 bob", R::kGraphic, Command::kPicture}, {"/H", R::kHide, Command::kHide},
+    {"/A", R::kActions, Command::kActionList},
+    {"/a", R::kActions, Command::kActionList},
+    {"/C 5", R::kChannels, Command::kChannel},
+    {"/F bob", R::kForce, Command::kForce},
+    {"/G 1 bob", R::kGraphic, Command::kPicture},
+    {"/H", R::kHide, Command::kHide},
     {"/M hello", R::kGlobalPage, Command::kGlobalPage},
     {"/P bob hi", R::kUserPage, Command::kUserPage},
-    {"/R bob", R::kBio, Command::kBio},          {"/S", R::kScan, Command::kScan},
-    {"/B", R::kBusy, Command::kBusy},            {"/U bob", R::kForce, Command::kRelease},
+    {"/R bob", R::kBio, Command::kBio},
+    {"/S", R::kScan, Command::kScan},
+    {"/B", R::kBusy, Command::kBusy},
+    {"/U bob", R::kForce, Command::kRelease},
     {"/SP reason", R::kSysOpPage, Command::kSysOpPage},
-    {"/sp", R::kSysOpPage, Command::kSysOpPage}, {"/Z bob", R::kZap, Command::kZap},
+    {"/sp", R::kSysOpPage, Command::kSysOpPage},
+    {"/Z bob", R::kZap, Command::kZap},
 };
 
 TEST(Dispatch, EachCommandNeedsItsRight) {
@@ -47,10 +53,10 @@ TEST(Dispatch, WordsAndSpacesDecide) {
     const char* typed;
     Command code;
   } lines[] = {
-      {"/D", Command::kDateTime},      {"/Sam hello", Command::kPrivateLine},
-      {"/S", Command::kScan},          {"/SP", Command::kSysOpPage},
-      {" /A", Command::kPrivateLine},  {"/Abc", Command::kPrivateLine},
-      {"/C5", Command::kPrivateLine},  {"/Zed hi", Command::kPrivateLine},
+      {"/D", Command::kDateTime},     {"/Sam hello", Command::kPrivateLine},
+      {"/S", Command::kScan},         {"/SP", Command::kSysOpPage},
+      {" /A", Command::kPrivateLine}, {"/Abc", Command::kPrivateLine},
+      {"/C5", Command::kPrivateLine}, {"/Zed hi", Command::kPrivateLine},
   };
   for (const Line& l : lines)
     EXPECT_EQ(DispatchCode(std::string(l.typed) + " ", all), l.code) << l.typed;

@@ -12,9 +12,9 @@ TEST(Channel, OnlyTheExactDecimalTextOfZeroTo255NamesAChannel) {
   struct Case {
     const char* text;
     int channel;  // -1: invalid
-  } cases[] = {{"0", 0}, {"5", 5}, {"255", 255}, {"MAIN", 0}, {"256", -1}, {"-1", -1},
-               {"05", -1}, {"5a", -1}, {"+5", -1}, {"", -1}, {" 5", -1}, {"1000", -1},
-               {"main", -1}};
+  } cases[] = {{"0", 0},   {"5", 5},     {"255", 255}, {"MAIN", 0}, {"256", -1},
+               {"-1", -1}, {"05", -1},   {"5a", -1},   {"+5", -1},  {"", -1},
+               {" 5", -1}, {"1000", -1}, {"main", -1}};
   for (const Case& c : cases) {
     auto channel = ChannelFromText(c.text);
     EXPECT_EQ(channel ? *channel : -1, c.channel) << '"' << c.text << '"';

@@ -24,8 +24,7 @@ TEST(UseronPly, PresentRecordPadsAndCutsTheName) {
   auto bytes = EncodePresence(PresenceRecord::Present("Ann Lee", 5, 7));
   EXPECT_EQ(bytes[0], '1');
   EXPECT_EQ(bytes[1], 7);
-  EXPECT_EQ(std::string(bytes.begin() + 2, bytes.begin() + 37),
-            "Ann Lee" + std::string(28, ' '));
+  EXPECT_EQ(std::string(bytes.begin() + 2, bytes.begin() + 37), "Ann Lee" + std::string(28, ' '));
   EXPECT_EQ(bytes[37], 5);
   EXPECT_EQ(bytes[38], 7);
   PresenceRecord longName = PresenceRecord::Present(std::string(40, 'x'), 0, 0);
@@ -81,7 +80,7 @@ TEST(UseronPly, PrivateAddresseeMustShareTheChannelAndBeVisible) {
     int channel;
     bool seeHidden;
     int node;
-  } cases[] = {{"b", 0, false, 2}, {"bob", 0, false, 0}, {"bob", 0, true, 3},
+  } cases[] = {{"b", 0, false, 2},  {"bob", 0, false, 0}, {"bob", 0, true, 3},
                {"bor", 0, true, 0}, {"bor", 2, false, 4}, {"a", 0, false, 1}};
   for (const Case& c : cases) {
     auto found = FindPrivateAddressee(Board(), c.channel, c.typed, c.seeHidden);
@@ -121,8 +120,8 @@ TEST(UseronPly, AWriteWaitsWhileAnotherDoorWritesTheFile) {
   testing::TempDir dir;
   platform::FakeClock clock;
   PresenceFile file(dir.path(), &clock);
-  platform::DosFile other = platform::DosFile::Open(dir.Join("USERON.PLY"), platform::OpenFor::kRandom,
-                                                    platform::ShareMode::kExclusive);
+  platform::DosFile other = platform::DosFile::Open(
+      dir.Join("USERON.PLY"), platform::OpenFor::kRandom, platform::ShareMode::kExclusive);
   int before = clock.SecondsSinceMidnight();
   EXPECT_THROW(file.Write(1, PresenceRecord::Present("Ann", 0, 0)), platform::FileError);
   EXPECT_GE(clock.SecondsSinceMidnight() - before, 2);

@@ -17,8 +17,12 @@ struct Case {
 
 // The whole table as the door must behave, one row per case.
 const Case kCases[] = {
-    {DosError::kFileNotFound, 10, {ReactionKind::kEndDoor, 0, EndMessage::kDoorConfigMissing, false}},
-    {DosError::kPathNotFound, 10, {ReactionKind::kEndDoor, 0, EndMessage::kDoorConfigMissing, false}},
+    {DosError::kFileNotFound,
+     10,
+     {ReactionKind::kEndDoor, 0, EndMessage::kDoorConfigMissing, false}},
+    {DosError::kPathNotFound,
+     10,
+     {ReactionKind::kEndDoor, 0, EndMessage::kDoorConfigMissing, false}},
     {DosError::kFileNotFound, 20, {ReactionKind::kEndDoor, 0, EndMessage::kSecurityMissing, true}},
     {DosError::kFileNotFound, 30, {ReactionKind::kEndDoor, 0, EndMessage::kLanguageMissing, true}},
     {DosError::kFileNotFound, 40, {ReactionKind::kEndDoor, 0, EndMessage::kExitInfoMissing, true}},

@@ -26,15 +26,17 @@ TEST(StartUp, EntryTakesTheCallersStatesFromTheHostFiles) {
     bool hidden;
     uint8_t attributeAfter;
   } cases[] = {
-      {0, 0, "his", 2, false, false, 1},  {1, 1, "his", 3, false, true, 1},
-      {2, 9, "hers", 5, true, true, 9},   {2, 8, "hers", 4, true, false, 9},
+      {0, 0, "his", 2, false, false, 1},
+      {1, 1, "his", 3, false, true, 1},
+      {2, 9, "hers", 5, true, true, 9},
+      {2, 8, "hers", 4, true, false, 9},
       {7, 64 + 8, "hers", 4, true, false, 64 + 9},
   };
   for (const Case& c : cases) {
     FakeDoor f;
-    f.door = StartUp(f.board.Login(3, "JOHN MCDONALD-SMITH", 1, testing::TestBoard::kLevel,
-                                   c.sex, c.attribute),
-                     f.deps);
+    f.door = StartUp(
+        f.board.Login(3, "JOHN MCDONALD-SMITH", 1, testing::TestBoard::kLevel, c.sex, c.attribute),
+        f.deps);
     const Session& s = f.door->session;
     EXPECT_EQ(s.userName, "John Mcdonald-Smith");
     EXPECT_EQ(s.pronoun, c.pronoun);
@@ -105,7 +107,10 @@ TEST(StartUp, FailuresEndTheDoorAsTheErrorTableSays) {
          std::filesystem::remove(f.board.korva + "PARLY.CFG");
          f.environment["KORVA"].pop_back();
        },
-       [](FakeDoor& f) { return "Cannot Find PARLY.CFG In '" + f.board.korva.substr(0, f.board.korva.size() - 1) + "\\'."; },
+       [](FakeDoor& f) {
+         return "Cannot Find PARLY.CFG In '" + f.board.korva.substr(0, f.board.korva.size() - 1) +
+                "\\'.";
+       },
        false},
       {"no SECURITY.CFG",
        [](FakeDoor& f) { std::filesystem::remove(f.board.korva + "SECURITY.CFG"); },
