@@ -30,7 +30,8 @@ std::string TimeForStorage(const std::string& text) {
 
 long CheckedNumber(const std::string& text, long low, long high) {
   const double n = NumberOfText(text);
-  if (n < low || n > high) throw std::out_of_range("number " + text + " out of range");
+  if (n < static_cast<double>(low) || n > static_cast<double>(high))
+    throw std::out_of_range("number " + text + " out of range");
   return static_cast<long>(n);
 }
 uint8_t ByteNumber(const std::string& text) {

@@ -112,8 +112,8 @@ CheckReport CheckDropFile(const std::string& dropPath, const DoorEnvironment& en
     c.RecordFileFinding("CONFIG.RA", *ra + "CONFIG.RA", shared::kConfigRaSize, false);
     if (c.RecordFileFinding("USERON.BBS", *ra + "USERON.BBS", shared::kUseronSize, false) &&
         !caller.nodeNumber.empty()) {
-      shared::UseronRecord record =
-          shared::ReadUseronRecord(*ra + "USERON.BBS", std::stoul(caller.nodeNumber));
+      shared::UseronRecord record = shared::ReadUseronRecord(
+          *ra + "USERON.BBS", static_cast<uint32_t>(std::stoul(caller.nodeNumber)));
       c.Line("online", record.inUse ? "node " + caller.nodeNumber + " is " + record.name
                                     : "node " + caller.nodeNumber + " has no USERON.BBS caller");
     }

@@ -40,8 +40,8 @@ class FakeTerminal : public EditorTerminal {
 
 // One step of a key script: a text typed key by key, or a single key.
 struct Keys {
-  Keys(const char* text) : text(text) {}
-  Keys(platform::KeyEvent key) : key(key), single(true) {}
+  Keys(const char* typed) : text(typed) {}
+  Keys(platform::KeyEvent pressed) : key(pressed), single(true) {}
   std::string_view text;
   platform::KeyEvent key{};
   bool single = false;

@@ -168,7 +168,8 @@ TEST(EditorSave, TheProgressBarEndsFullAfterItsPauses) {
   EXPECT_EQ(h.Attr(13, 26), Colour(9, 0));
   EXPECT_EQ(h.terminal.presents, 33);
   const auto elapsed = std::chrono::milliseconds(1000) + 31 * kProgressStep;
-  EXPECT_NEAR(static_cast<double>(h.clock.Ticks() - start), elapsed.count() * 18.2065 / 1000, 2);
+  EXPECT_NEAR(static_cast<double>(h.clock.Ticks() - start),
+              static_cast<double>(elapsed.count()) * 18.2065 / 1000, 2);
 }
 
 TEST(EditorTrap, AFailedSaveShowsTheErrorAndItsPlace) {

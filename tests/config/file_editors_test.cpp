@@ -11,6 +11,7 @@
 #include "shared/actions_cfg.h"
 #include "shared/language_cfg.h"
 #include "shared/security_cfg.h"
+#include "support/case_name.h"
 #include "support/temp_dir.h"
 
 namespace parly::config {
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"ShortFilePgDnShowsFromOne", {2, 2}, kPgDn, 12, {12, 12}},
                       WindowCase{"ShortFileDownOnLastStays", {12, 12}, kDown, 12, {12, 12}},
                       WindowCase{"EmptyFileStaysOnOne", {1, 1}, kDown, 0, {1, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    parly::testing::CaseName());
 
 std::vector<PromptRecord> SamplePrompts(int count) {
   std::vector<PromptRecord> prompts;
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SecurityGrid,
                                            GridCase{"DownFromLevel", {0, 1}, kDown, {1, 1}},
                                            GridCase{"HomeIsLevel", {4, 2}, kHome, {0, 1}},
                                            GridCase{"EndIsZap", {1, 1}, kEnd, {6, 3}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         parly::testing::CaseName());
 
 struct SecurityDir {
   TempDir dir;

@@ -6,6 +6,7 @@
 #include "config/main_menu.h"
 #include "config/screen_paint.h"
 #include "editor_harness.h"
+#include "support/case_name.h"
 
 namespace parly::config {
 namespace {
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"MenuChangeStartsOnItemOne", {kDown, kDown, kRight}, " Semaphore "},
         WrapCase{"PagingWrapsAtThree", {kRight, kRight, kDown, kDown, kDown}, " Paging Hours "},
         WrapCase{"OtherKeysIgnored", {"x", kHome, kDown}, " BBS Name   "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    parly::testing::CaseName());
 
 TEST(MenuLoop, HighlightsTheCurrentItemAndEscLeaves) {
   EditorHarness h;

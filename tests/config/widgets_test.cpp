@@ -8,6 +8,7 @@
 #include "config/screen_paint.h"
 #include "config/yes_no_box.h"
 #include "editor_harness.h"
+#include "support/case_name.h"
 
 namespace parly::config {
 namespace {
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ControlCharactersAreDropped", "a", 5, {platform::KeyEvent::Char(1), kEnter}, "a"},
         LineCase{"EscGivesTheReceivedValue", "abc", 5, {kBackspace, "zz", kEsc}, "abc"},
         LineCase{"EmptyFieldTakesText", "", 15, {"wave", kEnter}, "wave"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    parly::testing::CaseName());
 
 TEST(LineEditor, DrawsTheFieldWithShadesAndShowsTheModeInTheCursor) {
   EditorHarness h;
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"LettersBeep", "", {"0a9:30", kEnter}, "09:30", 1},
         TimeCase{"EscKeepsAValidOldTime", "08:00", {kBackspace, kEsc}, "08:00", 0},
         TimeCase{"EscWithInvalidOldTimeStays", "", {kEsc, "10:15", kEnter}, "10:15", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    parly::testing::CaseName());
 
 struct LevelCase {
   const char* name;
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
             "AboveLimitBeeps", 0, {kBackspace, "65536", kEnter, kBackspace, "5", kEnter}, 65535, 1},
         LevelCase{"EmptyIsZero", 20, {kBackspace, kBackspace, kEnter}, 0, 0},
         LevelCase{"EscKeepsStoredLevelEvenWhenTooLarge", 7, {kBackspace, "99999", kEsc}, 7, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    parly::testing::CaseName());
 
 TEST(ColorPicker, StartsOnTheGivenCellAndEnterGivesItBack) {
   EditorHarness h;
@@ -204,7 +205,8 @@ TEST_P(ColorPickerScript, GivesTheChosenAttributeAndRestoresTheScreen) {
   EditorHarness h;
   for (int r = 1; r <= 25; ++r) {
     for (int col = 1; col <= 80; ++col)
-      h.display.Put(r, col, 'a' + (r + col) % 26, (r * col) & 0xFF);
+      h.display.Put(r, col, static_cast<uint8_t>('a' + (r + col) % 26),
+                    static_cast<uint8_t>((r * col) & 0xFF));
   }
   const platform::TextDisplay before = h.display;
   h.Press(c.keys);
@@ -223,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PickCase{"EscAfterMovingGivesTheOldOne", 79, {kRight, kUp, kEsc}, 79},
                       PickCase{"HighBackgroundStartsOnItsLowForm", 0xC4, {kEnter}, 0x44},
                       PickCase{"HighBackgroundKeptOnEsc", 0xC4, {kEsc}, 0xC4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    parly::testing::CaseName());
 
 struct AnswerCase {
   const char* name;
@@ -249,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"RightThenEnterIsNo", Answer::kYes, {kRight, kEnter}, Answer::kNo},
                       AnswerCase{"LeftThenEnterIsYes", Answer::kNo, {kLeft, kEnter}, Answer::kYes},
                       AnswerCase{"OtherKeysIgnored", Answer::kNo, {"y", kUp, kEnter}, Answer::kNo}),
-    [](const auto& info) { return std::string(info.param.name); });
+    parly::testing::CaseName());
 
 TEST(YesNoBox, DrawsTheSelectedButtonBlinkingAndTheButtonShadows) {
   EditorHarness h;

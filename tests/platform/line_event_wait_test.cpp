@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/line_signals.h"
+#include "support/case_name.h"
 #include "support/temp_dir.h"
 
 namespace parly::platform {
@@ -59,7 +60,7 @@ TEST_P(DirectoryWake, AChangeWakesTheWaitOnceThenItSleepsAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemEventWait, DirectoryWake, ::testing::ValuesIn(kChanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         parly::testing::CaseName());
 
 TEST(SystemEventWait, AFileCreatedDuringTheWaitEndsIt) {
   TempDir dir;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/case_name.h"
+
 namespace parly::platform {
 namespace {
 
@@ -75,7 +77,7 @@ TEST_P(LinePlanTable, ChoosesTheLineOfTheCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LinePlan, LinePlanTable, ::testing::ValuesIn(kPlans),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         parly::testing::CaseName());
 
 TEST(LinePlan, ABadLineSettingIsReportedAndTheNextChoiceTaken) {
   LinePlan plan = PlanCallerLine(Port("1"), WithLine("socket5"));

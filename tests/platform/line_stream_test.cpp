@@ -251,8 +251,8 @@ TEST_P(TerminalLine, LosesCarrierWhenTheOtherSideHangsUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TerminalLine, ::testing::Values(Kind::kStream, Kind::kDevice),
-                         [](const auto& info) {
-                           return std::string(info.param == Kind::kStream ? "Stream" : "Device");
+                         [](const auto& row) {
+                           return std::string(row.param == Kind::kStream ? "Stream" : "Device");
                          });
 
 TEST(DeviceLine, ADeviceThatCannotBeOpenedHasNoCarrierAndSaysWhy) {

@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "support/case_name.h"
+
 namespace parly::platform {
 namespace {
 
@@ -74,7 +76,7 @@ TEST_P(TelnetFilterTable, GivesTheSameResultWholeAndByteByByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TelnetFilter, TelnetFilterTable, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         parly::testing::CaseName());
 
 TEST(TelnetFilter, OpeningOffersEchoAndSuppressGoAheadAndTheirAnswersAreNotRepeated) {
   TelnetFilter filter;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
+
 namespace parly::door::io {
 namespace {
 
@@ -348,7 +350,7 @@ TEST_P(LocalScreenCases, SameScreenWhenFedWholeOrByteByByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LocalScreenCases, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         parly::testing::CaseName());
 
 // Random streams drawn mostly from the bytes that mean something to the parser.
 std::string RandomStream(std::mt19937& rng, size_t length) {
