@@ -65,6 +65,15 @@ void CheckNode(uint32_t node) {
   }
 }
 
+// `dir` made absolute, with a trailing "/".
+std::string AbsoluteDirectory(const std::string& dir) {
+  std::error_code ec;
+  std::string absolute = fs::absolute(dir, ec).lexically_normal().string();
+  if (ec || absolute.empty()) throw HostError("cannot use the directory " + dir);
+  if (absolute.back() != '/') absolute += '/';
+  return absolute;
+}
+
 void RequireBoard(const Board& board) {
   if (!platform::FileExists(board.ra + "CONFIG.RA")) {
     throw HostError(board.root + " holds no board (no RA/CONFIG.RA); make one with parlyhost init");
@@ -78,10 +87,7 @@ std::string Board::Node(uint32_t node) const {
 }
 
 Board BoardAt(const std::string& dir) {
-  std::error_code ec;
-  std::string root = fs::absolute(dir, ec).lexically_normal().string();
-  if (ec || root.empty()) throw HostError("cannot use the directory " + dir);
-  if (root.back() != '/') root += '/';
+  std::string root = AbsoluteDirectory(dir);
   return {root, root + "RA/", root + "MSGBASE/", root + "KORVA/", root + "PARLY/", root + "SEMA/"};
 }
 
@@ -102,6 +108,10 @@ std::vector<std::string> InitBoard(const InitRequest& request) {
     }
   }
 
+  const std::string sharedDir =
+      request.sharedDir.empty() ? std::string() : AbsoluteDirectory(request.sharedDir);
+  const std::string semaphores = sharedDir.empty() ? board.semaphores : sharedDir + "SEMA/";
+
   shared::ConfigRa config;
   config.pagingStart.fill("00:00");
   config.pagingEnd.fill("23:59");
@@ -109,7 +119,7 @@ std::vector<std::string> InitBoard(const InitRequest& request) {
   config.bbsName = request.bbsName;
   config.sysOpName = request.sysOpName;
   config.logFile = board.korva + "PARLY.LOG";
-  config.semaphoreDir = board.semaphores;
+  config.semaphoreDir = semaphores;
   config.maxPages = 3;
   config.pageLength = 30;
   CheckFits(config.messageBaseDir, "the message-base directory");
@@ -117,19 +127,27 @@ std::vector<std::string> InitBoard(const InitRequest& request) {
   CheckFits(config.semaphoreDir, "the semaphore directory");
 
   for (const std::string& dir :
-       {board.ra, board.messages, board.korva, board.screens, board.semaphores}) {
+       {board.ra, board.messages, board.korva, board.screens, semaphores}) {
     MakeDirectory(dir);
   }
   for (uint32_t n = 1; n <= request.nodes; ++n) MakeDirectory(board.Node(n));
 
   shared::SaveConfigRa(board.ra + "CONFIG.RA", config);
-  platform::RecordFile(board.ra + "USERON.BBS", shared::kUseronSize).Close();
+  // A shared USERON.BBS that exists holds the other machines' callers: it is joined, never
+  // opened here, so that a door holding it locked cannot fail the join.
+  bool joined = !sharedDir.empty() && platform::FileExists(sharedDir + "USERON.BBS");
+  std::string useron = sharedDir.empty() ? board.ra + "USERON.BBS"
+                       : joined          ? platform::ResolvePath(sharedDir + "USERON.BBS")
+                                         : sharedDir + "USERON.BBS";
+  if (!joined) platform::RecordFile(useron, shared::kUseronSize).Close();
+  if (!sharedDir.empty()) fs::create_symlink(useron, board.ra + "USERON.BBS");
   platform::WriteLines(board.ra + "PAGE.RA", kPageTune);
   platform::RecordFile(board.messages + "USERS.BBS", shared::kUsersSize).Close();
   shared::SaveDoorConfig(board.korva + "PARLY.CFG", shared::NewDoorConfig(config));
 
   std::vector<std::string> made = {
-      "RA:      " + board.ra + " (CONFIG.RA, USERON.BBS, PAGE.RA)",
+      "RA:      " + board.ra + " (CONFIG.RA, " +
+          (sharedDir.empty() ? "USERON.BBS" : "USERON.BBS -> " + useron) + ", PAGE.RA)",
       "MSGBASE: " + board.messages + " (USERS.BBS)",
       "KORVA:   " + board.korva + " (PARLY.CFG, LANGUAGE.CFG, SECURITY.CFG, ACTIONS.CFG)",
   };
@@ -150,8 +168,12 @@ std::vector<std::string> InitBoard(const InitRequest& request) {
   for (const std::string& name : copied) screens += (screens.empty() ? "" : ", ") + name;
   made.push_back("PARLY:   " + board.screens + " (" + (screens.empty() ? "no screens" : screens) +
                  ")");
-  made.push_back("SEMA:    " + board.semaphores);
+  made.push_back("SEMA:    " + semaphores);
   made.push_back("nodes:   " + board.Node(1) + " .. " + board.Node(request.nodes));
+  if (!sharedDir.empty()) {
+    made.push_back("shared:  " + sharedDir + (joined ? " (joined: " : " (made: ") +
+                   "SEMA/ and USERON.BBS; each machine's nodes need numbers of their own)");
+  }
   return made;
 }
 

@@ -37,10 +37,15 @@ struct InitRequest {
   uint32_t nodes = 2;
   std::string bbsName = "PARLY Demo Board";
   std::string sysOpName = "Demo Sysop";
+  // Where the semaphore directory (SEMA/) and USERON.BBS live when several machines share them
+  // (a directory on a network file system); empty: both stay in the board. RA/USERON.BBS is then
+  // a symbolic link into it, so every reader of the RA directory finds the shared file.
+  std::string sharedDir;
 };
 
-// Lays out a new board; refuses a directory that already holds one. Returns what it made, one
-// line each.
+// Lays out a new board; refuses a directory that already holds one. A shared directory that
+// another board has laid out already is joined: its USERON.BBS and semaphores are kept. Returns
+// what it made, one line each.
 std::vector<std::string> InitBoard(const InitRequest& request);
 
 enum class DropKind { kDoorSys, kDoor32Sys };

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "door/startup/drop_file.h"
+#include "host/mount_coherence.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "shared/actions_cfg.h"
@@ -136,6 +137,9 @@ CheckReport CheckDropFile(const std::string& dropPath, const DoorEnvironment& en
       }
       if (isDirectory) {
         c.Line("semaphores", sema);
+        for (const std::string& line : DescribeDirectoryMount(platform::ResolvePath(sema))) {
+          c.report.lines.push_back(line);
+        }
       } else {
         c.Problem("semaphores", sema + " is not a directory (PARLY.CFG's semaphore directory)");
       }

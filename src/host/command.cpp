@@ -124,13 +124,15 @@ std::string ShellQuoted(const std::string& text) {
 }
 
 int Init(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-  Options o = Parse(args, {"nodes", "bbs", "sysop"}, 1);
+  Options o = Parse(args, {"nodes", "bbs", "sysop", "shared"}, 1);
   InitRequest request;
   request.dir = o.positional[0];
   request.shareDir = FindShareDirectory();
   request.nodes = static_cast<uint32_t>(o.Number("nodes", 1, kMaxBoardNode, request.nodes));
   request.bbsName = o.Get("bbs").value_or(request.bbsName);
   request.sysOpName = o.Get("sysop").value_or(request.sysOpName);
+  request.sharedDir = o.Get("shared").value_or("");
+  if (o.Get("shared") && request.sharedDir.empty()) throw UsageError("--shared needs a directory");
   for (const std::string& line : InitBoard(request)) out << line << "\n";
   return 0;
 }
@@ -189,7 +191,10 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"init", "init DIR [--nodes N] [--bbs NAME] [--sysop NAME]   lay out a demo board", Init},
+    {"init",
+     "init DIR [--nodes N] [--bbs NAME] [--sysop NAME] [--shared DIR]   lay out a board; with\n"
+     "      --shared, its semaphore directory and USERON.BBS are in (or join those in) DIR",
+     Init},
     {"env", "env DIR                          export lines for RA, KORVA and PARLY", Env},
     {"login",
      "login --board DIR --node N --name NAME [--security N] [--minutes N] [--sex male|female]\n"

@@ -162,6 +162,42 @@ TEST_F(HostBoard, LogoutFreesTheRecordAndRemovesTheNodesExitSemaphores) {
   EXPECT_EQ(Size("MSGBASE/USERS.BBS"), 2 * 1016);
 }
 
+TEST_F(HostBoard, BoardsInitialisedOnOneSharedDirectoryMeetThroughItsSemaphoresAndUseronBbs) {
+  const std::string net = dir_.Join("net");
+  const std::string one = dir_.Join("one");
+  const std::string two = dir_.Join("two");
+  Result first = Host({"init", one, "--shared", net});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("(made: "), std::string::npos) << first.out;
+  ASSERT_EQ(Host({"login", "--board", one, "--node", "1", "--name", "Ann Archer"}).status, 0);
+
+  // The second machine's board joins: the first one's caller stays on the shared USERON.BBS.
+  Result second = Host({"init", two, "--shared", net + "/", "--nodes", "4"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.out.find("(joined: "), std::string::npos) << second.out;
+  ASSERT_EQ(Host({"login", "--board", two, "--node", "3", "--name", "Bob Baker"}).status, 0);
+  Result taken = Host({"login", "--board", two, "--node", "1", "--name", "Cy"});
+  EXPECT_EQ(taken.status, 1);
+  EXPECT_NE(taken.err.find("already has a caller (Ann Archer)"), std::string::npos) << taken.err;
+
+  for (const std::string& board : {one, two}) {
+    EXPECT_EQ(shared::LoadConfigRa(board + "/RA/CONFIG.RA").semaphoreDir, net + "/SEMA/");
+    EXPECT_EQ(shared::LoadDoorConfig(board + "/KORVA/PARLY.CFG").semaphoreDir, net + "/SEMA/");
+    std::vector<shared::UseronRecord> online = shared::LoadUseron(board + "/RA/USERON.BBS");
+    ASSERT_EQ(online.size(), 3u) << board;
+    EXPECT_EQ(online[0].name, "Ann Archer");
+    EXPECT_EQ(online[2].name, "Bob Baker");
+  }
+  EXPECT_FALSE(dir_.Exists("one/SEMA"));
+
+  // Leaving cleans the node's semaphores in the shared directory, and frees its record there.
+  dir_.WriteFile("net/SEMA/RAXIT3.10", "");
+  ASSERT_EQ(Host({"logout", "--board", two, "--node", "3"}).status, 0);
+  EXPECT_FALSE(dir_.Exists("net/SEMA/RAXIT3.10"));
+  EXPECT_FALSE(shared::ReadUseronRecord(net + "/USERON.BBS", 3).inUse);
+  EXPECT_TRUE(shared::ReadUseronRecord(net + "/USERON.BBS", 1).inUse);
+}
+
 TEST_F(HostBoard, RefusalsSayWhatIsWrong) {
   Login(1, "Ann Archer");
   struct Case {
@@ -185,6 +221,7 @@ TEST_F(HostBoard, RefusalsSayWhatIsWrong) {
        2,
        "unknown option --bogus"},
       {{"init", board_}, 1, "already holds a board"},
+      {{"init", dir_.Join("other"), "--shared", ""}, 2, "--shared needs a directory"},
       {{"who", "--board", dir_.Join("none")}, 1, "holds no board"},
       {{"frobnicate"}, 2, "unknown command"},
       {{}, 2, "usage"},
