@@ -63,7 +63,9 @@ const CachingTranslator kCachingTranslators[] = {
 std::string DecodeMountField(std::string_view field) {
   std::string out;
   for (size_t i = 0; i < field.size(); ++i) {
-    auto octal = [&](size_t at) { return at < field.size() && field[at] >= '0' && field[at] <= '7'; };
+    auto octal = [&](size_t at) {
+      return at < field.size() && field[at] >= '0' && field[at] <= '7';
+    };
     if (field[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
       out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
                                (field[i + 3] - '0'));
@@ -152,8 +154,7 @@ std::optional<GlusterClient> ReadGlusterClient(const std::string& mountPoint) {
   client.arguments = ParseClientCommandLine(ReadWhole(meta / "cmdline"));
   if (client.arguments.empty()) return std::nullopt;
   std::error_code ec;
-  for (const fs::directory_entry& entry :
-       fs::directory_iterator(meta / "graphs" / "active", ec)) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(meta / "graphs" / "active", ec)) {
     std::string type = shared::TrimBlanks(ReadWhole(entry.path() / "type"));
     while (!type.empty() && (type.back() == '\n' || type.back() == '\r')) type.pop_back();
     if (type.empty()) continue;
@@ -188,8 +189,8 @@ std::optional<MountEntry> MountHolding(const std::vector<MountEntry>& mounts,
   for (const MountEntry& mount : mounts) {
     std::string_view point = mount.mountPoint;
     while (point.size() > 1 && point.back() == '/') point.remove_suffix(1);
-    bool holds = point == "/" ||
-                 (path.starts_with(point) && (path.size() == point.size() || path[point.size()] == '/'));
+    bool holds = point == "/" || (path.starts_with(point) &&
+                                  (path.size() == point.size() || path[point.size()] == '/'));
     if (holds && (!best || point.size() >= best->mountPoint.size())) {
       best = mount;
       best->mountPoint = std::string(point);

@@ -65,13 +65,14 @@ const char kCoherentClient[] =
     "/usr/sbin/glusterfs --direct-io-mode=enable --fopen-keep-cache=false --attribute-timeout=0 "
     "--entry-timeout=0 --negative-timeout=0 --volfile-server=brick --volfile-id=/parly /mnt/a";
 const std::vector<std::string> kDefaultTranslators = {
-    "protocol/client",         "cluster/distribute",    "features/utime",
-    "performance/write-behind", "performance/open-behind", "performance/quick-read",
-    "performance/md-cache",    "performance/io-threads", "debug/io-stats",
-    "meta"};
-const std::vector<std::string> kCoherentTranslators = {
-    "protocol/client", "cluster/distribute", "features/utime", "performance/io-threads",
-    "debug/io-stats",  "meta"};
+    "protocol/client",         "cluster/distribute",
+    "features/utime",          "performance/write-behind",
+    "performance/open-behind", "performance/quick-read",
+    "performance/md-cache",    "performance/io-threads",
+    "debug/io-stats",          "meta"};
+const std::vector<std::string> kCoherentTranslators = {"protocol/client", "cluster/distribute",
+                                                       "features/utime",  "performance/io-threads",
+                                                       "debug/io-stats",  "meta"};
 
 TEST(MountCoherence, WarnsOfEachSettingThatHidesAnotherMachinesWrites) {
   const MountEntry gluster{"brick:/parly", "/mnt/a", "fuse.glusterfs", "rw,allow_other"};
