@@ -252,8 +252,10 @@ std::vector<std::string> MountCoherenceLines(const MountEntry& mount, bool netwo
     lines.push_back("coherence: the client caches nothing and the volume delays nothing");
   }
   if (client->pingTimeout) {
+    // The brick frees a cut-off client's locks on its own time-out (server.tcp-user-timeout),
+    // which the client cannot see.
     lines.push_back("coherence: network.ping-timeout is " + std::to_string(*client->pingTimeout) +
-                    " s: a machine cut off while its door holds a lock silences that node so long");
+                    " s: doors here hang that long (up to twice) when the volume stops answering");
   }
   return lines;
 }

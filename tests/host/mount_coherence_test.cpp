@@ -136,7 +136,8 @@ TEST(MountCoherence, WarnsOfEachSettingThatHidesAnotherMachinesWrites) {
     EXPECT_EQ(lines.front().rfind("filesystem: " + c.mount.type + " at " + c.mount.mountPoint, 0),
               0u)
         << c.name;
-    bool timeoutShown = all.find("network.ping-timeout is 42 s") != std::string::npos;
+    bool timeoutShown =
+        all.find("network.ping-timeout is 42 s: doors here hang") != std::string::npos;
     EXPECT_EQ(timeoutShown, client.has_value()) << c.name;
   }
 }
