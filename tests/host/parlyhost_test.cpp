@@ -128,6 +128,7 @@ TEST_F(HostBoard, CheckPrintsTheCallerAndTheDoorsEnvironment) {
            "kind: DOOR.SYS\n", "name: Ann Archer\n", "node: 2\n", "speed: 38400 Baud\n",
            "port: 1\n", "graphics: 1\n", "security: 10\n", "minutes: 30\n",
            "dropdir: " + File("NODE2/") + "\n", "online: node 2 is Ann Archer\n",
+           "semaphores: " + File("SEMA/") + "\n", "(on this machine only)\n",
            "result: the door would start\n"}) {
     EXPECT_NE(check.out.find(line), std::string::npos) << line << " in\n" << check.out;
   }
