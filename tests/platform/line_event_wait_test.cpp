@@ -8,9 +8,11 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <string>
 #include <thread>
 
-#include "platform/line_signals.h"
+#include "platform/process_signals.h"
 #include "support/case_name.h"
 #include "support/temp_dir.h"
 
@@ -141,12 +143,12 @@ TEST(SystemEventWait, NetworkFileSystemsAreKnownByTheirType) {
 }
 
 TEST(SystemEventWait, PollIntervalSettingTakesWholeMillisecondsInRange) {
-  const std::pair<const char*, int> kSettings[] = {
-      {nullptr, 100}, {"", 100},      {"250", 250},  {"1", 1},    {"60000", 60000},
-      {"0", 100},     {"60001", 100}, {"12ms", 100}, {"-5", 100}, {"99999999999999", 100},
+  const std::pair<std::optional<std::string>, int> kSettings[] = {
+      {std::nullopt, 100}, {"", 100},      {"250", 250},  {"1", 1},    {"60000", 60000},
+      {"0", 100},          {"60001", 100}, {"12ms", 100}, {"-5", 100}, {"99999999999999", 100},
   };
   for (const auto& [text, ms] : kSettings) {
-    EXPECT_EQ(PollIntervalSetting(text), milliseconds(ms)) << (text ? text : "(unset)");
+    EXPECT_EQ(PollIntervalSetting(text), milliseconds(ms)) << text.value_or("(unset)");
   }
 }
 
@@ -155,8 +157,10 @@ TEST(LineSignalsDeathTest, HangupAndTerminateAreNotedAndWakeAWait) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        InstallLineSignals();
-        InstallLineSignals();
+        // A later call changes what SIGHUP and SIGTERM do; the same call again changes nothing.
+        InstallSignals(EndSignals::kEndProgram);
+        InstallSignals(EndSignals::kEndCall);
+        InstallSignals(EndSignals::kEndCall);
         if (HangupSignalled() || TerminateRequested()) std::_Exit(10);
         SystemEventWait wait;
         std::thread sender([] {

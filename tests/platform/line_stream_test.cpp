@@ -11,6 +11,7 @@
 
 #include "platform/line_device.h"
 #include "platform/line_open.h"
+#include "platform/process_signals.h"
 
 namespace parly::platform {
 namespace {
@@ -112,6 +113,7 @@ TEST(StreamLine, PipeWhoseWriterClosesLosesCarrierAfterTheLastByte) {
 }
 
 TEST(StreamLine, SendToAPeerThatHasGoneNeitherBlocksNorEndsTheProgram) {
+  InstallSignals(EndSignals::kEndProgram);  // as every program does first: SIGPIPE is ignored
   const std::string big(1 << 20, 'x');
   {  // a socket whose peer closed
     SocketPair pair;
