@@ -32,14 +32,6 @@ void LocalScreen::EmulateChar(uint8_t byte) {
   Step(byte);
 }
 
-void LocalScreen::StartSequence() {
-  state_ = State::kSequence;
-  number_ = 0;
-  digitSeen_ = false;
-  parameterCount_ = 0;
-  parameters_.fill(1);
-}
-
 void LocalScreen::Step(uint8_t byte) {
   switch (state_) {
     case State::kNormal: Normal(byte); return;
@@ -100,13 +92,6 @@ void LocalScreen::Normal(uint8_t byte) {
     case NormalAction::kBackspace: window_.Backspace(); return;
     case NormalAction::kTab: window_.Tab(); return;
   }
-}
-
-// An empty parameter is skipped: ESC [;5H stores only the 5, so it is the first parameter.
-void LocalScreen::StoreParameter() {
-  if (digitSeen_ && parameterCount_ < kMaxParameters) parameters_[parameterCount_++] = number_;
-  number_ = 0;
-  digitSeen_ = false;
 }
 
 void LocalScreen::Sequence(uint8_t byte) {
