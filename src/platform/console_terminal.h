@@ -1,7 +1,7 @@
 // The sysop's console: a real terminal device taken over in raw mode, showing the PC text
 // screen through ConsoleRenderer and giving PC key events through KeyDecoder. The terminal's
-// own modes and screen come back on Close, and through console_restore at exit and after a fatal
-// signal.
+// own modes and screen come back on Close, and (through console_restore, once main has installed
+// the program's signals) at exit, after a fatal signal and around a stop.
 #pragma once
 
 #include <termios.h>
