@@ -1,7 +1,6 @@
 // parly: the door. One caller on one node; the drop file's path is the only argument. Every end of
 // the door returns exit code 0 to the board.
-#include <cctype>
-#include <cstdlib>
+#include <chrono>
 #include <iostream>
 #include <string>
 
@@ -9,16 +8,28 @@
 #include "door/io/door_io.h"
 #include "door/startup/drop_file.h"
 #include "door/startup/startup.h"
+#include "platform/ascii_case.h"
 #include "platform/clock.h"
 #include "platform/console_terminal.h"
+#include "platform/keyboard.h"
 #include "platform/line_event_wait.h"
 #include "platform/line_open.h"
-#include "platform/line_signals.h"
+#include "platform/process_environment.h"
+#include "platform/process_signals.h"
 #include "platform/text_display.h"
 
 namespace {
 
 using namespace parly;
+
+// The settings the door takes from its environment, read once before anything starts.
+struct DoorEnvironment {
+  platform::LineEnvironment line = platform::LineEnvironmentFromProcess();
+  platform::ConsoleEnvironment console = platform::ConsoleEnvironmentFromProcess();
+  std::chrono::milliseconds pollInterval =
+      platform::PollIntervalSetting(platform::EnvironmentValue("PARLY_POLL_MS"));
+  std::string parlyNode = platform::EnvironmentValue("PARLY_NODE").value_or("");
+};
 
 platform::LineRequest LineRequestOf(const door::startup::CallerInfo& caller) {
   return {caller.port, caller.commType, caller.commHandle};
@@ -26,31 +37,30 @@ platform::LineRequest LineRequestOf(const door::startup::CallerInfo& caller) {
 
 // Whether the caller talks over standard input and output: then the door's own terminal is the
 // caller's, not a sysop console. Read ahead of start-up, which reads the drop file again.
-bool CallerOnStdio(const std::string& argument) {
+bool CallerOnStdio(const std::string& argument, const DoorEnvironment& environment) {
   if (argument.empty()) return false;
-  std::string path = argument;
-  for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  door::startup::DropFileResult drop = door::startup::ReadDropFile(path);
+  door::startup::DropFileResult drop =
+      door::startup::ReadDropFile(platform::AsciiUpper(argument), environment.parlyNode);
   if (!drop.caller) return false;
-  return platform::PlanCallerLine(LineRequestOf(*drop.caller),
-                                  platform::LineEnvironmentFromProcess())
-             .source == platform::LinePlan::Source::kStdio;
+  return platform::PlanCallerLine(LineRequestOf(*drop.caller), environment.line).source ==
+         platform::LinePlan::Source::kStdio;
 }
 
 int RunParly(const std::string& argument) {
-  platform::InstallLineSignals();
+  platform::InstallSignals(platform::EndSignals::kEndCall);
+  const DoorEnvironment environment;
   platform::SystemClock clock;
   platform::TextDisplay display;
-  platform::SystemEventWait wait;
-  wait.AddFd(platform::LineSignalWakeFd());
+  platform::SystemEventWait wait(environment.pollInterval);
+  wait.AddFd(platform::SignalWakeFd());
 
   std::unique_ptr<platform::TerminalConsole> console;
   try {
-    console = platform::OpenDoorConsole(CallerOnStdio(argument));
+    console = platform::OpenDoorConsole(CallerOnStdio(argument, environment), environment.console);
   } catch (const platform::ConsoleError& e) {
     std::cerr << "parly: " << e.what() << "\n";
   }
-  platform::ScriptedKeyboard noKeys;
+  platform::NullKeyboard noKeys;
   platform::Keyboard& keyboard = console ? console->keyboard() : noKeys;
   if (keyboard.PollFd() >= 0) wait.AddFd(keyboard.PollFd());
 
@@ -59,18 +69,14 @@ int RunParly(const std::string& argument) {
       keyboard,
       clock,
       wait,
-      [&wait](const door::startup::CallerInfo& caller) {
+      [&wait, &environment](const door::startup::CallerInfo& caller) {
         std::unique_ptr<platform::CallerLine> line =
-            platform::OpenCallerLine(LineRequestOf(caller));
+            platform::OpenCallerLine(LineRequestOf(caller), environment.line);
         if (line && line->PollFd() >= 0) wait.AddFd(line->PollFd());
         return line;
       },
       console.get(),
-      [](const char* name) -> std::optional<std::string> {
-        const char* value = std::getenv(name);
-        if (value == nullptr) return std::nullopt;
-        return std::string(value);
-      },
+      platform::EnvironmentValue,
       [&wait](const std::string& linuxDir, const std::string& node) {
         wait.WatchDirectory(linuxDir, [node](std::string_view name) {
           return door::conference::ConcernsNode(name, node);

@@ -6,13 +6,15 @@
 #include "config/editor_session.h"
 #include "platform/clock.h"
 #include "platform/console_terminal.h"
+#include "platform/process_signals.h"
 #include "platform/text_display.h"
 
 int main() {
   using namespace parly;
+  platform::InstallSignals(platform::EndSignals::kEndProgram);
   std::unique_ptr<platform::TerminalConsole> console;
   try {
-    console = platform::OpenEditorConsole();
+    console = platform::OpenEditorConsole(platform::ConsoleEnvironmentFromProcess());
   } catch (const platform::ConsoleError& e) {
     std::fprintf(stderr, "parlycfg: %s\n", e.what());
     return 1;

@@ -3,6 +3,8 @@
 #include <array>
 #include <random>
 
+#include "platform/pc_colour.h"
+
 namespace parly::bench {
 
 namespace {
@@ -13,9 +15,6 @@ constexpr std::array<const char*, 16> kWords = {
 
 // CP437 shades, blocks and half blocks.
 constexpr std::array<uint8_t, 7> kBlocks = {0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDD, 0xDF};
-
-// PC colour numbers and ANSI colour numbers map onto each other by the same table.
-constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // ESC [ with the parameters separated by ';', then the final byte.
 void AppendSequence(std::string& s, std::initializer_list<int> parameters, char final) {
@@ -30,8 +29,8 @@ void AppendSequence(std::string& s, std::initializer_list<int> parameters, char 
 }
 
 void AppendSgr(std::string& s, uint8_t attr) {
-  const int fg = 30 + kPcToAnsi[attr & 7];
-  const int bg = 40 + kPcToAnsi[(attr >> 4) & 7];
+  const int fg = 30 + platform::AnsiColourOfPc(attr);
+  const int bg = 40 + platform::AnsiColourOfPc(attr >> 4);
   if ((attr & 8) && (attr & 128)) {
     AppendSequence(s, {0, 1, 5, fg, bg}, 'm');
   } else if (attr & 8) {

@@ -1,5 +1,6 @@
 #include "host_board.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,7 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
+
+#include "platform/unique_fd.h"
 
 extern char** environ;
 
@@ -43,29 +47,23 @@ std::vector<std::string> ExportLines(const std::string& text) {
 }  // namespace
 
 std::string RunCaptured(const std::vector<std::string>& argv) {
-  int out[2];
-  if (::pipe(out) != 0) throw HarnessError{"pipe: " + std::string(std::strerror(errno))};
+  std::optional<platform::Pipe> out = platform::MakePipe(O_CLOEXEC);
+  if (!out) throw HarnessError{"pipe: " + std::string(std::strerror(errno))};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addclose(&actions, out[1]);
+  posix_spawn_file_actions_adddup2(&actions, out->write.get(), STDOUT_FILENO);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
   int rc = ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  if (rc != 0) {
-    ::close(out[0]);
-    throw HarnessError{"cannot start " + argv[0] + ": " + std::strerror(rc)};
-  }
+  out->write.Reset();
+  if (rc != 0) throw HarnessError{"cannot start " + argv[0] + ": " + std::strerror(rc)};
   std::string text;
   char buffer[4096];
   ssize_t n;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
-  ::close(out[0]);
+  while ((n = ::read(out->read.get(), buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -1,6 +1,5 @@
 #include "config/editor_session.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include "config/actions_editor.h"
@@ -14,6 +13,7 @@
 #include "config/yes_no_box.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/process_environment.h"
 #include "shared/config_ra.h"
 #include "shared/door_config.h"
 
@@ -50,8 +50,7 @@ auto AtPlace(ErrorPlace place, Step&& step) -> decltype(step()) {
 }
 
 std::string EnvironmentDir(const char* name) {
-  const char* value = std::getenv(name);
-  return platform::WithTrailingBackslash(value != nullptr ? value : "");
+  return platform::WithTrailingBackslash(platform::EnvironmentValue(name).value_or(""));
 }
 
 class Session {

@@ -1,6 +1,9 @@
 #include "config/line_editor.h"
 
+#include <string>
+
 #include "config/screen_paint.h"
+#include "platform/parse_decimal.h"
 
 namespace parly::config {
 
@@ -149,13 +152,12 @@ std::string TimeEditor(EditorIo& io, std::string_view value, int row, int column
 int32_t LevelEditor(EditorIo& io, int32_t level) {
   constexpr int kRow = 10, kColumn = 28, kCapacity = 5;
   auto number = [](std::string_view text) {
-    int32_t n = 0;
-    // At most five digits fit the field, so the sum cannot overflow; a stored negative level
-    // shows its sign, which counts for nothing.
+    // A stored negative level shows its sign, which counts for nothing: only the digits do.
+    std::string digits;
     for (char c : text) {
-      if (IsDigit(static_cast<uint8_t>(c))) n = n * 10 + (c - '0');
+      if (IsDigit(static_cast<uint8_t>(c))) digits += c;
     }
-    return n;
+    return platform::ParseDecimal<int32_t>(digits).value_or(0);
   };
   const Acceptance fits = [&number](std::string_view text) { return number(text) <= 65535; };
   const LineResult r = EditLine(io, LineRules{CharRule::kDigitsOnly, fits, true}, kRow, kColumn,

@@ -1,12 +1,12 @@
 #include "host/board.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "host/drop_writer.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "shared/config_ra.h"
@@ -42,12 +42,6 @@ void MakeDirectory(const std::string& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) throw HostError("cannot make the directory " + dir + ": " + ec.message());
-}
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
 }
 
 void CheckFits(const std::string& value, const char* what) {
@@ -158,7 +152,7 @@ std::vector<std::string> InitBoard(const InitRequest& request) {
   std::vector<std::string> copied;
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(share, ec)) {
-    std::string name = Upper(entry.path().filename().string());
+    std::string name = platform::AsciiUpper(entry.path().filename().string());
     if (!entry.is_regular_file() || !name.ends_with(".ANS")) continue;
     fs::copy_file(entry.path(), board.screens + name, fs::copy_options::overwrite_existing);
     copied.push_back(name);
@@ -205,7 +199,8 @@ std::string LoginCaller(const LoginRequest& r) {
   std::vector<shared::UsersRecord> known = shared::LoadUsers(users);
   uint32_t userRecord = 0;
   for (size_t i = 0; i < known.size(); ++i) {
-    if (Upper(known[i].name) == Upper(r.name)) userRecord = static_cast<uint32_t>(i + 1);
+    if (platform::AsciiEqualNoCase(known[i].name, r.name))
+      userRecord = static_cast<uint32_t>(i + 1);
   }
   if (userRecord == 0) {
     userRecord = static_cast<uint32_t>(known.size() + 1);

@@ -1,6 +1,5 @@
 #include "host/check.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -8,6 +7,8 @@
 #include "host/mount_coherence.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/parse_decimal.h"
+#include "platform/process_environment.h"
 #include "shared/actions_cfg.h"
 #include "shared/config_ra.h"
 #include "shared/door_config.h"
@@ -19,12 +20,6 @@
 namespace parly::host {
 
 namespace {
-
-std::optional<std::string> Env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
 
 // A directory from the environment as the door takes it: unset or empty is missing.
 std::optional<std::string> Directory(const std::optional<std::string>& value) {
@@ -74,7 +69,9 @@ struct Checker {
 }  // namespace
 
 DoorEnvironment DoorEnvironmentFromProcess() {
-  return {Env("RA"), Env("KORVA"), Env("PARLY"), Env("PARLY_NODE")};
+  using platform::EnvironmentValue;
+  return {EnvironmentValue("RA"), EnvironmentValue("KORVA"), EnvironmentValue("PARLY"),
+          EnvironmentValue("PARLY_NODE")};
 }
 
 CheckReport CheckDropFile(const std::string& dropPath, const DoorEnvironment& env) {
@@ -114,7 +111,7 @@ CheckReport CheckDropFile(const std::string& dropPath, const DoorEnvironment& en
     if (c.RecordFileFinding("USERON.BBS", *ra + "USERON.BBS", shared::kUseronSize, false) &&
         !caller.nodeNumber.empty()) {
       shared::UseronRecord record = shared::ReadUseronRecord(
-          *ra + "USERON.BBS", static_cast<uint32_t>(std::stoul(caller.nodeNumber)));
+          *ra + "USERON.BBS", platform::ParseDecimal<uint32_t>(caller.nodeNumber).value_or(0));
       c.Line("online", record.inUse ? "node " + caller.nodeNumber + " is " + record.name
                                     : "node " + caller.nodeNumber + " has no USERON.BBS caller");
     }

@@ -1,23 +1,22 @@
 #include "host/command.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <system_error>
 
 #include "host/board.h"
 #include "host/check.h"
+#include "host/program_paths.h"
 #include "host/run.h"
 #include "host/screen_preview.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
+#include "platform/parse_decimal.h"
+#include "platform/process_environment.h"
 
 namespace parly::host {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -43,14 +42,12 @@ struct Options {
   long Number(const std::string& name, long low, long high, long fallback) const {
     std::optional<std::string> value = Get(name);
     if (!value) return fallback;
-    bool digits = !value->empty() && value->size() <= 9 &&
-                  value->find_first_not_of("0123456789") == std::string::npos;
-    long n = digits ? std::stol(*value) : -1;
-    if (!digits || n < low || n > high) {
+    const std::optional<long> n = platform::ParseDecimal<long>(*value);
+    if (!n || *n < low || *n > high) {
       throw UsageError("--" + name + " must be a number from " + std::to_string(low) + " to " +
                        std::to_string(high) + ", not \"" + *value + "\"");
     }
-    return n;
+    return *n;
   }
 };
 
@@ -105,8 +102,7 @@ LoginRequest LoginFrom(const Options& o) {
   r.port = static_cast<int>(o.Number("port", 0, 9, r.port));
   r.speed = static_cast<int>(o.Number("speed", 0, 65535, -1));
   r.graphics = static_cast<int>(o.Number("graphics", 0, 2, r.graphics));
-  std::string drop = o.Get("drop").value_or("DOOR.SYS");
-  for (char& ch : drop) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const std::string drop = platform::AsciiUpper(o.Get("drop").value_or("DOOR.SYS"));
   if (drop == "DOOR.SYS") {
     r.drop = DropKind::kDoorSys;
   } else if (drop == "DOOR32.SYS") {
@@ -127,7 +123,8 @@ int Init(const std::vector<std::string>& args, std::ostream& out, std::ostream&)
   Options o = Parse(args, {"nodes", "bbs", "sysop", "shared"}, 1);
   InitRequest request;
   request.dir = o.positional[0];
-  request.shareDir = FindShareDirectory();
+  request.shareDir =
+      FindShareDirectory(platform::EnvironmentValue("PARLY_SHARE"), ProgramDirectory());
   request.nodes = static_cast<uint32_t>(o.Number("nodes", 1, kMaxBoardNode, request.nodes));
   request.bbsName = o.Get("bbs").value_or(request.bbsName);
   request.sysOpName = o.Get("sysop").value_or(request.sysOpName);
@@ -181,7 +178,8 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
 
 int Run(const std::vector<std::string>& args, std::ostream&, std::ostream&) {
   LoginRequest request = LoginFrom(Parse(args, kLoginOptions, 0));
-  return RunDoor(request, FindDoorProgram());
+  return RunDoor(request,
+                 FindDoorProgram(platform::EnvironmentValue("PARLY_BIN"), ProgramDirectory()));
 }
 
 struct Command {
@@ -216,22 +214,6 @@ void Usage(std::ostream& out) {
 }
 
 }  // namespace
-
-std::string FindShareDirectory() {
-  std::vector<std::string> candidates;
-  if (const char* share = std::getenv("PARLY_SHARE"); share != nullptr && *share != '\0') {
-    return share;
-  }
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) candidates.push_back((self.parent_path().parent_path() / "share" / "parly").string());
-  candidates.push_back(PARLY_SHARE_BUILD_DIR);
-  candidates.push_back(PARLY_SHARE_INSTALL_DIR);
-  for (const std::string& dir : candidates) {
-    if (fs::exists(fs::path(dir) / "LANGUAGE.CFG", ec)) return dir;
-  }
-  return PARLY_SHARE_BUILD_DIR;
-}
 
 int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {

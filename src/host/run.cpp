@@ -6,20 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 namespace parly::host {
-
-namespace fs = std::filesystem;
-
-std::string FindDoorProgram() {
-  if (const char* bin = std::getenv("PARLY_BIN"); bin != nullptr && *bin != '\0') return bin;
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return "parly";
-  return (self.parent_path() / "parly").string();
-}
 
 std::vector<BoardEnvironmentEntry> BoardEnvironment(const Board& board) {
   return {{"RA", board.ra}, {"KORVA", board.korva}, {"PARLY", board.screens}};

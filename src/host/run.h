@@ -8,9 +8,6 @@
 
 namespace parly::host {
 
-// The door program: PARLY_BIN when set, else `parly` next to this program's own executable.
-std::string FindDoorProgram();
-
 // The environment variables a board's door needs: RA, KORVA and PARLY.
 struct BoardEnvironmentEntry {
   std::string name;

@@ -10,6 +10,7 @@
 #include "platform/console_renderer.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
+#include "platform/parse_decimal.h"
 
 namespace parly::host {
 
@@ -23,14 +24,12 @@ class ShowUsageError : public std::runtime_error {
 };
 
 int NumberOption(const std::string& name, const std::string& value, int low, int high) {
-  const bool digits = !value.empty() && value.size() <= 2 &&
-                      value.find_first_not_of("0123456789") == std::string::npos;
-  const int n = digits ? std::stoi(value) : -1;
-  if (n < low || n > high) {
+  const std::optional<int> n = platform::ParseDecimal<int>(value);
+  if (!n || *n < low || *n > high) {
     throw ShowUsageError("--" + name + " must be a number from " + std::to_string(low) + " to " +
                          std::to_string(high) + ", not \"" + value + "\"");
   }
-  return n;
+  return *n;
 }
 
 ScreenPreview ParseShow(const std::vector<std::string>& args) {

@@ -1,5 +1,6 @@
 // The BIOS clock stand-in: ticks since midnight, clock seconds, tick waits, date and time of day.
-// One injectable interface; tests use FakeClock so that calls spanning midnight need no waiting.
+// One injectable interface; tests use a fake clock (tests/support) so that calls spanning midnight
+// need no waiting.
 #pragma once
 
 #include <chrono>
@@ -46,20 +47,6 @@ class SystemClock : public Clock {
  public:
   LocalDateTime Now() const override;
   void Sleep(std::chrono::milliseconds duration) override;
-};
-
-// A clock that stands still until told to move; Sleep advances it.
-class FakeClock : public Clock {
- public:
-  explicit FakeClock(LocalDateTime start = {1995, 3, 4, 14, 5, 9, 0, 6});
-  LocalDateTime Now() const override { return now_; }
-  void Sleep(std::chrono::milliseconds duration) override { Advance(duration); }
-  void Set(const LocalDateTime& when) { now_ = when; }
-  // Moves forward, rolling over midnight into the next day (and month and year).
-  void Advance(std::chrono::milliseconds duration);
-
- private:
-  LocalDateTime now_;
 };
 
 // 0 = Sunday, Gregorian calendar.

@@ -1,8 +1,10 @@
 #include "platform/console_keys.h"
 
 #include <array>
+#include <limits>
 
 #include "platform/console_cp437.h"
+#include "platform/parse_decimal.h"
 
 namespace parly::platform {
 
@@ -68,13 +70,10 @@ std::optional<uint8_t> LetterScan(char final) {
 
 // The first number of a parameter text ("1;5" -> 1), 0 when there is none.
 int FirstNumber(std::string_view params) {
-  int n = 0;
-  for (char c : params) {
-    if (c < '0' || c > '9') break;
-    n = n * 10 + (c - '0');
-    if (n > 9999) break;
-  }
-  return n;
+  const std::string_view digits = params.substr(0, params.find_first_not_of("0123456789"));
+  if (digits.empty()) return 0;
+  // Too many digits for an int are no key's number either.
+  return ParseDecimal<int>(digits).value_or(std::numeric_limits<int>::max());
 }
 
 }  // namespace

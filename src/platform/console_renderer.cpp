@@ -7,13 +7,11 @@
 #include <cerrno>
 
 #include "platform/console_cp437.h"
+#include "platform/pc_colour.h"
 
 namespace parly::platform {
 
 namespace {
-
-// PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI order.
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The glyph bytes of every character, built once.
 const std::array<std::string, 256>& Glyphs() {
@@ -31,9 +29,9 @@ std::string AttributeSequence(uint8_t attr) {
   const int fg = attr & 15;
   const int bg = (attr >> 4) & 7;
   std::string s = "\x1b[0;";
-  s += std::to_string((fg < 8 ? 30 : 90) + kAnsiColour[fg & 7]);
+  s += std::to_string((fg < 8 ? 30 : 90) + AnsiColourOfPc(fg));
   s += ';';
-  s += std::to_string(40 + kAnsiColour[bg]);
+  s += std::to_string(40 + AnsiColourOfPc(bg));
   if (attr & 0x80) s += ";5";
   s += 'm';
   return s;

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <optional>
+
+#include "platform/unique_fd.h"
 
 namespace parly::platform {
 
@@ -60,24 +62,14 @@ constexpr int kResetSignals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,   SIGTSTP, S
 
 }  // namespace
 
-std::vector<std::string> ShellCandidates() {
-  std::vector<std::string> programs;
-  for (const char* name : {"COMSPEC", "SHELL"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) programs.emplace_back(value);
-  }
-  programs.emplace_back("/bin/sh");
-  return programs;
-}
-
 bool RunOnConsole(TerminalConsole& console, const std::vector<std::string>& programs) {
   if (console.fd() < 0 || programs.empty()) return false;
   std::vector<std::string> copies = programs;
   std::vector<char*> argv;
   for (std::string& p : copies) argv.push_back(p.data());
 
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return false;
+  std::optional<Pipe> report = MakePipe(O_CLOEXEC);
+  if (!report) return false;
   const int fd = console.fd();
   const bool jobControl = ::tcgetsid(fd) == ::getsid(0) && ::tcgetpgrp(fd) == ::getpgrp();
 
@@ -91,8 +83,8 @@ bool RunOnConsole(TerminalConsole& console, const std::vector<std::string>& prog
 
   console.Suspend();
   const pid_t pid = ::fork();
-  if (pid == 0) StartChild(fd, jobControl, argv, report[1]);
-  ::close(report[1]);
+  if (pid == 0) StartChild(fd, jobControl, argv, report->write.get());
+  report->write.Reset();
   bool started = false;
   if (pid > 0) {
     if (jobControl) {
@@ -102,7 +94,7 @@ bool RunOnConsole(TerminalConsole& console, const std::vector<std::string>& prog
     int err = 0;
     ssize_t n;
     do {
-      n = ::read(report[0], &err, sizeof err);
+      n = ::read(report->read.get(), &err, sizeof err);
     } while (n < 0 && errno == EINTR);
     started = n == 0;  // the report pipe closed on exec: a program runs
     for (;;) {
@@ -124,7 +116,7 @@ bool RunOnConsole(TerminalConsole& console, const std::vector<std::string>& prog
       ::sigaction(SIGTTOU, &oldTtou, nullptr);
     }
   }
-  ::close(report[0]);
+  report->read.Reset();
   console.Resume();
   ::sigaction(SIGINT, &oldInt, nullptr);
   ::sigaction(SIGQUIT, &oldQuit, nullptr);
@@ -133,7 +125,7 @@ bool RunOnConsole(TerminalConsole& console, const std::vector<std::string>& prog
 
 bool RunShell(TerminalConsole* console) {
   if (!console) return false;
-  return RunOnConsole(*console, ShellCandidates());
+  return RunOnConsole(*console, console->shells());
 }
 
 }  // namespace parly::platform

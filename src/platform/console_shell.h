@@ -9,16 +9,14 @@
 
 namespace parly::platform {
 
-// The interpreters to try, in order: COMSPEC when set, SHELL when set, then /bin/sh.
-std::vector<std::string> ShellCandidates();
-
 // Runs the first of `programs` that can be started (no arguments) on the console and waits for
 // it to end; keys from the console reach it, not this program. False when none could be
 // started. The console is suspended around it and taken back afterwards (redrawn at the
 // next Render); the shell starts where the last frame left the cursor.
 bool RunOnConsole(TerminalConsole& console, const std::vector<std::string>& programs);
 
-// The shell of ShellCandidates on the console. Without a console there is no shell: false.
+// The console's own shells (its settings) on the console. Without a console there is no shell:
+// false.
 bool RunShell(TerminalConsole* console);
 
 }  // namespace parly::platform

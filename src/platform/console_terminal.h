@@ -1,6 +1,7 @@
 // The sysop's console: a real terminal device taken over in raw mode, showing the PC text
 // screen through ConsoleRenderer and giving PC key events through KeyDecoder. The terminal's
-// own modes and screen come back on Close, at exit and after a fatal signal.
+// own modes and screen come back on Close, and (through console_restore, once main has installed
+// the program's signals) at exit, after a fatal signal and around a stop.
 #pragma once
 
 #include <termios.h>
@@ -12,11 +13,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console_keys.h"
 #include "platform/console_renderer.h"
+#include "platform/console_settings.h"
 #include "platform/keyboard.h"
 #include "platform/text_display.h"
+#include "platform/unique_fd.h"
 
 namespace parly::platform {
 
@@ -30,11 +34,12 @@ class TerminalConsole {
  public:
   // Takes over the terminal on `fd` (closed by Close when `ownsFd`). One console at a time:
   // throws ConsoleError when fd is no terminal or another console is open.
-  TerminalConsole(int fd, bool ownsFd);
+  TerminalConsole(int fd, bool ownsFd, ConsoleSettings settings = {});
   // Opens a terminal device such as /dev/pts/3 or /dev/tty2.
-  static std::unique_ptr<TerminalConsole> OpenDevice(const std::string& path);
+  static std::unique_ptr<TerminalConsole> OpenDevice(const std::string& path,
+                                                     ConsoleSettings settings);
   // The process's own terminal (standard input and output); nullptr when they are no terminal.
-  static std::unique_ptr<TerminalConsole> OpenOwnTerminal();
+  static std::unique_ptr<TerminalConsole> OpenOwnTerminal(ConsoleSettings settings);
 
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
@@ -77,6 +82,8 @@ class TerminalConsole {
   // Restores the terminal (modes, attributes, cursor, its main screen) and lets it go.
   void Close();
   int fd() const { return fd_; }
+  // The interpreters the sysop's shell tries, in order.
+  const std::vector<std::string>& shells() const { return settings_.shells; }
 
  private:
   class ConsoleKeyboard : public Keyboard {
@@ -95,10 +102,10 @@ class TerminalConsole {
   void RefreshSize();
 
   int fd_;
-  bool ownsFd_;
+  UniqueFd owned_;  // fd_ when the console closes it
+  ConsoleSettings settings_;
   termios saved_{};
   termios raw_{};
-  CursorDialect dialect_;
   ConsoleRenderer renderer_;
   KeyDecoder decoder_;
   std::deque<KeyEvent> keys_;
@@ -117,9 +124,10 @@ class TerminalConsole {
 // device means that device (ConsoleError when it cannot be opened); otherwise, with the caller
 // on standard input and output there is none, and else the door's own terminal when standard
 // input and output are one. nullptr for none.
-std::unique_ptr<TerminalConsole> OpenDoorConsole(bool callerOnStdio);
+std::unique_ptr<TerminalConsole> OpenDoorConsole(bool callerOnStdio,
+                                                 const ConsoleEnvironment& environment);
 
 // The editor's console: its own terminal. ConsoleError when it has none.
-std::unique_ptr<TerminalConsole> OpenEditorConsole();
+std::unique_ptr<TerminalConsole> OpenEditorConsole(const ConsoleEnvironment& environment);
 
 }  // namespace parly::platform

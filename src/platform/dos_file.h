@@ -1,6 +1,7 @@
 // The one file layer of the system: every open goes through here. Share modes are POSIX
 // open-file-description locks taken without waiting; every failure is a FileError with its DOS
-// code.
+// code. The open file is in dos_file.cpp, records in dos_record_file.cpp, text lines in
+// dos_text_file.cpp, directory searches in dos_directory.cpp.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/unique_fd.h"
 
 namespace parly::platform {
 
@@ -33,15 +35,8 @@ class DosFile {
  public:
   static DosFile Open(std::string_view dosPath, OpenFor mode, ShareMode share);
 
-  DosFile() = default;
-  DosFile(DosFile&& other) noexcept;
-  DosFile& operator=(DosFile&& other) noexcept;
-  DosFile(const DosFile&) = delete;
-  DosFile& operator=(const DosFile&) = delete;
-  ~DosFile();
-
-  bool IsOpen() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool IsOpen() const { return fd_.valid(); }
+  int fd() const { return fd_.get(); }
   const std::string& path() const { return dosPath_; }
   const std::string& linuxPath() const { return linuxPath_; }
 
@@ -58,7 +53,7 @@ class DosFile {
   void Close();
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   std::string dosPath_;
   std::string linuxPath_;
 };

@@ -1,13 +1,14 @@
 #include "platform/dos_path.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <cctype>
-#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_error.h"
+#include "platform/process_environment.h"
 
 namespace parly::platform {
 
@@ -22,29 +23,15 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 // The entry of `dir` whose name equals `name` case-blind, or empty when there is none.
 std::string FindNoCase(const std::string& dir, const std::string& name) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return {};
-  std::string found;
-  while (dirent* e = ::readdir(d)) {
-    if (EqualsNoCase(e->d_name, name)) {
-      found = e->d_name;
-      break;
-    }
+  std::error_code error;
+  std::filesystem::directory_iterator entries(dir.empty() ? "." : dir, error);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    std::string entry = entries->path().filename().string();
+    if (AsciiEqualNoCase(entry, name)) return entry;
   }
-  ::closedir(d);
-  return found;
+  return {};
 }
 
 }  // namespace
@@ -55,18 +42,24 @@ std::string WithTrailingBackslash(std::string_view dir) {
   return out;
 }
 
-std::string ResolvePath(std::string_view dosPath) {
+std::optional<std::string> DriveFromEnvironment(char letter) {
+  const std::string name = std::string("PARLY_DRIVE_") + letter;
+  return EnvironmentValue(name.c_str());
+}
+
+std::string ResolvePath(std::string_view dosPath, const DriveMapping& drives) {
   std::string text(dosPath);
   std::string prefix;
-  if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
-    std::string var = "PARLY_DRIVE_";
-    var += static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    const char* mapped = std::getenv(var.c_str());
-    if (mapped == nullptr || *mapped == '\0') {
-      throw FileError(DosError::kPathNotFound, std::string(dosPath),
-                      "no mapping for drive " + text.substr(0, 2) + " (set " + var + ")");
+  if (text.size() >= 2 && text[1] == ':' && AsciiUpper(text[0]) >= 'A' &&
+      AsciiUpper(text[0]) <= 'Z') {
+    const char letter = AsciiUpper(text[0]);
+    std::optional<std::string> mapped = drives(letter);
+    if (!mapped) {
+      throw FileError(
+          DosError::kPathNotFound, std::string(dosPath),
+          "no mapping for drive " + text.substr(0, 2) + " (set PARLY_DRIVE_" + letter + ")");
     }
-    prefix = mapped;
+    prefix = *mapped;
     text = text.substr(2);
     if (!text.empty() && !IsSeparator(text.front())) text.insert(text.begin(), '/');
   }
@@ -141,10 +134,7 @@ std::string DirectoryPart(std::string_view dosPath) {
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-  auto same = [](char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) ==
-           std::toupper(static_cast<unsigned char>(b));
-  };
+  auto same = [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); };
   while (n < name.size()) {
     if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
       ++p;

@@ -1,6 +1,8 @@
 // DOS-style path texts on Linux: "\" as a separator, drive letters, case-blind lookup.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,12 +12,20 @@ namespace parly::platform {
 // ("/" or "\" both count). An empty value becomes a lone backslash, as on DOS.
 std::string WithTrailingBackslash(std::string_view dir);
 
+// The Linux directory a drive letter (upper case) stands for; nullopt when it stands for none.
+using DriveMapping = std::function<std::optional<std::string>(char letter)>;
+
+// PARLY_DRIVE_<letter>. Any path text may name any drive, so the mapping is looked up in the
+// process's environment as paths are resolved, not read ahead.
+std::optional<std::string> DriveFromEnvironment(char letter);
+
 // The Linux path for a DOS-style path text. "\" separates like "/"; a leading "X:" is replaced
-// by the value of PARLY_DRIVE_X (throws FileError 76 when there is no mapping); every component
-// that does not exist as written is looked up case-blind in its directory. Components that exist
-// in no case are kept as written (so a file about to be created gets the name the system gave it).
-// A lone backslash is the root directory, "/".
-std::string ResolvePath(std::string_view dosPath);
+// by the drive's mapping (throws FileError 76 when there is none); every component that does not
+// exist as written is looked up case-blind in its directory. Components that exist in no case are
+// kept as written (so a file about to be created gets the name the system gave it). A lone
+// backslash is the root directory, "/".
+std::string ResolvePath(std::string_view dosPath,
+                        const DriveMapping& drives = DriveFromEnvironment);
 
 // True when the directory part of the resolved path exists (used to tell 53 from 76).
 bool ParentExists(const std::string& linuxPath);

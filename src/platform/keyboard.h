@@ -2,9 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
-#include <string_view>
 
 namespace parly::platform {
 
@@ -48,27 +46,11 @@ class Keyboard {
   virtual int PollFd() const { return -1; }
 };
 
-// A keyboard fed by a test: keys are handed out in the order they were pushed.
-class ScriptedKeyboard : public Keyboard {
+// A keyboard that never has a key: the door's when it has no console.
+class NullKeyboard final : public Keyboard {
  public:
-  void Push(KeyEvent key) { keys_.push_back(key); }
-  void PushText(std::string_view text) {
-    for (char c : text) keys_.push_back(KeyEvent::Char(static_cast<uint8_t>(c)));
-  }
-  std::optional<KeyEvent> Peek() override {
-    if (keys_.empty()) return std::nullopt;
-    return keys_.front();
-  }
-  std::optional<KeyEvent> Take() override {
-    if (keys_.empty()) return std::nullopt;
-    KeyEvent k = keys_.front();
-    keys_.pop_front();
-    return k;
-  }
-  size_t pending() const { return keys_.size(); }
-
- private:
-  std::deque<KeyEvent> keys_;
+  std::optional<KeyEvent> Peek() override { return std::nullopt; }
+  std::optional<KeyEvent> Take() override { return std::nullopt; }
 };
 
 }  // namespace parly::platform

@@ -18,27 +18,26 @@ constexpr std::size_t kInputLimit = 64 * 1024;
 
 std::unique_ptr<DeviceLine> DeviceLine::Open(const std::string& path) {
   // Non-blocking, so that opening a modem line without carrier does not wait for a call.
-  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) {
     return std::unique_ptr<DeviceLine>(
         new DeviceLine(path, "cannot open serial device " + path + ": " + std::strerror(errno)));
   }
-  if (!::isatty(fd)) {
-    ::close(fd);
+  if (!::isatty(fd.get())) {
     return std::unique_ptr<DeviceLine>(
         new DeviceLine(path, "serial device " + path + " is not a terminal device"));
   }
-  return std::make_unique<DeviceLine>(fd, true, path);
+  return std::make_unique<DeviceLine>(fd.Release(), true, path);
 }
 
 DeviceLine::DeviceLine(std::string name, std::string failure)
     : name_(std::move(name)), failure_(std::move(failure)), ended_(true) {}
 
 DeviceLine::DeviceLine(int fd, bool ownsFd, std::string name)
-    : fd_(fd), ownsFd_(ownsFd), name_(std::move(name)) {
-  line_fd::IgnoreBrokenPipe();
+    : fd_(fd), owned_(ownsFd ? fd : -1), name_(std::move(name)) {
   if (fd_ < 0 || ::fcntl(fd_, F_GETFD) < 0) {
     failure_ = "serial port " + name_ + " is not open";
+    owned_.Release();  // no descriptor of that number is this line's to close
     fd_ = -1;
     ended_ = true;
     return;
@@ -123,7 +122,7 @@ void DeviceLine::Close() {
   closed_ = true;
   if (rawMode_) rawMode_->Restore();
   if (blocking_) blocking_->Restore();
-  if (ownsFd_ && fd_ >= 0) ::close(fd_);
+  owned_.Reset();
   fd_ = -1;
   input_.clear();
   inputPos_ = 0;

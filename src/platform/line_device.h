@@ -8,6 +8,7 @@
 
 #include "platform/caller_line.h"
 #include "platform/line_fd.h"
+#include "platform/unique_fd.h"
 
 namespace parly::platform {
 
@@ -45,7 +46,7 @@ class DeviceLine final : public CallerLine {
   std::optional<bool> CarrierDetect() const;
 
   int fd_ = -1;
-  bool ownsFd_ = false;
+  UniqueFd owned_;  // fd_ when the line closes it
   std::string name_;
   std::string failure_;
   std::string input_;

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 
-#include "platform/line_signals.h"
+#include "platform/parse_decimal.h"
+#include "platform/process_signals.h"
 
 namespace parly::platform {
 
@@ -47,25 +47,10 @@ bool IsNetworkFileSystem(int64_t statfsType) {
          std::end(kNetworkFileSystems);
 }
 
-std::chrono::milliseconds PollIntervalSetting(const char* text) {
-  if (text == nullptr || *text == '\0') return kDefaultPollInterval;
-  long value = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return kDefaultPollInterval;
-    value = value * 10 + (*p - '0');
-    if (value > 60000) return kDefaultPollInterval;
-  }
-  if (value < 1) return kDefaultPollInterval;
-  return std::chrono::milliseconds(value);
-}
-
-SystemEventWait::~SystemEventWait() {
-  CloseWatch();
-}
-
-void SystemEventWait::CloseWatch() {
-  if (inotify_ >= 0) ::close(inotify_);
-  inotify_ = -1;
+std::chrono::milliseconds PollIntervalSetting(const std::optional<std::string>& text) {
+  const std::optional<int> value = text ? ParseDecimal<int>(*text) : std::nullopt;
+  if (!value || *value < 1 || *value > 60000) return kDefaultPollInterval;
+  return std::chrono::milliseconds(*value);
 }
 
 void SystemEventWait::AddFd(int fd) {
@@ -75,25 +60,23 @@ void SystemEventWait::AddFd(int fd) {
 
 void SystemEventWait::WatchDirectory(const std::string& linuxDir,
                                      std::function<bool(std::string_view)> relevant) {
-  CloseWatch();
   relevant_ = std::move(relevant);
-  pollInterval_ = PollIntervalSetting(std::getenv("PARLY_POLL_MS"));
   struct statfs fs {};
   polled_ = ::statfs(linuxDir.c_str(), &fs) != 0 || IsNetworkFileSystem(fs.f_type);
   // Even on a network file system the watch still sees this machine's own nodes at once.
-  inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  inotify_.Reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   const uint32_t events = relevant_ ? kFinishedFileEvents : kDirectoryEvents;
-  if (inotify_ >= 0 && ::inotify_add_watch(inotify_, linuxDir.c_str(), events) < 0) {
-    CloseWatch();
+  if (inotify_.valid() && ::inotify_add_watch(inotify_.get(), linuxDir.c_str(), events) < 0) {
+    inotify_.Reset();
   }
-  if (inotify_ < 0) polled_ = true;
+  if (!inotify_.valid()) polled_ = true;
 }
 
 bool SystemEventWait::TakeDirectoryEvents() {
   bool matters = false;
   alignas(inotify_event) char buf[4096];
   for (;;) {
-    const ssize_t n = ::read(inotify_, buf, sizeof buf);
+    const ssize_t n = ::read(inotify_.get(), buf, sizeof buf);
     if (n <= 0) break;
     for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buf + at);
@@ -126,9 +109,9 @@ WakeReason SystemEventWait::WaitOnce(std::chrono::milliseconds timeout) {
   const int timeoutMs = static_cast<int>(std::min<int64_t>(timeout.count(), INT_MAX));
 
   std::vector<pollfd> watched;
-  const int wakeFd = LineSignalWakeFd();
+  const int wakeFd = SignalWakeFd();
   if (wakeFd >= 0) watched.push_back({wakeFd, POLLIN, 0});
-  if (inotify_ >= 0) watched.push_back({inotify_, POLLIN, 0});
+  if (inotify_.valid()) watched.push_back({inotify_.get(), POLLIN, 0});
   const std::size_t firstInput = watched.size();
   for (int fd : fds_) watched.push_back({fd, POLLIN | POLLRDHUP, 0});
 
@@ -136,7 +119,7 @@ WakeReason SystemEventWait::WaitOnce(std::chrono::milliseconds timeout) {
   if (n < 0) {
     // Interrupted: a signal handler ran. Anything else (a descriptor closed under us) is no event.
     if (errno != EINTR) return WakeReason::kTimeout;
-    DrainLineSignalWake();
+    DrainSignalWake();
     return WakeReason::kSignal;
   }
   if (n == 0) return WakeReason::kTimeout;
@@ -144,13 +127,13 @@ WakeReason SystemEventWait::WaitOnce(std::chrono::milliseconds timeout) {
   std::size_t i = 0;
   if (wakeFd >= 0) {
     if (watched[i].revents != 0) {
-      DrainLineSignalWake();
+      DrainSignalWake();
       return WakeReason::kSignal;
     }
     ++i;
   }
   bool directoryChanged = false;
-  if (inotify_ >= 0) {
+  if (inotify_.valid()) {
     if (watched[i].revents != 0) {
       directoryChanged = TakeDirectoryEvents();
       ignoredChange_ = !directoryChanged;

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/event_wait.h"
+#include "platform/unique_fd.h"
 
 namespace parly::platform {
 
@@ -21,7 +23,7 @@ constexpr std::chrono::milliseconds kDefaultPollInterval{100};
 bool IsNetworkFileSystem(int64_t statfsType);
 
 // PARLY_POLL_MS: whole milliseconds 1..60000; anything else (or nothing) is the default.
-std::chrono::milliseconds PollIntervalSetting(const char* text);
+std::chrono::milliseconds PollIntervalSetting(const std::optional<std::string>& text);
 
 enum class WakeReason {
   kTimeout,    // nothing happened
@@ -32,8 +34,9 @@ enum class WakeReason {
 
 class SystemEventWait final : public EventWait {
  public:
-  SystemEventWait() = default;
-  ~SystemEventWait() override;
+  // `pollInterval`: how often a directory that cannot be watched reliably is looked at.
+  explicit SystemEventWait(std::chrono::milliseconds pollInterval = kDefaultPollInterval)
+      : pollInterval_(pollInterval) {}
   SystemEventWait(const SystemEventWait&) = delete;
   SystemEventWait& operator=(const SystemEventWait&) = delete;
 
@@ -42,9 +45,9 @@ class SystemEventWait final : public EventWait {
   void AddFd(int fd);
   // Watches a directory (a Linux path) for new, renamed, written or removed files; replaces an
   // earlier watch. On a network file system, or where no watch can be set, waits also end after
-  // the poll interval (PARLY_POLL_MS, default 100 ms). With `relevant`, a wait ends only when a
-  // file it accepts has been written and closed, or moved in: many doors share one directory,
-  // and each wants only its own files, once they are complete.
+  // the poll interval. With `relevant`, a wait ends only when a file it accepts has been written
+  // and closed, or moved in: many doors share one directory, and each wants only its own files,
+  // once they are complete.
   void WatchDirectory(const std::string& linuxDir,
                       std::function<bool(std::string_view name)> relevant = nullptr);
 
@@ -56,18 +59,16 @@ class SystemEventWait final : public EventWait {
   std::chrono::milliseconds pollInterval() const { return pollInterval_; }
 
  private:
-  void CloseWatch();
-
   WakeReason WaitOnce(std::chrono::milliseconds timeout);
   // Reads the waiting directory events; true when one of them matters.
   bool TakeDirectoryEvents();
 
   std::vector<int> fds_;
-  int inotify_ = -1;
+  UniqueFd inotify_;
   std::function<bool(std::string_view)> relevant_;
   bool ignoredChange_ = false;  // the last wait saw only changes that did not matter
   bool polled_ = false;
-  std::chrono::milliseconds pollInterval_ = kDefaultPollInterval;
+  std::chrono::milliseconds pollInterval_;
 };
 
 }  // namespace parly::platform

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,16 +128,6 @@ void RawModeGuard::Restore() {
   if (fd_ < 0) return;
   ::tcsetattr(fd_, TCSANOW, &saved_);
   fd_ = -1;
-}
-
-void IgnoreBrokenPipe() {
-  struct sigaction current {};
-  if (::sigaction(SIGPIPE, nullptr, &current) != 0) return;
-  if (current.sa_handler != SIG_DFL) return;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 }  // namespace parly::platform::line_fd

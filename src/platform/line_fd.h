@@ -19,7 +19,8 @@ enum class WriteResult { kTaken, kDropped, kBroken };
 
 // Writes every byte: one write() when the kernel takes the text whole. When the buffer is full it
 // waits for room (up to `patience` each time no byte goes), then drops the rest (kDropped). A
-// broken pipe, a reset or a hang-up drops the rest at once (kBroken). `fd` must not block: a
+// broken pipe (SIGPIPE is ignored by the program's signal handlers), a reset or a hang-up drops the
+// rest at once (kBroken). `fd` must not block: a
 // socket is written with MSG_DONTWAIT, anything else must have O_NONBLOCK set.
 WriteResult WriteAll(int fd, bool socket, std::string_view bytes,
                      std::chrono::milliseconds patience);
@@ -75,9 +76,5 @@ class RawModeGuard {
   int fd_ = -1;
   termios saved_{};
 };
-
-// Ignores SIGPIPE, so that writing to a caller who has gone is a failed write, not the end of the
-// door. Leaves a disposition the program chose itself alone.
-void IgnoreBrokenPipe();
 
 }  // namespace parly::platform::line_fd

@@ -2,57 +2,47 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <string_view>
 
 #include "platform/line_device.h"
 #include "platform/line_fd.h"
 #include "platform/line_local.h"
 #include "platform/line_stream.h"
+#include "platform/parse_decimal.h"
+#include "platform/process_environment.h"
 
 namespace parly::platform {
 
 namespace {
 
-std::optional<std::string> Env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
-}
-
 // "fd:N" with N a descriptor number, else nullopt.
 std::optional<int> ParseLineSetting(const std::string& text) {
-  if (text.size() < 4 || text.compare(0, 3, "fd:") != 0) return std::nullopt;
-  long value = 0;
-  for (std::size_t i = 3; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    value = value * 10 + (text[i] - '0');
-    if (value > 1000000) return std::nullopt;
-  }
-  return static_cast<int>(value);
+  if (!text.starts_with("fd:")) return std::nullopt;
+  std::optional<int> fd = ParseDecimal<int>(std::string_view(text).substr(3));
+  if (!fd || *fd > 1000000) return std::nullopt;
+  return fd;
 }
 
-// The COM number 1..4 of a port text ("1", "COM2", "com3:"), 0 for a local port, -1 otherwise.
-int PortNumber(const std::string& port) {
-  std::size_t i = 0;
-  while (i < port.size() && (port[i] < '0' || port[i] > '9')) ++i;
-  if (i == port.size()) return -1;
-  int value = 0;
-  for (; i < port.size() && port[i] >= '0' && port[i] <= '9'; ++i) {
-    value = value * 10 + (port[i] - '0');
-    if (value > 99) return -1;
-  }
-  return value;
+// The COM number 1..4 of a port text ("1", "COM2", "com3:"), 0 for a local port, -1 otherwise:
+// the first run of digits in the text counts.
+int PortNumber(std::string_view port) {
+  const size_t first = port.find_first_of("0123456789");
+  if (first == std::string_view::npos) return -1;
+  const size_t end = std::min(port.find_first_not_of("0123456789", first), port.size());
+  std::optional<int> value = ParseDecimal<int>(port.substr(first, end - first));
+  return value && *value <= 99 ? *value : -1;
 }
 
 }  // namespace
 
 LineEnvironment LineEnvironmentFromProcess() {
   LineEnvironment env;
-  env.line = Env("PARLY_LINE");
-  env.telnet = Env("PARLY_TELNET");
+  env.line = EnvironmentValue("PARLY_LINE");
+  env.telnet = EnvironmentValue("PARLY_TELNET");
   static constexpr const char* kComNames[4] = {"PARLY_COM1", "PARLY_COM2", "PARLY_COM3",
                                                "PARLY_COM4"};
-  for (int i = 0; i < 4; ++i) env.comPorts[i] = Env(kComNames[i]);
+  for (int i = 0; i < 4; ++i) env.comPorts[i] = EnvironmentValue(kComNames[i]);
   return env;
 }
 
@@ -155,8 +145,9 @@ std::unique_ptr<CallerLine> OpenPlannedLine(const LinePlan& plan) {
   return std::make_unique<ReportingLine>(std::move(line), plan.problem);
 }
 
-std::unique_ptr<CallerLine> OpenCallerLine(const LineRequest& request) {
-  return OpenPlannedLine(PlanCallerLine(request, LineEnvironmentFromProcess()));
+std::unique_ptr<CallerLine> OpenCallerLine(const LineRequest& request,
+                                           const LineEnvironment& environment) {
+  return OpenPlannedLine(PlanCallerLine(request, environment));
 }
 
 }  // namespace parly::platform

@@ -52,6 +52,7 @@ LinePlan PlanCallerLine(const LineRequest& request, const LineEnvironment& envir
 // Opens what the plan says. A stream on a socket speaks telnet unless PARLY_TELNET=0.
 std::unique_ptr<CallerLine> OpenPlannedLine(const LinePlan& plan);
 
-std::unique_ptr<CallerLine> OpenCallerLine(const LineRequest& request);
+std::unique_ptr<CallerLine> OpenCallerLine(const LineRequest& request,
+                                           const LineEnvironment& environment);
 
 }  // namespace parly::platform

@@ -1,19 +1,14 @@
-// The signals that end a call: SIGHUP (the caller's line hung up) and SIGTERM (the system asks the
-// door to finish), noted in flags the door polls; SIGPIPE is ignored so that a caller who has gone
-// is a failed write. Each signal also wakes a waiting door.
+// The door's names for its signals, kept for the door's includes: everything lives in
+// process_signals.h, the one owner of the signal handlers.
 #pragma once
+
+#include "platform/process_signals.h"
 
 namespace parly::platform {
 
-// Installs the handlers once; later calls do nothing.
-void InstallLineSignals();
-bool HangupSignalled();
-bool TerminateRequested();
-
-// Readable after one of those signals arrived (-1 before InstallLineSignals), so that a wait that
-// was about to sleep returns at once.
-int LineSignalWakeFd();
-// Takes what made the wake descriptor readable.
-void DrainLineSignalWake();
+// The door's signals: SIGHUP and SIGTERM noted, the call ended in order.
+inline void InstallLineSignals() {
+  InstallSignals(EndSignals::kEndCall);
+}
 
 }  // namespace parly::platform

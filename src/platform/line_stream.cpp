@@ -24,7 +24,6 @@ StreamLine::StreamLine(int inFd, int outFd, StreamLineOptions options)
       inSocket_(line_fd::IsSocket(inFd)),
       outSocket_(line_fd::IsSocket(outFd)),
       options_(std::move(options)) {
-  line_fd::IgnoreBrokenPipe();
   if (!DescriptorOpen(inFd_) || !DescriptorOpen(outFd_)) {
     failure_ = "descriptor " + std::to_string(DescriptorOpen(inFd_) ? outFd_ : inFd_) +
                " given for the caller's line is not open";

@@ -1,14 +1,16 @@
 #include "shared/colour.h"
 
-#include <array>
+#include "platform/pc_colour.h"
 
 namespace parly::shared {
 namespace {
 
 constexpr char kEsc = '\x1b';
 
-// ANSI colour digits in the PC colour order (black, blue, green, cyan, red, magenta, brown, grey).
-constexpr std::array<char, 8> kAnsiDigit = {'0', '4', '2', '6', '1', '5', '3', '7'};
+// The ANSI colour digit of a PC colour.
+char AnsiDigit(int pc) {
+  return static_cast<char>('0' + platform::AnsiColourOfPc(pc));
+}
 
 int HighDigitAsDecimal(uint8_t color) {
   int high = color >> 4;
@@ -17,7 +19,7 @@ int HighDigitAsDecimal(uint8_t color) {
 
 std::string BackgroundCode(int background) {
   if (background < 0 || background > 7) return {};
-  return std::string{'4', kAnsiDigit[background]};
+  return std::string{'4', AnsiDigit(background)};
 }
 
 }  // namespace
@@ -35,13 +37,13 @@ std::string ColourPairSequence(int foreground, int background) {
   std::string back = BackgroundCode(background);
   if (back.empty()) return {};
   int fg = (foreground >= 1 && foreground <= 14) ? foreground : 15;
-  std::string sequence{kEsc, '[', fg >= 8 ? '1' : '0', ';', '3', kAnsiDigit[fg & 7], ';'};
+  std::string sequence{kEsc, '[', fg >= 8 ? '1' : '0', ';', '3', AnsiDigit(fg), ';'};
   return sequence + back + "m";
 }
 
 std::string SgrSequence(int foreground, int background) {
   int fg = foreground & 15;
-  std::string sequence{kEsc, '[', fg >= 8 ? '1' : '0', ';', '3', kAnsiDigit[fg & 7], ';'};
+  std::string sequence{kEsc, '[', fg >= 8 ? '1' : '0', ';', '3', AnsiDigit(fg), ';'};
   return sequence + BackgroundCode(background) + "m";
 }
 

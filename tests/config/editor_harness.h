@@ -10,6 +10,8 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/text_display.h"
+#include "support/fake_clock.h"
+#include "support/scripted_keyboard.h"
 
 namespace parly::config::testing {
 

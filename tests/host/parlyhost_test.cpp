@@ -6,6 +6,7 @@
 
 #include "door/startup/drop_file.h"
 #include "host/command.h"
+#include "host/program_paths.h"
 #include "shared/config_ra.h"
 #include "shared/door_config.h"
 #include "shared/exitinfo_bbs.h"
@@ -283,6 +284,22 @@ TEST_F(HostBoard, RunStartsTheDoorWithTheDropFileAndTheBoardsEnvironmentThenLogs
   EXPECT_NE(missing.err.find("cannot start the door"), std::string::npos) << missing.err;
   EXPECT_FALSE(shared::ReadUseronRecord(File("RA/USERON.BBS"), 2).inUse);
   ::unsetenv("PARLY_BIN");
+}
+
+// An installed parlyhost looks beside itself and then in the install prefix, never in a build tree;
+// the build tree is found the same way, its programs being in bin and its data in share/parly.
+TEST(ProgramPaths, SettingFirstThenBesideTheProgramThenTheInstallPrefix) {
+  TempDir tree;
+  tree.WriteFile("share/parly/LANGUAGE.CFG", "");
+  TempDir bare;
+  EXPECT_EQ(FindShareDirectory("/srv/parly", tree.Join("bin")), "/srv/parly");
+  EXPECT_EQ(FindShareDirectory(std::nullopt, tree.Join("bin")), tree.Join("share/parly"));
+  EXPECT_EQ(FindShareDirectory(std::nullopt, bare.Join("bin")), PARLY_SHARE_INSTALL_DIR);
+  EXPECT_EQ(FindShareDirectory(std::nullopt, ""), PARLY_SHARE_INSTALL_DIR);
+
+  EXPECT_EQ(FindDoorProgram("/opt/door/parly", tree.Join("bin")), "/opt/door/parly");
+  EXPECT_EQ(FindDoorProgram(std::nullopt, tree.Join("bin")), tree.Join("bin/parly"));
+  EXPECT_EQ(FindDoorProgram(std::nullopt, ""), "parly");
 }
 
 }  // namespace

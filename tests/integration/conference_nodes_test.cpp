@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "door/conference/useron_ply.h"
-#include "door_process.h"
 #include "shared/useron_bbs.h"
+#include "support/pty_program.h"
 #include "support/test_board.h"
 
 namespace parly::testing {
@@ -14,26 +16,36 @@ namespace {
 
 using door::conference::PresenceFile;
 
+// The real door on a pseudo-terminal of its own with the drop file, its terminal's text kept.
+std::unique_ptr<PtyProgram> StartDoor(const std::string& dropFile,
+                                      const std::vector<std::string>& environment) {
+  auto door = std::make_unique<PtyProgram>(
+      std::vector<std::string>{std::string(PARLY_BIN_DIR) + "/parly", dropFile},
+      TerminalEnvironment(environment));
+  door->KeepTranscript();
+  return door;
+}
+
 class ConferenceNodes : public ::testing::Test {
  protected:
   // Starts a caller on `node` (the caller's line on standard input and output) and takes them
   // through the opening screen into the conference.
-  DoorProcess& Enter(int node, const std::string& name) {
+  PtyProgram& Enter(int node, const std::string& name) {
     std::vector<std::string> env = board.Env();
     env.push_back("PARLY_CONSOLE=none");
-    doors.push_back(std::make_unique<DoorProcess>(board.Login(node, name, 1), env));
-    DoorProcess& door = *doors.back();
-    EXPECT_TRUE(door.WaitFor("[P1]")) << door.text();
+    doors.push_back(StartDoor(board.Login(node, name, 1), env));
+    PtyProgram& door = *doors.back();
+    EXPECT_TRUE(door.WaitFor("[P1]")) << door.transcript();
     door.Type("\r");
-    EXPECT_TRUE(door.WaitFor("[P16]")) << door.text();
-    EXPECT_TRUE(door.WaitFor("[P10]")) << door.text();
+    EXPECT_TRUE(door.WaitFor("[P16]")) << door.transcript();
+    EXPECT_TRUE(door.WaitFor("[P10]")) << door.transcript();
     return door;
   }
 
   // Types a line and waits for the answer that says it was handled.
-  static void Say(DoorProcess& door, const std::string& line, const std::string& answer) {
+  static void Say(PtyProgram& door, const std::string& line, const std::string& answer) {
     door.Type(line + "\r");
-    EXPECT_TRUE(door.WaitFor(answer)) << line << "\n" << door.text();
+    EXPECT_TRUE(door.WaitFor(answer)) << line << "\n" << door.transcript();
   }
 
   std::string Received(const std::string& header, const std::string& text) {
@@ -41,49 +53,49 @@ class ConferenceNodes : public ::testing::Test {
   }
 
   TestBoard board;
-  std::vector<std::unique_ptr<DoorProcess>> doors;
+  std::vector<std::unique_ptr<PtyProgram>> doors;
 };
 
 TEST_F(ConferenceNodes, PlainLineReachesOnlyTheSameChannel) {
-  DoorProcess& ann = Enter(1, "ann lee");
-  DoorProcess& bob = Enter(2, "BOB KING");
-  DoorProcess& cy = Enter(3, "cy");
+  PtyProgram& ann = Enter(1, "ann lee");
+  PtyProgram& bob = Enter(2, "BOB KING");
+  PtyProgram& cy = Enter(3, "cy");
   EXPECT_TRUE(ann.WaitFor("Bob King [P47]"));
   Say(cy, "/c 2", "[P49] 2.");
   Say(ann, "hello all", "[P12]");
-  EXPECT_TRUE(bob.WaitFor(Received("Ann Lee", "hello all"))) << bob.text();
+  EXPECT_TRUE(bob.WaitFor(Received("Ann Lee", "hello all"))) << bob.transcript();
   Say(bob, "/C 2", "[P49] 2.");
   Say(bob, "second", "[P12]");
-  EXPECT_TRUE(cy.WaitFor(Received("Bob King", "second"))) << cy.text();
-  EXPECT_EQ(cy.text().find("hello all"), std::string::npos);
+  EXPECT_TRUE(cy.WaitFor(Received("Bob King", "second"))) << cy.transcript();
+  EXPECT_EQ(cy.transcript().find("hello all"), std::string::npos);
   Say(ann, "anyone?", "[P11]");
 }
 
 TEST_F(ConferenceNodes, DirectedLineReachesEveryMemberWithYouForTheAddressee) {
-  DoorProcess& ann = Enter(1, "Ann");
-  DoorProcess& bob = Enter(2, "Bob");
-  DoorProcess& cy = Enter(3, "Cy");
+  PtyProgram& ann = Enter(1, "Ann");
+  PtyProgram& bob = Enter(2, "Bob");
+  PtyProgram& cy = Enter(3, "Cy");
   Say(ann, ".bo how are you", "[P65]");
-  EXPECT_TRUE(bob.WaitFor(Received("Ann, [P64] you", "how are you"))) << bob.text();
-  EXPECT_TRUE(cy.WaitFor(Received("Ann, [P64] Bob", "how are you"))) << cy.text();
-  EXPECT_TRUE(ann.WaitFor(Received("Ann, [P64] Bob", "how are you"))) << ann.text();
+  EXPECT_TRUE(bob.WaitFor(Received("Ann, [P64] you", "how are you"))) << bob.transcript();
+  EXPECT_TRUE(cy.WaitFor(Received("Ann, [P64] Bob", "how are you"))) << cy.transcript();
+  EXPECT_TRUE(ann.WaitFor(Received("Ann, [P64] Bob", "how are you"))) << ann.transcript();
   Say(ann, ".zed hi", "'ZED' [P45]");
 }
 
 TEST_F(ConferenceNodes, PrivateLineReachesOnlyTheAddressee) {
-  DoorProcess& ann = Enter(1, "Ann");
-  DoorProcess& bob = Enter(2, "Bob");
-  DoorProcess& cy = Enter(3, "Cy");
+  PtyProgram& ann = Enter(1, "Ann");
+  PtyProgram& bob = Enter(2, "Bob");
+  PtyProgram& cy = Enter(3, "Cy");
   Say(ann, "/bob just for you", "[P62]");
-  EXPECT_TRUE(bob.WaitFor(Received("Ann [P61]", "just for you"))) << bob.text();
+  EXPECT_TRUE(bob.WaitFor(Received("Ann [P61]", "just for you"))) << bob.transcript();
   Say(ann, "/cy and you", "[P62]");
-  EXPECT_TRUE(cy.WaitFor(Received("Ann [P61]", "and you"))) << cy.text();
-  EXPECT_EQ(cy.text().find("just for you"), std::string::npos);
+  EXPECT_TRUE(cy.WaitFor(Received("Ann [P61]", "and you"))) << cy.transcript();
+  EXPECT_EQ(cy.transcript().find("just for you"), std::string::npos);
   Say(ann, "/nobody hi", "'NOBODY' [P45]");
 }
 
 TEST_F(ConferenceNodes, HideAndBusyChangeBothFiles) {
-  DoorProcess& ann = Enter(1, "Ann");
+  PtyProgram& ann = Enter(1, "Ann");
   PresenceFile presence(board.semaphores);
   std::string useron = board.ra + "USERON.BBS";
   EXPECT_EQ(shared::ReadUseronRecord(useron, 1).attribute, 1);  // hidden from the board's list
@@ -102,26 +114,26 @@ TEST_F(ConferenceNodes, HideAndBusyChangeBothFiles) {
 }
 
 TEST_F(ConferenceNodes, ZapMakesTheTargetLeave) {
-  DoorProcess& ann = Enter(1, "Ann");
-  DoorProcess& bob = Enter(2, "Bob");
+  PtyProgram& ann = Enter(1, "Ann");
+  PtyProgram& bob = Enter(2, "Bob");
   Say(ann, "/Z bob", "[P60]");
   EXPECT_TRUE(board.dir.Exists("SEM/RAXIT2.10"));
-  EXPECT_EQ(bob.WaitForExit(), 0) << bob.text();
-  EXPECT_TRUE(ann.WaitFor("Bob [P51]")) << ann.text();
+  EXPECT_EQ(bob.WaitForExit(), 0) << bob.transcript();
+  EXPECT_TRUE(ann.WaitFor("Bob [P51]")) << ann.transcript();
   EXPECT_FALSE(PresenceFile(board.semaphores).Read(2).present());
   Say(ann, "/z nobody", "[P52]");
 }
 
 TEST_F(ConferenceNodes, ExitThenYesFreesTheRecordTellsTheOthersAndLogs) {
-  DoorProcess& ann = Enter(1, "Ann");
-  DoorProcess& bob = Enter(2, "Bob");
+  PtyProgram& ann = Enter(1, "Ann");
+  PtyProgram& bob = Enter(2, "Bob");
   Say(bob, " x ", "[P14]");
   bob.Type("n");
   EXPECT_TRUE(bob.WaitFor("[P16]"));
   Say(bob, "X", "[P14]");
   bob.Type("Y");
-  EXPECT_EQ(bob.WaitForExit(), 0) << bob.text();
-  EXPECT_TRUE(ann.WaitFor("Bob [P51]")) << ann.text();
+  EXPECT_EQ(bob.WaitForExit(), 0) << bob.transcript();
+  EXPECT_TRUE(ann.WaitFor("Bob [P51]")) << ann.transcript();
   door::conference::PresenceRecord freed = PresenceFile(board.semaphores).Read(2);
   EXPECT_EQ(freed.status, '0');
   EXPECT_EQ(freed.name(), "");
@@ -136,10 +148,10 @@ TEST(DoorStartUp, AMissingConfigurationFileGivesItsMessageAndExitCodeZero) {
     TestBoard board;
     std::string drop = board.Login(1, "Ann", 0);
     std::filesystem::remove(board.korva + file);
-    DoorProcess door(drop, board.Env());
-    EXPECT_TRUE(door.WaitFor(std::string("Cannot Find ") + file + " In '" + board.korva + "'."))
-        << door.text();
-    EXPECT_EQ(door.WaitForExit(), 0);
+    std::unique_ptr<PtyProgram> door = StartDoor(drop, board.Env());
+    EXPECT_TRUE(door->WaitFor(std::string("Cannot Find ") + file + " In '" + board.korva + "'."))
+        << door->transcript();
+    EXPECT_EQ(door->WaitForExit(), 0);
   }
 }
 

@@ -11,12 +11,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/console_shell.h"
+#include "platform/process_signals.h"
+#include "support/case_name.h"
 #include "support/temp_dir.h"
 
 namespace parly::platform {
@@ -159,23 +163,59 @@ TEST_F(PtyConsole, SmallTerminalShowsAMessageUntilItIsLargeEnough) {
   EXPECT_NE(ReadUntil("\x1b[2J").find("\x1b[2J"), std::string::npos);
 }
 
-TEST_F(PtyConsole, EndingSignalRestoresTheTerminalFirst) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      rlimit noCore{0, 0};
-      ::setrlimit(RLIMIT_CORE, &noCore);
-      TerminalConsole console(slave_, false);
-      ::raise(sig);
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
-    EXPECT_TRUE(SameModes(Modes(), original_)) << sig;
-    EXPECT_NE(ReadUntil("\x1b[?1049l").find("\x1b[?1049l"), std::string::npos) << sig;
+// Whether the signals are installed before or after the console opens makes no difference. A
+// signal that ends the program gives the terminal back first; a noted one leaves the console as it
+// is, and the program's end gives the terminal back. Signals are process-wide, so each case runs
+// in a child process of its own.
+struct SignalCase {
+  const char* name;
+  EndSignals ends;
+  bool installFirst;
+  int signal;
+  bool noted;  // the program goes on, the signal noted
+};
+
+const SignalCase kSignalCases[] = {
+    {"EditorTerminateInstalledFirst", EndSignals::kEndProgram, true, SIGTERM, false},
+    {"EditorHangupInstalledAfter", EndSignals::kEndProgram, false, SIGHUP, false},
+    {"DoorInterruptInstalledFirst", EndSignals::kEndCall, true, SIGINT, false},
+    {"DoorInterruptInstalledAfter", EndSignals::kEndCall, false, SIGINT, false},
+    {"DoorHangupInstalledFirst", EndSignals::kEndCall, true, SIGHUP, true},
+    {"DoorTerminateInstalledAfter", EndSignals::kEndCall, false, SIGTERM, true},
+};
+
+class ConsoleSignals : public PtyConsole, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(ConsoleSignals, GiveTheTerminalBackWhateverTheOrderOfInstalling) {
+  const SignalCase& c = GetParam();
+  constexpr int kNotedAndRaw = 7;
+  std::fflush(nullptr);  // the child's exit must not print this process's buffers again
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (c.installFirst) InstallSignals(c.ends);
+    TerminalConsole console(slave_, false);
+    if (!c.installFirst) InstallSignals(c.ends);
+    ::raise(c.signal);
+    const bool noted = c.signal == SIGHUP ? HangupSignalled() : TerminateRequested();
+    const bool raw = (Modes().c_lflag & ICANON) == 0;
+    // The end of the program, without a Close, gives the terminal back.
+    std::exit(noted && raw ? kNotedAndRaw : 1);
   }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  if (c.noted) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kNotedAndRaw) << status;
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+  }
+  EXPECT_TRUE(SameModes(Modes(), original_));
+  EXPECT_NE(ReadUntil("\x1b[?1049l").find("\x1b[?1049l"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(PtyConsole, ConsoleSignals, ::testing::ValuesIn(kSignalCases),
+                         parly::testing::CaseName());
 
 TEST_F(PtyConsole, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   const pid_t pid = ::fork();
@@ -183,6 +223,7 @@ TEST_F(PtyConsole, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     // A group of its own whose parent (this test) is in the same session: a stop signal is
     // discarded in an orphaned group, which this test's own group may be when run detached.
     ::setpgid(0, 0);
+    InstallSignals(EndSignals::kEndProgram);
     TerminalConsole console(slave_, false);
     for (;;) ::pause();
   }
@@ -219,8 +260,10 @@ TEST_F(PtyConsole, ShellRunsOnTheConsoleInItsOwnModes) {
            "echo shell-done\n";
   }
   ::chmod(script.c_str(), 0755);
-  TerminalConsole console(slave_, false);
-  EXPECT_TRUE(RunOnConsole(console, {"/nonexistent/command.com", script}));
+  // The first of the console's shells that starts is the one.
+  TerminalConsole console(
+      slave_, false, ConsoleSettings{CursorDialect::kXterm, {"/nonexistent/command.com", script}});
+  EXPECT_TRUE(RunShell(&console));
   const std::string shown = ReadUntil("shell-done");
   EXPECT_NE(shown.find("icanon echo shell-done"), std::string::npos) << shown;
   EXPECT_EQ(Modes().c_lflag & (ECHO | ICANON), 0u);
@@ -234,63 +277,46 @@ TEST_F(PtyConsole, NoShellThatStartsIsReportedAndTheConsoleTakenBack) {
   EXPECT_FALSE(RunShell(nullptr));
 }
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
+TEST(ConsoleSettings, ShellsAreComspecThenShellThenBinShAndTermChoosesTheCursor) {
+  struct Case {
+    ConsoleEnvironment environment;
+    std::vector<std::string> shells;
+    CursorDialect dialect;
+  };
+  const Case kCases[] = {
+      {{std::nullopt, "xterm-256color", "/usr/bin/dash", "/bin/bash"},
+       {"/usr/bin/dash", "/bin/bash", "/bin/sh"},
+       CursorDialect::kXterm},
+      {{std::nullopt, "linux", std::nullopt, "/bin/bash"},
+       {"/bin/bash", "/bin/sh"},
+       CursorDialect::kLinuxConsole},
+      {{}, {"/bin/sh"}, CursorDialect::kXterm},
+  };
+  for (const Case& c : kCases) {
+    const ConsoleSettings settings = ConsoleSettingsFrom(c.environment);
+    EXPECT_EQ(settings.shells, c.shells);
+    EXPECT_EQ(settings.dialect, c.dialect) << c.environment.term.value_or("(no TERM)");
   }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-TEST(ConsoleShell, ComspecComesFirstThenShellThenBinSh) {
-  {
-    ScopedEnv comspec("COMSPEC", "/usr/bin/dash");
-    ScopedEnv shell("SHELL", "/bin/bash");
-    EXPECT_EQ(ShellCandidates(),
-              (std::vector<std::string>{"/usr/bin/dash", "/bin/bash", "/bin/sh"}));
-  }
-  ScopedEnv comspec("COMSPEC", nullptr);
-  ScopedEnv shell("SHELL", "");
-  EXPECT_EQ(ShellCandidates(), std::vector<std::string>{"/bin/sh"});
 }
 
 TEST_F(PtyConsole, DoorConsoleFollowsParlyConsole) {
   char name[256];
   ASSERT_EQ(::ttyname_r(slave_, name, sizeof name), 0);
+  const auto named = [](const char* device) {
+    ConsoleEnvironment environment;
+    environment.device = device;
+    return environment;
+  };
+  EXPECT_EQ(OpenDoorConsole(false, named("none")), nullptr);
   {
-    ScopedEnv env("PARLY_CONSOLE", "none");
-    EXPECT_EQ(OpenDoorConsole(false), nullptr);
-  }
-  {
-    ScopedEnv env("PARLY_CONSOLE", name);
-    auto console = OpenDoorConsole(true);
+    auto console = OpenDoorConsole(true, named(name));
     ASSERT_NE(console, nullptr);
     EXPECT_EQ(Modes().c_lflag & ICANON, 0u);
   }
   EXPECT_TRUE(SameModes(Modes(), original_));
-  {
-    ScopedEnv env("PARLY_CONSOLE", nullptr);
-    EXPECT_EQ(OpenDoorConsole(true), nullptr);
-  }
-  ScopedEnv env("PARLY_CONSOLE", "/nonexistent/tty9");
+  EXPECT_EQ(OpenDoorConsole(true, {}), nullptr);
   try {
-    OpenDoorConsole(false);
+    OpenDoorConsole(false, named("/nonexistent/tty9"));
     ADD_FAILURE() << "no error for a missing console device";
   } catch (const ConsoleError& e) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent/tty9"), std::string::npos);

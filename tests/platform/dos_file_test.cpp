@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "platform/dos_path.h"
 #include "support/temp_dir.h"
@@ -41,6 +43,17 @@ TEST(DosPath, DriveLettersMapThroughTheEnvironment) {
   EXPECT_EQ(ResolvePath("c:\\bbs\\config.ra"), dir.path() + "BBS/CONFIG.RA");
   ::unsetenv("PARLY_DRIVE_Q");
   EXPECT_EQ(CodeOf([] { ResolvePath("Q:\\X"); }), DosError::kPathNotFound);
+}
+
+TEST(DosPath, DriveLettersMapThroughTheMappingGiven) {
+  TempDir dir;
+  dir.WriteFile("BBS/CONFIG.RA", "x");
+  const DriveMapping drives = [&dir](char letter) -> std::optional<std::string> {
+    if (letter == 'D') return dir.path();
+    return std::nullopt;
+  };
+  EXPECT_EQ(ResolvePath("d:\\bbs\\config.ra", drives), dir.path() + "BBS/CONFIG.RA");
+  EXPECT_EQ(CodeOf([&] { ResolvePath("C:\\BBS\\CONFIG.RA", drives); }), DosError::kPathNotFound);
 }
 
 TEST(DosPath, TrailingBackslashIsAddedOnce) {

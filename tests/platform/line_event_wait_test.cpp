@@ -8,9 +8,12 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <string>
 #include <thread>
 
-#include "platform/line_signals.h"
+#include "platform/process_signals.h"
+#include "platform/unique_fd.h"
 #include "support/case_name.h"
 #include "support/temp_dir.h"
 
@@ -96,37 +99,35 @@ TEST(SystemEventWait, OnlyFinishedFilesItWantsEndTheWait) {
 
 TEST(SystemEventWait, NothingHappeningEndsByTheTimeout) {
   TempDir dir;
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
+  std::optional<Pipe> pipe = MakePipe(0);
+  ASSERT_TRUE(pipe);
   SystemEventWait wait;
   wait.WatchDirectory(dir.path());
-  wait.AddFd(fds[0]);
+  wait.AddFd(pipe->read.get());
   EXPECT_EQ(wait.WaitForEvent(milliseconds(30)), WakeReason::kTimeout);
-  ::close(fds[0]);
-  ::close(fds[1]);
 }
 
 TEST(SystemEventWait, InputWakesAndAHungUpDescriptorWakesOnlyOnce) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
+  std::optional<Pipe> pipe = MakePipe(0);
+  ASSERT_TRUE(pipe);
   SystemEventWait wait;
-  wait.AddFd(fds[0]);
-  ASSERT_EQ(::write(fds[1], "k", 1), 1);
+  wait.AddFd(pipe->read.get());
+  ASSERT_EQ(::write(pipe->write.get(), "k", 1), 1);
   EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kInput);
   EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kInput);  // still unread
   char c;
-  ASSERT_EQ(::read(fds[0], &c, 1), 1);
-  ::close(fds[1]);
+  ASSERT_EQ(::read(pipe->read.get(), &c, 1), 1);
+  pipe->write.Reset();
   EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kInput);
   EXPECT_EQ(wait.WaitForEvent(milliseconds(0)), WakeReason::kTimeout);
-  ::close(fds[0]);
 }
 
 TEST(SystemEventWait, AnUnwatchableDirectoryIsPolledAtTheInterval) {
-  SystemEventWait wait;
+  EXPECT_EQ(SystemEventWait().pollInterval(), kDefaultPollInterval);
+  SystemEventWait wait(PollIntervalSetting("20"));
   wait.WatchDirectory("/nonexistent/semaphores");
   EXPECT_TRUE(wait.directoryPolled());
-  EXPECT_EQ(wait.pollInterval(), kDefaultPollInterval);
+  EXPECT_EQ(wait.pollInterval(), milliseconds(20));
   EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kTimeout);  // ends at the interval
 }
 
@@ -141,12 +142,12 @@ TEST(SystemEventWait, NetworkFileSystemsAreKnownByTheirType) {
 }
 
 TEST(SystemEventWait, PollIntervalSettingTakesWholeMillisecondsInRange) {
-  const std::pair<const char*, int> kSettings[] = {
-      {nullptr, 100}, {"", 100},      {"250", 250},  {"1", 1},    {"60000", 60000},
-      {"0", 100},     {"60001", 100}, {"12ms", 100}, {"-5", 100}, {"99999999999999", 100},
+  const std::pair<std::optional<std::string>, int> kSettings[] = {
+      {std::nullopt, 100}, {"", 100},      {"250", 250},  {"1", 1},    {"60000", 60000},
+      {"0", 100},          {"60001", 100}, {"12ms", 100}, {"-5", 100}, {"99999999999999", 100},
   };
   for (const auto& [text, ms] : kSettings) {
-    EXPECT_EQ(PollIntervalSetting(text), milliseconds(ms)) << (text ? text : "(unset)");
+    EXPECT_EQ(PollIntervalSetting(text), milliseconds(ms)) << text.value_or("(unset)");
   }
 }
 
@@ -155,8 +156,10 @@ TEST(LineSignalsDeathTest, HangupAndTerminateAreNotedAndWakeAWait) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        InstallLineSignals();
-        InstallLineSignals();
+        // A later call changes what SIGHUP and SIGTERM do; the same call again changes nothing.
+        InstallSignals(EndSignals::kEndProgram);
+        InstallSignals(EndSignals::kEndCall);
+        InstallSignals(EndSignals::kEndCall);
         if (HangupSignalled() || TerminateRequested()) std::_Exit(10);
         SystemEventWait wait;
         std::thread sender([] {

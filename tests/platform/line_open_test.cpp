@@ -95,7 +95,7 @@ TEST(LinePlan, TelnetIsOnUnlessTheSettingIsZero) {
 }
 
 TEST(LocalLine, OpensNothingAndReportsNothing) {
-  auto line = OpenCallerLine({"0"});
+  auto line = OpenCallerLine({"0"}, {});
   EXPECT_EQ(line->kind(), LineKind::kLocal);
   line->Send("hello");
   EXPECT_FALSE(line->CharsWaiting());

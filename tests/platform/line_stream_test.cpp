@@ -7,10 +7,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/line_device.h"
 #include "platform/line_open.h"
+#include "platform/process_signals.h"
+#include "platform/unique_fd.h"
 
 namespace parly::platform {
 namespace {
@@ -22,16 +25,12 @@ struct SocketPair {
   SocketPair() {
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0) {
-      line = fds[0];
-      peer = fds[1];
+      lineEnd_.Reset(line = fds[0]);
+      peerEnd_.Reset(peer = fds[1]);
     }
   }
-  ~SocketPair() {
-    if (line >= 0) ::close(line);
-    ClosePeer();
-  }
   void ClosePeer() {
-    if (peer >= 0) ::close(peer);
+    peerEnd_.Reset();
     peer = -1;
   }
   void PeerWrite(const std::string& bytes) const {
@@ -45,6 +44,9 @@ struct SocketPair {
     while ((n = ::recv(peer, buf, sizeof buf, MSG_DONTWAIT)) > 0) out.append(buf, n);
     return out;
   }
+
+ private:
+  UniqueFd lineEnd_, peerEnd_;
 };
 
 std::string ReadAll(CallerLine& line) {
@@ -89,13 +91,12 @@ TEST(StreamLine, TelnetOffPassesEveryByteBothWays) {
 }
 
 TEST(StreamLine, PipeWhoseWriterClosesLosesCarrierAfterTheLastByte) {
-  int in[2], out[2];
-  ASSERT_EQ(::pipe(in), 0);
-  ASSERT_EQ(::pipe(out), 0);
+  std::optional<Pipe> in = MakePipe(0), out = MakePipe(0);
+  ASSERT_TRUE(in && out);
   {
-    StreamLine line(in[0], out[1], {});
-    ASSERT_EQ(::write(in[1], "ok", 2), 2);
-    ::close(in[1]);
+    StreamLine line(in->read.get(), out->write.get(), {});
+    ASSERT_EQ(::write(in->write.get(), "ok", 2), 2);
+    in->write.Reset();
     EXPECT_EQ(line.ReadChar(), 'o');
     EXPECT_EQ(line.ReadChar(), 'k');
     EXPECT_TRUE(line.CarrierLost());
@@ -104,14 +105,12 @@ TEST(StreamLine, PipeWhoseWriterClosesLosesCarrierAfterTheLastByte) {
     EXPECT_EQ(line.ReadChar(), 0);
     EXPECT_EQ(line.PollFd(), -1);
     line.Close();
-    EXPECT_EQ(::fcntl(in[0], F_GETFL) & O_NONBLOCK, 0);  // the board's descriptor given back
+    EXPECT_EQ(::fcntl(in->read.get(), F_GETFL) & O_NONBLOCK, 0);  // the board's descriptor back
   }
-  ::close(in[0]);
-  ::close(out[0]);
-  ::close(out[1]);
 }
 
 TEST(StreamLine, SendToAPeerThatHasGoneNeitherBlocksNorEndsTheProgram) {
+  InstallSignals(EndSignals::kEndProgram);  // as every program does first: SIGPIPE is ignored
   const std::string big(1 << 20, 'x');
   {  // a socket whose peer closed
     SocketPair pair;
@@ -122,15 +121,13 @@ TEST(StreamLine, SendToAPeerThatHasGoneNeitherBlocksNorEndsTheProgram) {
     EXPECT_TRUE(line.CarrierLost());
   }
   {  // a pipe whose reader closed: a broken pipe, not SIGPIPE
-    int in[2], out[2];
-    ASSERT_EQ(::pipe(in), 0);
-    ASSERT_EQ(::pipe(out), 0);
-    StreamLine line(in[0], out[1], {});
-    ::close(out[0]);
+    std::optional<Pipe> in = MakePipe(0), out = MakePipe(0);
+    ASSERT_TRUE(in && out);
+    StreamLine line(in->read.get(), out->write.get(), {});
+    out->read.Reset();
     line.Send(big);
     EXPECT_TRUE(line.CarrierLost());
     line.Close();
-    for (int fd : {in[0], in[1], out[1]}) ::close(fd);
   }
 }
 
@@ -175,18 +172,17 @@ TEST(StreamLine, PurgeReceiveDropsWhatIsWaiting) {
 struct Pty {
   int master = -1, slave = -1;
   Pty() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    masterEnd_.Reset(master = ::posix_openpt(O_RDWR | O_NOCTTY));
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
-    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  }
-  ~Pty() {
-    if (slave >= 0) ::close(slave);
-    CloseMaster();
+    slaveEnd_.Reset(slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY));
   }
   void CloseMaster() {
-    if (master >= 0) ::close(master);
+    masterEnd_.Reset();
     master = -1;
   }
+
+ private:
+  UniqueFd masterEnd_, slaveEnd_;
 };
 
 enum class Kind { kStream, kDevice };

@@ -14,6 +14,9 @@
 #include "platform/keyboard.h"
 #include "platform/text_display.h"
 #include "support/ansi_text.h"
+#include "support/fake_clock.h"
+#include "support/scripted_keyboard.h"
+#include "support/scripted_line.h"
 #include "support/test_board.h"
 
 namespace parly::testing {

@@ -54,10 +54,22 @@ class LocalScreen {
   const uint8_t* Pending(const uint8_t* p, const uint8_t* end);
   const uint8_t* SequenceBody(const uint8_t* p, const uint8_t* end);
   const uint8_t* AvatarCode(const uint8_t* p, const uint8_t* end);
-  void StartSequence();
+  // Both inline: the byte machine and its fast path call them for every sequence.
+  void StartSequence() {
+    state_ = State::kSequence;
+    number_ = 0;
+    digitSeen_ = false;
+    parameterCount_ = 0;
+    parameters_.fill(1);
+  }
+  // An empty parameter is skipped: ESC [;5H stores only the 5, so it is the first parameter.
+  void StoreParameter() {
+    if (digitSeen_ && parameterCount_ < kMaxParameters) parameters_[parameterCount_++] = number_;
+    number_ = 0;
+    digitSeen_ = false;
+  }
   void Normal(uint8_t byte);
   void Sequence(uint8_t byte);
-  void StoreParameter();
   void SetGraphicRendition();
   void AvatarCommand(uint8_t byte);
   void AvatarCollect(uint8_t byte);

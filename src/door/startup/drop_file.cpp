@@ -1,26 +1,22 @@
 #include "door/startup/drop_file.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 
 #include "door/startup/drop_readers.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/parse_decimal.h"
+#include "platform/process_environment.h"
 #include "shared/number_text.h"
 
 namespace parly::door::startup {
 
 namespace {
 
-constexpr unsigned long kMaxNode = 65535;
+constexpr unsigned kMaxNode = 65535;
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
+using platform::AsciiUpper;
 
 bool Contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
@@ -66,13 +62,14 @@ std::string NodeValue(std::string_view digits) {
   size_t first = digits.find_first_not_of('0');
   if (first == std::string_view::npos) return {};
   std::string_view significant = digits.substr(first);
-  if (significant.size() > 5 || std::stoul(std::string(significant)) > kMaxNode) return {};
+  std::optional<unsigned> value = platform::ParseDecimal<unsigned>(significant);
+  if (!value || *value > kMaxNode) return {};
   return std::string(significant);
 }
 
 // The digits between DORINFO and .DEF in the file name (DORINFO3.DEF -> "3"), or empty.
 std::string DorinfoNameDigits(std::string_view path) {
-  std::string name = Upper(path).substr(platform::DirectoryPart(path).size());
+  std::string name = AsciiUpper(path).substr(platform::DirectoryPart(path).size());
   constexpr std::string_view kStart = "DORINFO";
   constexpr std::string_view kEnd = ".DEF";
   if (!name.starts_with(kStart) || !name.ends_with(kEnd) ||
@@ -133,7 +130,7 @@ std::string_view DropFileKindName(DropFileKind kind) {
 }
 
 DropFileKind DropFileKindOfName(std::string_view path) {
-  std::string upper = Upper(path);
+  std::string upper = AsciiUpper(path);
   DropFileKind kind = DropFileKind::kUnrecognised;
   for (const KindTest& test : kKindTests) {
     if (test.matches(upper)) kind = test.kind;
@@ -151,7 +148,7 @@ DropFileKind DetectDropFileKind(std::string_view path) {
 }
 
 DropFileResult ReadDropFile(std::string_view path, std::string_view parlyNode) {
-  const std::string upperPath = Upper(path);
+  const std::string upperPath = AsciiUpper(path);
   const DropFileKind kind = DetectDropFileKind(path);
   if (kind == DropFileKind::kUnrecognised) {
     return NotRecognised(
@@ -216,8 +213,7 @@ DropFileResult ReadDropFile(std::string_view path, std::string_view parlyNode) {
 }
 
 DropFileResult ReadDropFile(std::string_view path) {
-  const char* node = std::getenv("PARLY_NODE");
-  return ReadDropFile(path, node != nullptr ? node : "");
+  return ReadDropFile(path, platform::EnvironmentValue("PARLY_NODE").value_or(""));
 }
 
 std::string DropDirectory(std::string_view path) {

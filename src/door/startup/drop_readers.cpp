@@ -1,9 +1,9 @@
 #include "door/startup/drop_readers.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
+#include "platform/ascii_case.h"
 #include "shared/number_text.h"
 
 namespace parly::door::startup {
@@ -21,11 +21,7 @@ std::string AnsiFlag(bool ansi) {
 // Flag words compare without regard to case or surrounding blanks: boards write "TRUE", "True"
 // and "true" alike.
 bool Is(const std::string& line, std::string_view word) {
-  std::string value = shared::TrimBlanks(line);
-  return value.size() == word.size() &&
-         std::equal(value.begin(), value.end(), word.begin(), [](char a, char b) {
-           return std::toupper(static_cast<unsigned char>(a)) == b;
-         });
+  return platform::AsciiEqualNoCase(shared::TrimBlanks(line), word);
 }
 
 // The last character of a port line such as COM2; a trailing colon or blanks (COM2:) do not count.

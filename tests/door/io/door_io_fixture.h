@@ -16,6 +16,9 @@
 #include "platform/event_wait.h"
 #include "platform/keyboard.h"
 #include "platform/text_display.h"
+#include "support/fake_clock.h"
+#include "support/scripted_keyboard.h"
+#include "support/scripted_line.h"
 
 namespace parly::door::io::testing {
 

@@ -1,0 +1,75 @@
+#include "options.h"
+
+#include <unistd.h>
+
+#include <optional>
+#include <sstream>
+
+#include "host_board.h"
+#include "platform/parse_decimal.h"
+
+namespace parly::bench {
+
+const char kUsage[] =
+    "usage: parly_multinode [--nodes 2,16,64] [--seconds 20] [--idle 20]\n"
+    "                       [--interval-ms 200] [--bin DIR] [--dir PARENT] [--transcripts DIR]\n"
+    "  Starts N real doors (DIR/parly, boards made by DIR/parlyhost under PARENT) for each N\n"
+    "  and prints a Markdown table of delivery latency, throughput, losses and CPU.\n"
+    "  --transcripts DIR keeps what every terminal showed in DIR/<N>-node<k>.txt.\n";
+
+namespace {
+
+int Number(const std::string& text, const char* what) {
+  const std::optional<int> value = platform::ParseDecimal<int>(text);
+  if (!value || *value < 1) {
+    throw HarnessError{std::string(what) + " wants a positive number, not \"" + text + "\""};
+  }
+  return *value;
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string flag = argv[i];
+    if (flag == "--help" || flag == "-h") {
+      o.help = true;
+      return o;
+    }
+    if (i + 1 >= argc) throw HarnessError{flag + " wants a value\n" + kUsage};
+    std::string value = argv[++i];
+    if (flag == "--nodes") {
+      o.nodes.clear();
+      std::istringstream in(value);
+      for (std::string n; std::getline(in, n, ',');) o.nodes.push_back(Number(n, "--nodes"));
+    } else if (flag == "--seconds") {
+      o.loadSeconds = Number(value, "--seconds");
+    } else if (flag == "--idle") {
+      o.idleSeconds = Number(value, "--idle");
+    } else if (flag == "--interval-ms") {
+      o.intervalMs = Number(value, "--interval-ms");
+    } else if (flag == "--bin") {
+      o.bin = value;
+    } else if (flag == "--dir") {
+      o.parent = value;
+    } else if (flag == "--transcripts") {
+      o.transcripts = value;
+    } else {
+      throw HarnessError{"unknown option " + flag + "\n" + kUsage};
+    }
+  }
+  return o;
+}
+
+void CheckPrograms(const Options& o) {
+  for (const char* name : {"parlyhost", "parly"}) {
+    std::string path = o.bin + "/" + name;
+    if (::access(path.c_str(), X_OK) != 0) {
+      throw HarnessError{path + " is missing or not executable: build " + name +
+                         " first (or name its directory with --bin DIR)"};
+    }
+  }
+}
+
+}  // namespace parly::bench

@@ -1,0 +1,35 @@
+// One run of the load harness: N real doors on pseudo-terminals sharing one board, taken into the
+// conference, left idle, then saying lines at a steady rate; what it measured.
+#pragma once
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "delivery_ledger.h"
+#include "options.h"
+
+namespace parly::bench {
+
+// Ctrl-C or a terminate request: the current run stops early, cleans up and reports.
+extern volatile std::sig_atomic_t gStop;
+
+struct RunResult {
+  int nodes = 0;
+  DeliverySummary deliveries;
+  double idleCpuPerMinute = 0;      // CPU seconds per idle door per minute, mean
+  double idleCpuPerMinuteMax = 0;   // the busiest idle door
+  double idleWakeupsPerSecond = 0;  // per idle door
+  double loadCorePercent = 0;       // per door while the lines flowed
+  double loadWakeupsPerSecond = 0;  // per door while the lines flowed
+  double maxSendLagMs = 0;          // Enter behind its schedule, worst case
+  double harnessCorePercent = 0;    // the harness itself while the lines flowed
+  int64_t unheard = 0;              // a sender was told nobody heard it
+  std::vector<std::string> faults;
+  bool measured = false;
+};
+
+// Starts `nodes` doors on a fresh board, measures them and ends them again.
+RunResult MeasureNodes(const Options& options, int nodes);
+
+}  // namespace parly::bench

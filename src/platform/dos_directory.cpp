@@ -1,0 +1,53 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+
+namespace parly::platform {
+
+namespace fs = std::filesystem;
+
+std::optional<std::vector<std::string>> ListDirectory(std::string_view dosDir) {
+  std::string dir;
+  try {
+    dir = dosDir.empty() ? std::string(".") : ResolvePath(dosDir);
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
+  std::error_code error;
+  fs::directory_iterator entries(dir, error);
+  if (error) return std::nullopt;
+  std::vector<std::string> names;
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    names.push_back(entries->path().filename().string());
+  }
+  return names;
+}
+
+bool FileExists(std::string_view dosPathPattern) {
+  try {
+    std::string dir = DirectoryPart(dosPathPattern);
+    std::string pattern(dosPathPattern.substr(dir.size()));
+    if (pattern.empty()) return false;
+    if (pattern.find_first_of("*?") == std::string::npos) {
+      std::string path = ResolvePath(dosPathPattern);
+      struct stat st;
+      return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    }
+    std::error_code error;
+    fs::directory_iterator entries(dir.empty() ? "." : ResolvePath(dir), error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+      if (!WildcardMatch(pattern, entries->path().filename().string())) continue;
+      struct stat st;
+      if (::stat(entries->path().c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return true;
+    }
+    return false;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+}  // namespace parly::platform

@@ -1,0 +1,97 @@
+#include <cstring>
+
+#include "platform/dos_file.h"
+
+namespace parly::platform {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+}  // namespace
+
+TextReader::TextReader(std::string_view dosPath, ShareMode share)
+    : file_(DosFile::Open(dosPath, OpenFor::kInput, share)) {}
+
+bool TextReader::Fill() {
+  if (ended_) return false;
+  uint8_t chunk[4096];
+  size_t got = file_.ReadAt(offset_, chunk);
+  if (got == 0) {
+    ended_ = true;
+    return false;
+  }
+  offset_ += got;
+  buffer_.erase(0, pos_);
+  pos_ = 0;
+  const char* bytes = reinterpret_cast<const char*>(chunk);
+  const void* z = std::memchr(bytes, kCtrlZ, got);
+  if (z != nullptr) {
+    got = static_cast<size_t>(static_cast<const char*>(z) - bytes);
+    ended_ = true;
+  }
+  buffer_.append(bytes, got);
+  return true;
+}
+
+std::optional<std::string> TextReader::ReadLine() {
+  for (;;) {
+    size_t lf = buffer_.find('\n', pos_);
+    if (lf != std::string::npos) {
+      std::string line = buffer_.substr(pos_, lf - pos_);
+      pos_ = lf + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+    if (!Fill()) break;
+  }
+  if (pos_ >= buffer_.size()) return std::nullopt;
+  std::string line = buffer_.substr(pos_);
+  pos_ = buffer_.size();
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string TextReader::ReadLineOrThrow() {
+  std::optional<std::string> line = ReadLine();
+  if (!line) throw FileError(DosError::kInputPastEnd, file_.path());
+  return *line;
+}
+
+std::vector<std::string> ReadAllLines(std::string_view dosPath, ShareMode share) {
+  TextReader reader(dosPath, share);
+  std::vector<std::string> lines;
+  while (std::optional<std::string> line = reader.ReadLine()) lines.push_back(std::move(*line));
+  return lines;
+}
+
+void AppendLines(std::string_view dosPath, const std::vector<std::string>& lines, ShareMode share) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  // A reader takes its file over by renaming it; an append that opened the old file just before
+  // is made again to the new one. A file that is taken away round after round counts as held by
+  // another process: appending to a file already taken would lose the lines.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    DosFile file = DosFile::Open(dosPath, OpenFor::kAppend, share);
+    if (file.StillAtPath()) {
+      file.Append(text);
+      return;
+    }
+  }
+  throw FileError(DosError::kPermissionDenied, std::string(dosPath), "taken over while appending");
+}
+
+void WriteLines(std::string_view dosPath, const std::vector<std::string>& lines, ShareMode share) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  DosFile file = DosFile::Open(dosPath, OpenFor::kOutput, share);
+  file.Append(text);
+}
+
+}  // namespace parly::platform
