@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   parly::fuzz::Require(wholeKeys == byteKeys, "keys fed whole and byte by byte agree");
   parly::fuzz::Require(wholeKeys == pieceKeys, "keys fed whole and in two pieces agree");
-  parly::fuzz::Require(whole.deadline() == bytes.deadline() && whole.deadline() == pieces.deadline(),
-                       "the same input leaves the same wait");
+  parly::fuzz::Require(
+      whole.deadline() == bytes.deadline() && whole.deadline() == pieces.deadline(),
+      "the same input leaves the same wait");
 
   if (std::optional<KeyDecoder::Time> deadline = whole.deadline()) {
     whole.Expire(*deadline, wholeKeys);

@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parly::fuzz::Require(whole == pieces, "input received whole and in two reads agrees");
   for (int option = 0; option < 256; ++option) {
     const auto o = static_cast<uint8_t>(option);
-    parly::fuzz::Require(one.LocalEnabled(o) == two.LocalEnabled(o) &&
-                             one.RemoteEnabled(o) == two.RemoteEnabled(o),
-                         "input received whole and in two reads leaves the same options");
+    parly::fuzz::Require(
+        one.LocalEnabled(o) == two.LocalEnabled(o) && one.RemoteEnabled(o) == two.RemoteEnabled(o),
+        "input received whole and in two reads leaves the same options");
   }
 
   // Carriage returns are the filter's own business (CR LF is one CR); every other byte the door
