@@ -108,7 +108,7 @@ void RunActionsEditor(EditorIo& io, std::string_view actionsPath) {
   for (const FieldLabel& f : kFields) d.PutText(f.row, kLabelColumn, f.label, palette::kText);
   d.PutText(kNormalRow, kLabelColumn, ":", palette::kText);
   d.PutText(kDirectedRow, kLabelColumn, ":", palette::kText);
-  std::vector<ActionRecord> actions = shared::LoadActions(actionsPath);
+  std::vector<ActionRecord> actions = shared::LoadActions(actionsPath).records;
   BrowseRecords(
       io, actions, shared::kMaxActions,
       [&](const ActionRecord& action, int current, int count) {

@@ -72,7 +72,7 @@ PromptWindow MoveWindow(PromptWindow w, const platform::KeyEvent& k, int count) 
 void RunLanguageEditor(EditorIo& io, std::string_view languagePath) {
   auto& d = io.display;
   d.Clear(palette::kPlain);
-  std::vector<PromptRecord> prompts = shared::ReadPromptRecords(languagePath);
+  std::vector<PromptRecord> prompts = shared::ReadPromptRecords(languagePath).records;
   const int count = static_cast<int>(prompts.size());
   PromptWindow w;
   DrawFrame(d);

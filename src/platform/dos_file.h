@@ -64,10 +64,10 @@ class RecordFile {
  public:
   RecordFile(std::string_view dosPath, size_t recordSize, ShareMode share = ShareMode::kDenyNone);
 
-  // Reads record n into out (recordSize bytes). Returns false when the file ended before the
-  // record was whole; the missing bytes are then zeros. Record 0 throws FileError 63.
-  bool Read(uint32_t n, std::span<uint8_t> out);
-  std::vector<uint8_t> Read(uint32_t n, bool* whole = nullptr);
+  // Reads record n into out (recordSize bytes) and returns how many of its bytes the file holds:
+  // fewer than recordSize when the file ends inside or before it, the missing bytes then zeros.
+  // Record 0 throws FileError 63.
+  size_t Read(uint32_t n, std::span<uint8_t> out);
   void Write(uint32_t n, std::span<const uint8_t> bytes);
   // Cuts the file to exactly `count` records.
   void Truncate(uint32_t count);
@@ -79,12 +79,6 @@ class RecordFile {
   DosFile file_;
   size_t recordSize_;
 };
-
-// Reads records 1, 2, 3 ... until a read comes back short, at most `limit` of them.
-// `overflow` (when given) is set when the file held more whole records than `limit`.
-std::vector<std::vector<uint8_t>> ReadAllRecords(std::string_view dosPath, size_t recordSize,
-                                                 size_t limit, ShareMode share,
-                                                 bool* overflow = nullptr);
 
 // A text file read line by line: CR LF or LF alone end a line, a Ctrl-Z byte ends the file,
 // and a last line without a line end still counts.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/dos_file.h"
-
 namespace parly::shared {
 namespace {
 
@@ -19,17 +17,18 @@ bool SameWord(std::string_view a, std::string_view b) {
          });
 }
 
+using ActionsFile =
+    TypedRecordFile<ActionRecord, kActionRecordSize, DecodeActionRecord, EncodeActionRecord>;
+
 }  // namespace
 
-ActionRecord DecodeActionRecord(Bytes input) {
-  std::array<uint8_t, kActionRecordSize> bytes{};
-  std::copy_n(input.begin(), std::min(input.size(), kActionRecordSize), bytes.begin());
+ActionRecord DecodeActionRecord(const PaddedRecord<kActionRecordSize>& bytes) {
   return {GetCounted(bytes, kWord, kWordWidth), GetCounted(bytes, kNormalText, kTextWidth),
           GetCounted(bytes, kDirectedText, kTextWidth), GetU8(bytes, kColor)};
 }
 
-std::array<uint8_t, kActionRecordSize> EncodeActionRecord(const ActionRecord& record) {
-  std::array<uint8_t, kActionRecordSize> bytes{};
+PaddedRecord<kActionRecordSize> EncodeActionRecord(const ActionRecord& record) {
+  PaddedRecord<kActionRecordSize> bytes;
   PutCounted(bytes, kWord, kWordWidth, record.word);
   PutCounted(bytes, kNormalText, kTextWidth, record.normalText);
   PutCounted(bytes, kDirectedText, kTextWidth, record.directedText);
@@ -38,30 +37,20 @@ std::array<uint8_t, kActionRecordSize> EncodeActionRecord(const ActionRecord& re
 }
 
 std::optional<ActionRecord> FindAction(std::string_view dosPath, std::string_view word) {
-  platform::RecordFile file(dosPath, kActionRecordSize, platform::ShareMode::kDenyNone);
+  ActionsFile file(dosPath);
   if (word.empty()) return std::nullopt;
-  std::array<uint8_t, kActionRecordSize> bytes;
-  for (uint32_t n = 1; file.Read(n, bytes); ++n) {
-    ActionRecord record = DecodeActionRecord(bytes);
-    if (SameWord(record.word, word)) return record;
+  for (uint32_t n = 1; std::optional<ActionRecord> record = file.ReadWhole(n); ++n) {
+    if (SameWord(record->word, word)) return record;
   }
   return std::nullopt;
 }
 
-std::vector<ActionRecord> LoadActions(std::string_view dosPath, size_t limit, bool* overflow) {
-  std::vector<ActionRecord> actions;
-  for (const auto& bytes : platform::ReadAllRecords(dosPath, kActionRecordSize, limit,
-                                                    platform::ShareMode::kDenyNone, overflow)) {
-    actions.push_back(DecodeActionRecord(bytes));
-  }
-  return actions;
+RecordList<ActionRecord> LoadActions(std::string_view dosPath, size_t limit) {
+  return ActionsFile::LoadAll(dosPath, limit);
 }
 
 void RewriteActions(std::string_view dosPath, const std::vector<ActionRecord>& actions) {
-  platform::RecordFile file(dosPath, kActionRecordSize, platform::ShareMode::kDenyNone);
-  uint32_t n = 0;
-  for (const ActionRecord& action : actions) file.Write(++n, EncodeActionRecord(action));
-  file.Truncate(n);
+  ActionsFile(dosPath).Rewrite(actions);
 }
 
 }  // namespace parly::shared

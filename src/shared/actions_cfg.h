@@ -1,7 +1,6 @@
 // ACTIONS.CFG: the canned social lines a caller triggers by typing an action word.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/bytes.h"
+#include "shared/padded_record.h"
+#include "shared/typed_record_file.h"
 
 namespace parly::shared {
 
@@ -34,9 +34,8 @@ struct ActionRecord {
   bool operator==(const ActionRecord&) const = default;
 };
 
-// Decodes a record; bytes missing from a short input read as zeros.
-ActionRecord DecodeActionRecord(Bytes bytes);
-std::array<uint8_t, kActionRecordSize> EncodeActionRecord(const ActionRecord& record);
+ActionRecord DecodeActionRecord(const PaddedRecord<kActionRecordSize>& bytes);
+PaddedRecord<kActionRecordSize> EncodeActionRecord(const ActionRecord& record);
 
 // The door's lookup: opens the file (a missing one is created empty by the random-access open),
 // reads records in order until a short one and returns the first whose word equals `word`
@@ -44,9 +43,8 @@ std::array<uint8_t, kActionRecordSize> EncodeActionRecord(const ActionRecord& re
 std::optional<ActionRecord> FindAction(std::string_view dosPath, std::string_view word);
 
 // The editor's read: records until a short one, at most `limit`, the file created empty when
-// missing. `overflow` (when given) says whether the file held more.
-std::vector<ActionRecord> LoadActions(std::string_view dosPath, size_t limit = kMaxActions,
-                                      bool* overflow = nullptr);
+// missing.
+RecordList<ActionRecord> LoadActions(std::string_view dosPath, size_t limit = kMaxActions);
 
 // Makes the file hold exactly `actions`, in list order; surplus records are cut off.
 void RewriteActions(std::string_view dosPath, const std::vector<ActionRecord>& actions);

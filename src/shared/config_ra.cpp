@@ -1,24 +1,17 @@
 #include "shared/config_ra.h"
 
-#include <algorithm>
-
-#include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "shared/typed_record_file.h"
 
 namespace parly::shared {
 
 namespace {
 
-std::vector<uint8_t> WholeRecord(Bytes record) {
-  std::vector<uint8_t> bytes(kConfigRaSize, 0);
-  std::copy_n(record.begin(), std::min(record.size(), kConfigRaSize), bytes.begin());
-  return bytes;
-}
+using ConfigRaFile = TypedRecordFile<ConfigRa, kConfigRaSize, DecodeConfigRa, EncodeConfigRa>;
 
 }  // namespace
 
-ConfigRa DecodeConfigRa(Bytes record) {
-  std::vector<uint8_t> bytes = WholeRecord(record);
+ConfigRa DecodeConfigRa(const PaddedRecord<kConfigRaSize>& bytes) {
   ConfigRa c;
   for (size_t d = 0; d < 7; ++d) {
     c.pagingStart[d] = GetCounted(bytes, kConfigRaPagingStartOffset + kConfigRaPagingStride * d,
@@ -36,8 +29,8 @@ ConfigRa DecodeConfigRa(Bytes record) {
   return c;
 }
 
-std::vector<uint8_t> EncodeConfigRa(const ConfigRa& c) {
-  std::vector<uint8_t> bytes(kConfigRaSize, 0);
+PaddedRecord<kConfigRaSize> EncodeConfigRa(const ConfigRa& c) {
+  PaddedRecord<kConfigRaSize> bytes;
   for (size_t d = 0; d < 7; ++d) {
     PutCounted(bytes, kConfigRaPagingStartOffset + kConfigRaPagingStride * d, kConfigRaPagingWidth,
                c.pagingStart[d]);
@@ -55,17 +48,11 @@ std::vector<uint8_t> EncodeConfigRa(const ConfigRa& c) {
 }
 
 ConfigRa LoadConfigRa(std::string_view dosPath) {
-  platform::RecordFile file(dosPath, kConfigRaSize, platform::ShareMode::kDenyNone);
-  std::vector<uint8_t> record = file.Read(1);
-  file.Close();
-  return DecodeConfigRa(record);
+  return ConfigRaFile(dosPath).Read(1);
 }
 
 void SaveConfigRa(std::string_view dosPath, const ConfigRa& config) {
-  platform::RecordFile file(dosPath, kConfigRaSize, platform::ShareMode::kDenyNone);
-  file.Write(1, EncodeConfigRa(config));
-  file.Truncate(1);
-  file.Close();
+  ConfigRaFile(dosPath).Rewrite({config});
 }
 
 std::string MessageBaseDirectory(const ConfigRa& config) {

@@ -7,9 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "shared/bytes.h"
+#include "shared/padded_record.h"
 
 namespace parly::shared {
 
@@ -48,10 +47,9 @@ struct ConfigRa {
   uint16_t pageLength = 0;  // seconds
 };
 
-// A record shorter than 6331 bytes reads as if the missing bytes were zeros.
-ConfigRa DecodeConfigRa(Bytes record);
-// 6331 bytes: the fields above, every other byte zero.
-std::vector<uint8_t> EncodeConfigRa(const ConfigRa& config);
+ConfigRa DecodeConfigRa(const PaddedRecord<kConfigRaSize>& record);
+// The fields above, every other byte zero.
+PaddedRecord<kConfigRaSize> EncodeConfigRa(const ConfigRa& config);
 // Record 1 of the file, opened shared with the random-access open (which creates a missing file
 // empty, so a missing CONFIG.RA reads as all zeros). Throws platform::FileError.
 ConfigRa LoadConfigRa(std::string_view dosPath);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/dos_file.h"
 #include "shared/config_ra.h"
+#include "shared/typed_record_file.h"
 
 namespace parly::shared {
 namespace {
@@ -24,11 +24,12 @@ int16_t ClampToI16(uint16_t value) {
   return static_cast<int16_t>(std::min<uint16_t>(value, std::numeric_limits<int16_t>::max()));
 }
 
+using DoorConfigFile =
+    TypedRecordFile<DoorConfig, kDoorConfigSize, DecodeDoorConfig, EncodeDoorConfig>;
+
 }  // namespace
 
-DoorConfig DecodeDoorConfig(Bytes input) {
-  std::vector<uint8_t> record(kDoorConfigSize, 0);
-  std::copy_n(input.begin(), std::min(input.size(), kDoorConfigSize), record.begin());
+DoorConfig DecodeDoorConfig(const PaddedRecord<kDoorConfigSize>& record) {
   DoorConfig c;
   c.sysOpName = GetCounted(record, kSysOpName, kSysOpNameWidth);
   c.bbsName = GetCounted(record, kBbsName, kBbsNameWidth);
@@ -52,8 +53,8 @@ DoorConfig DecodeDoorConfig(Bytes input) {
   return c;
 }
 
-std::vector<uint8_t> EncodeDoorConfig(const DoorConfig& c) {
-  std::vector<uint8_t> record(kDoorConfigSize, 0);
+PaddedRecord<kDoorConfigSize> EncodeDoorConfig(const DoorConfig& c) {
+  PaddedRecord<kDoorConfigSize> record;
   PutCounted(record, kSysOpName, kSysOpNameWidth, c.sysOpName);
   PutCounted(record, kBbsName, kBbsNameWidth, c.bbsName);
   PutCounted(record, kSemaphoreDir, kSemaphoreDirWidth, c.semaphoreDir);
@@ -95,16 +96,11 @@ DoorConfig NewDoorConfig(const ConfigRa& host) {
 }
 
 DoorConfig LoadDoorConfig(std::string_view dosPath) {
-  // The existence test: the random-access open below would create a missing file.
-  platform::DosFile::Open(dosPath, platform::OpenFor::kInput, platform::ShareMode::kDenyNone)
-      .Close();
-  platform::RecordFile file(dosPath, kDoorConfigSize, platform::ShareMode::kDenyNone);
-  return DecodeDoorConfig(file.Read(1));
+  return DoorConfigFile(dosPath, WhenMissing::kFail).Read(1);
 }
 
 void SaveDoorConfig(std::string_view dosPath, const DoorConfig& config) {
-  platform::RecordFile file(dosPath, kDoorConfigSize, platform::ShareMode::kDenyNone);
-  file.Write(1, EncodeDoorConfig(config));
+  DoorConfigFile(dosPath).Write(1, config);
 }
 
 }  // namespace parly::shared

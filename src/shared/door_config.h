@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "shared/bytes.h"
+#include "shared/padded_record.h"
 
 namespace parly::shared {
 
@@ -67,9 +66,8 @@ struct DoorConfig {
   bool operator==(const DoorConfig&) const = default;
 };
 
-// Decodes a record; bytes missing from a short record read as zeros.
-DoorConfig DecodeDoorConfig(Bytes record);
-std::vector<uint8_t> EncodeDoorConfig(const DoorConfig& config);
+DoorConfig DecodeDoorConfig(const PaddedRecord<kDoorConfigSize>& record);
+PaddedRecord<kDoorConfigSize> EncodeDoorConfig(const DoorConfig& config);
 
 // A new configuration: names, directories, paging hours and page limits from the host board,
 // every colour 15, the standard force command and errorlevel 10, reserved bytes zero.

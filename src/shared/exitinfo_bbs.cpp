@@ -8,38 +8,25 @@ bool IsMale(const ExitInfo& info) {
   return info.sex <= 1;
 }
 
-ExitInfo DecodeExitInfo(Bytes record) {
-  ExitInfo info;
-  if (record.size() > kExitInfoSexOffset) info.sex = GetU8(record, kExitInfoSexOffset);
-  if (record.size() >= kExitInfoPagesOffset + 2) {
-    info.sysOpPages = GetU16(record, kExitInfoPagesOffset);
-  } else if (record.size() > kExitInfoPagesOffset) {
-    info.sysOpPages = GetU8(record, kExitInfoPagesOffset);
-  }
-  return info;
+ExitInfo DecodeExitInfo(const PaddedRecord<kExitInfoSize>& record) {
+  return {GetU8(record, kExitInfoSexOffset), GetU16(record, kExitInfoPagesOffset)};
 }
 
-std::vector<uint8_t> EncodeExitInfo(const ExitInfo& info) {
-  std::vector<uint8_t> bytes(kExitInfoSize, 0);
+PaddedRecord<kExitInfoSize> EncodeExitInfo(const ExitInfo& info) {
+  PaddedRecord<kExitInfoSize> bytes;
   PutU8(bytes, kExitInfoSexOffset, info.sex);
   PutU16(bytes, kExitInfoPagesOffset, info.sysOpPages);
   return bytes;
 }
 
 ExitInfo LoadExitInfo(std::string_view dosPath) {
-  platform::DosFile file =
-      platform::DosFile::Open(dosPath, platform::OpenFor::kInput, platform::ShareMode::kDenyNone);
-  std::vector<uint8_t> record(kExitInfoSize, 0);
-  record.resize(file.ReadAt(0, record));
-  file.Close();
-  return DecodeExitInfo(record);
+  return DecodeExitInfo(PaddedRecord<kExitInfoSize>(platform::ReadBytes(dosPath, kExitInfoSize)));
 }
 
 void SaveExitInfo(std::string_view dosPath, const ExitInfo& info) {
   platform::DosFile file =
       platform::DosFile::Open(dosPath, platform::OpenFor::kOutput, platform::ShareMode::kDenyNone);
-  file.WriteAt(0, EncodeExitInfo(info));
-  file.Close();
+  file.WriteAt(0, EncodeExitInfo(info).bytes());
 }
 
 }  // namespace parly::shared

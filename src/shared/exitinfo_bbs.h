@@ -5,9 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
-#include "shared/bytes.h"
+#include "shared/padded_record.h"
 
 namespace parly::shared {
 
@@ -24,11 +23,11 @@ struct ExitInfo {
 // A sex byte of 0 or 1 counts as male.
 bool IsMale(const ExitInfo& info);
 
-// A record shorter than 2363 bytes reads as if the missing bytes were zeros.
-ExitInfo DecodeExitInfo(Bytes record);
-// 2363 bytes: the two fields, every other byte zero.
-std::vector<uint8_t> EncodeExitInfo(const ExitInfo& info);
-// Record 1, opened shared for reading: a missing file is FileError 53 (it is never created).
+ExitInfo DecodeExitInfo(const PaddedRecord<kExitInfoSize>& record);
+// The two fields, every other byte zero.
+PaddedRecord<kExitInfoSize> EncodeExitInfo(const ExitInfo& info);
+// Record 1, opened shared for reading: a missing file is FileError 53 (it is never created); the
+// bytes of the record a short file lacks read as zeros.
 ExitInfo LoadExitInfo(std::string_view dosPath);
 // Creates or replaces the file with one record.
 void SaveExitInfo(std::string_view dosPath, const ExitInfo& info);

@@ -2,15 +2,24 @@
 
 #include <algorithm>
 
-#include "platform/dos_file.h"
-
 namespace parly::shared {
 
 using namespace prompt_record;
 
-PromptRecord PromptRecord::FromBytes(Bytes bytes) {
+namespace {
+
+PaddedRecord<kPromptRecordSize> PromptBytes(const PromptRecord& record) {
+  return record.bytes();
+}
+
+using LanguageFile =
+    TypedRecordFile<PromptRecord, kPromptRecordSize, PromptRecord::FromBytes, PromptBytes>;
+
+}  // namespace
+
+PromptRecord PromptRecord::FromBytes(const PaddedRecord<kPromptRecordSize>& bytes) {
   PromptRecord record;
-  std::copy_n(bytes.begin(), std::min(bytes.size(), kPromptRecordSize), record.bytes_.begin());
+  record.bytes_ = bytes;
   return record;
 }
 
@@ -41,28 +50,23 @@ const Prompt& LanguageTable::prompt(int number) const {
 }
 
 LanguageTable LoadLanguageTable(std::string_view dosPath) {
-  // The existence test: the random-access open of the read would create a missing file.
-  platform::DosFile::Open(dosPath, platform::OpenFor::kInput, platform::ShareMode::kDenyNone)
-      .Close();
+  RecordList<PromptRecord> records =
+      LanguageFile::LoadAll(dosPath, kMaxPrompts, WhenMissing::kFail);
   LanguageTable table;
-  for (const PromptRecord& record : ReadPromptRecords(dosPath, &table.overflow)) {
+  for (const PromptRecord& record : records.records) {
     table.prompts.push_back({record.text(), SplitPromptColour(record.color())});
   }
+  table.overflow = records.overflow;
+  table.shortTail = records.shortTail;
   return table;
 }
 
-std::vector<PromptRecord> ReadPromptRecords(std::string_view dosPath, bool* overflow) {
-  std::vector<PromptRecord> records;
-  for (const auto& bytes : platform::ReadAllRecords(dosPath, kPromptRecordSize, kMaxPrompts,
-                                                    platform::ShareMode::kDenyNone, overflow)) {
-    records.push_back(PromptRecord::FromBytes(bytes));
-  }
-  return records;
+RecordList<PromptRecord> ReadPromptRecords(std::string_view dosPath) {
+  return LanguageFile::LoadAll(dosPath, kMaxPrompts);
 }
 
 void WritePromptRecord(std::string_view dosPath, uint32_t number, const PromptRecord& record) {
-  platform::RecordFile file(dosPath, kPromptRecordSize, platform::ShareMode::kDenyNone);
-  file.Write(number, record.bytes());
+  LanguageFile(dosPath).Write(number, record);
 }
 
 }  // namespace parly::shared

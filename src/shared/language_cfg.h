@@ -1,15 +1,15 @@
 // LANGUAGE.CFG: every text the door shows a caller, record n being prompt n, with its colour.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "shared/bytes.h"
 #include "shared/colour.h"
+#include "shared/padded_record.h"
+#include "shared/typed_record_file.h"
 
 namespace parly::shared {
 
@@ -29,9 +29,8 @@ static_assert(kReserved + kReservedSize == kPromptRecordSize);
 // (the default text, the reserved bytes, the blanks behind a text).
 class PromptRecord {
  public:
-  PromptRecord() { bytes_.fill(0); }
-  // Takes the first 243 bytes; a shorter input is zero-filled.
-  static PromptRecord FromBytes(Bytes bytes);
+  PromptRecord() = default;
+  static PromptRecord FromBytes(const PaddedRecord<kPromptRecordSize>& bytes);
 
   std::string text() const;
   std::string defaultText() const;
@@ -43,10 +42,10 @@ class PromptRecord {
   // Copies the default text's length byte and its 70 characters, as they are, into the text.
   void RestoreDefault();
 
-  const std::array<uint8_t, kPromptRecordSize>& bytes() const { return bytes_; }
+  const PaddedRecord<kPromptRecordSize>& bytes() const { return bytes_; }
 
  private:
-  std::array<uint8_t, kPromptRecordSize> bytes_;
+  PaddedRecord<kPromptRecordSize> bytes_;
 };
 
 // A prompt as the door shows it: the text and the colour pair split once at load time.
@@ -60,6 +59,8 @@ struct LanguageTable {
   std::vector<Prompt> prompts;  // prompts[n - 1] is prompt n
   // The file held more whole records than the table takes (the surplus is not read).
   bool overflow = false;
+  // The file ends inside a record behind the last whole one: those bytes are no prompt.
+  bool shortTail = false;
 
   // Prompt n; a number the file did not hold gives the empty text in colour 0 on 0.
   const Prompt& prompt(int number) const;
@@ -70,8 +71,7 @@ struct LanguageTable {
 LanguageTable LoadLanguageTable(std::string_view dosPath);
 
 // The editor's read: every whole record up to 125, the file created empty when missing.
-// `overflow` (when given) says whether the file held more.
-std::vector<PromptRecord> ReadPromptRecords(std::string_view dosPath, bool* overflow = nullptr);
+RecordList<PromptRecord> ReadPromptRecords(std::string_view dosPath);
 // Writes one whole record at its own number (from 1).
 void WritePromptRecord(std::string_view dosPath, uint32_t number, const PromptRecord& record);
 

@@ -1,9 +1,9 @@
 #include "shared/security_cfg.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
-#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 
 namespace parly::shared {
@@ -39,6 +39,9 @@ constexpr bool RightsAreInFileOrder() {
   return true;
 }
 static_assert(RightsAreInFileOrder());
+
+using SecurityFile = TypedRecordFile<SecurityRecord, kSecurityRecordSize, DecodeSecurityRecord,
+                                     EncodeSecurityRecord>;
 
 constexpr std::string_view kTempName = "TEMP.CFG";
 constexpr std::string_view kSecurityName = "SECURITY.CFG";
@@ -76,14 +79,12 @@ std::array<uint8_t, 3> EncodeRights(const Rights& rights) {
   return bytes;
 }
 
-SecurityRecord DecodeSecurityRecord(Bytes input) {
-  std::array<uint8_t, kSecurityRecordSize> bytes{};
-  std::copy_n(input.begin(), std::min(input.size(), kSecurityRecordSize), bytes.begin());
+SecurityRecord DecodeSecurityRecord(const PaddedRecord<kSecurityRecordSize>& bytes) {
   return {GetI32(bytes, kLevel), DecodeRights(bytes[kRights1], bytes[kRights2], bytes[kRights3])};
 }
 
-std::array<uint8_t, kSecurityRecordSize> EncodeSecurityRecord(const SecurityRecord& record) {
-  std::array<uint8_t, kSecurityRecordSize> bytes{};
+PaddedRecord<kSecurityRecordSize> EncodeSecurityRecord(const SecurityRecord& record) {
+  PaddedRecord<kSecurityRecordSize> bytes;
   PutI32(bytes, kLevel, record.level);
   std::array<uint8_t, 3> rights = EncodeRights(record.rights);
   std::copy(rights.begin(), rights.end(), bytes.begin() + kRights1);
@@ -91,18 +92,7 @@ std::array<uint8_t, kSecurityRecordSize> EncodeSecurityRecord(const SecurityReco
 }
 
 SecurityTable LoadSecurityTable(std::string_view dosPath, WhenMissing missing) {
-  if (missing == WhenMissing::kFail) {
-    // The existence test: the random-access open of the read would create a missing file.
-    platform::DosFile::Open(dosPath, platform::OpenFor::kInput, platform::ShareMode::kDenyNone)
-        .Close();
-  }
-  SecurityTable table;
-  for (const auto& bytes :
-       platform::ReadAllRecords(dosPath, kSecurityRecordSize, kMaxSecurityRecords,
-                                platform::ShareMode::kDenyNone, &table.overflow)) {
-    table.records.push_back(DecodeSecurityRecord(bytes));
-  }
-  return table;
+  return SecurityFile::LoadAll(dosPath, kMaxSecurityRecords, missing);
 }
 
 Rights GrantRights(const std::vector<SecurityRecord>& records, int32_t level) {
@@ -121,14 +111,10 @@ void RewriteSecurityFile(std::string_view korvaDir, const std::vector<SecurityRe
   // The new table is written to TEMP.CFG and then renamed over SECURITY.CFG in one step, so a
   // door starting meanwhile, or a crash half-way, never finds the file missing or half-copied.
   // A TEMP.CFG left by an interrupted rewrite is cut to the records written here.
-  uint32_t kept = 0;
-  {
-    platform::RecordFile temp(tempPath, kSecurityRecordSize, platform::ShareMode::kDenyNone);
-    for (const SecurityRecord& record : records) {
-      if (record.level != 0) temp.Write(++kept, EncodeSecurityRecord(record));
-    }
-    temp.Truncate(kept);
-  }
+  std::vector<SecurityRecord> kept;
+  std::copy_if(records.begin(), records.end(), std::back_inserter(kept),
+               [](const SecurityRecord& record) { return record.level != 0; });
+  SecurityFile(tempPath).Rewrite(kept);
   platform::RenameFile(tempPath, securityPath);
 }
 

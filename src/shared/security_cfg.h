@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/bytes.h"
+#include "shared/padded_record.h"
+#include "shared/typed_record_file.h"
 
 namespace parly::shared {
 
@@ -87,22 +88,13 @@ struct SecurityRecord {
   bool operator==(const SecurityRecord&) const = default;
 };
 
-// Decodes a record; bytes missing from a short input read as zeros.
-SecurityRecord DecodeSecurityRecord(Bytes bytes);
-std::array<uint8_t, kSecurityRecordSize> EncodeSecurityRecord(const SecurityRecord& record);
+SecurityRecord DecodeSecurityRecord(const PaddedRecord<kSecurityRecordSize>& bytes);
+PaddedRecord<kSecurityRecordSize> EncodeSecurityRecord(const SecurityRecord& record);
 
-struct SecurityTable {
-  std::vector<SecurityRecord> records;
-  // The file held more whole records than the table takes (the surplus is not read).
-  bool overflow = false;
-};
+using SecurityTable = RecordList<SecurityRecord>;
 
-enum class WhenMissing {
-  kFail,         // FileError 53 (76 for a missing directory): the door's existence test
-  kCreateEmpty,  // the random-access open creates it: the editor's table starts empty
-};
-
-// Records 1, 2, 3 ... until a short one, at most 100.
+// Records 1, 2, 3 ... until a short one, at most 100. The door's load fails on a missing file
+// (the existence test); the editor's creates it, its table starting empty.
 SecurityTable LoadSecurityTable(std::string_view dosPath, WhenMissing missing = WhenMissing::kFail);
 
 // The union of the rights of every record whose level is the caller's; none when no record

@@ -4,17 +4,13 @@
 #include <cctype>
 #include <cstdint>
 
-#include "platform/dos_file.h"
+#include "shared/typed_record_file.h"
 
 namespace parly::shared {
 
 namespace {
 
-std::vector<uint8_t> WholeRecord(Bytes record) {
-  std::vector<uint8_t> bytes(kUseronSize, 0);
-  std::copy_n(record.begin(), std::min(record.size(), kUseronSize), bytes.begin());
-  return bytes;
-}
+using UseronFile = TypedRecordFile<UseronRecord, kUseronSize, DecodeUseron, EncodeUseron>;
 
 bool SameLetters(char a, char b) {
   return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
@@ -29,8 +25,7 @@ bool IsHidden(uint8_t attribute) {
   return (attribute & kUseronHidden) != 0;
 }
 
-UseronRecord DecodeUseron(Bytes record) {
-  std::vector<uint8_t> bytes = WholeRecord(record);
+UseronRecord DecodeUseron(const PaddedRecord<kUseronSize>& bytes) {
   UseronRecord r;
   r.name = GetCounted(bytes, kUseronNameOffset, kUseronNameWidth);
   r.nameField.assign(bytes.begin() + kUseronNameOffset + 1,
@@ -44,8 +39,8 @@ UseronRecord DecodeUseron(Bytes record) {
   return r;
 }
 
-std::vector<uint8_t> EncodeUseron(const UseronRecord& r) {
-  std::vector<uint8_t> bytes(kUseronSize, 0);
+PaddedRecord<kUseronSize> EncodeUseron(const UseronRecord& r) {
+  PaddedRecord<kUseronSize> bytes;
   PutCounted(bytes, kUseronNameOffset, kUseronNameWidth, r.name);
   PutU16(bytes, kUseronSpeedOffset, r.speed);
   PutCounted(bytes, kUseronCityOffset, kUseronCityWidth, r.city);
@@ -56,33 +51,22 @@ std::vector<uint8_t> EncodeUseron(const UseronRecord& r) {
 }
 
 std::vector<UseronRecord> LoadUseron(std::string_view dosPath) {
-  std::vector<UseronRecord> records;
-  for (const auto& bytes :
-       platform::ReadAllRecords(dosPath, kUseronSize, SIZE_MAX, platform::ShareMode::kDenyNone)) {
-    records.push_back(DecodeUseron(bytes));
-  }
-  return records;
+  return UseronFile::LoadAll(dosPath).records;
 }
 
 UseronRecord ReadUseronRecord(std::string_view dosPath, uint32_t node) {
-  platform::RecordFile file(dosPath, kUseronSize, platform::ShareMode::kDenyNone);
-  UseronRecord r = DecodeUseron(file.Read(node));
-  file.Close();
-  return r;
+  return UseronFile(dosPath).Read(node);
 }
 
 void WriteUseronRecord(std::string_view dosPath, uint32_t node, const UseronRecord& record) {
-  platform::RecordFile file(dosPath, kUseronSize, platform::ShareMode::kDenyNone);
-  file.Write(node, EncodeUseron(record));
-  file.Close();
+  UseronFile(dosPath).Write(node, record);
 }
 
 void WriteUseronAttribute(std::string_view dosPath, uint32_t node, uint8_t attribute) {
-  platform::RecordFile file(dosPath, kUseronSize, platform::ShareMode::kDenyNone);
-  std::vector<uint8_t> bytes = file.Read(node);
+  UseronFile file(dosPath);
+  PaddedRecord<kUseronSize> bytes = file.ReadBytes(node);
   PutU8(bytes, kUseronAttributeOffset, attribute);
-  file.Write(node, bytes);
-  file.Close();
+  file.WriteBytes(node, bytes);
 }
 
 uint32_t FindNodeByName(const std::vector<UseronRecord>& records, std::string_view argument,

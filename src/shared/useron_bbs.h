@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/bytes.h"
+#include "shared/padded_record.h"
 
 namespace parly::shared {
 
@@ -45,10 +45,9 @@ struct UseronRecord {
 bool IsBusy(uint8_t attribute);
 bool IsHidden(uint8_t attribute);
 
-// A record shorter than 214 bytes reads as if the missing bytes were zeros.
-UseronRecord DecodeUseron(Bytes record);
-// 214 bytes: the fields above (the name from `name`), every other byte zero.
-std::vector<uint8_t> EncodeUseron(const UseronRecord& record);
+UseronRecord DecodeUseron(const PaddedRecord<kUseronSize>& record);
+// The fields above (the name from `name`), every other byte zero.
+PaddedRecord<kUseronSize> EncodeUseron(const UseronRecord& record);
 
 // Every whole record of the file, opened shared with the random-access open (a missing file is
 // created empty and yields no records).

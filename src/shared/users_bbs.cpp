@@ -1,37 +1,29 @@
 #include "shared/users_bbs.h"
 
-#include <algorithm>
-#include <cstdint>
-
-#include "platform/dos_file.h"
+#include "shared/typed_record_file.h"
 
 namespace parly::shared {
 
-UsersRecord DecodeUsers(Bytes record) {
-  std::vector<uint8_t> bytes(kUsersNameOffset + 1 + kUsersNameWidth, 0);
-  std::copy_n(record.begin(), std::min(record.size(), bytes.size()), bytes.begin());
-  return {GetCounted(bytes, kUsersNameOffset, kUsersNameWidth)};
+namespace {
+using UsersFile = TypedRecordFile<UsersRecord, kUsersSize, DecodeUsers, EncodeUsers>;
+}  // namespace
+
+UsersRecord DecodeUsers(const PaddedRecord<kUsersSize>& record) {
+  return {GetCounted(record, kUsersNameOffset, kUsersNameWidth)};
 }
 
-std::vector<uint8_t> EncodeUsers(const UsersRecord& record) {
-  std::vector<uint8_t> bytes(kUsersSize, 0);
+PaddedRecord<kUsersSize> EncodeUsers(const UsersRecord& record) {
+  PaddedRecord<kUsersSize> bytes;
   PutCounted(bytes, kUsersNameOffset, kUsersNameWidth, record.name);
   return bytes;
 }
 
 std::vector<UsersRecord> LoadUsers(std::string_view dosPath) {
-  std::vector<UsersRecord> records;
-  for (const auto& bytes :
-       platform::ReadAllRecords(dosPath, kUsersSize, SIZE_MAX, platform::ShareMode::kDenyNone)) {
-    records.push_back(DecodeUsers(bytes));
-  }
-  return records;
+  return UsersFile::LoadAll(dosPath).records;
 }
 
 void WriteUsersRecord(std::string_view dosPath, uint32_t n, const UsersRecord& record) {
-  platform::RecordFile file(dosPath, kUsersSize, platform::ShareMode::kDenyNone);
-  file.Write(n, EncodeUsers(record));
-  file.Close();
+  UsersFile(dosPath).Write(n, record);
 }
 
 }  // namespace parly::shared

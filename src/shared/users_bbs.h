@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/bytes.h"
+#include "shared/padded_record.h"
 
 namespace parly::shared {
 
@@ -19,10 +19,9 @@ struct UsersRecord {
   std::string name;
 };
 
-// A record shorter than 1016 bytes reads as if the missing bytes were zeros.
-UsersRecord DecodeUsers(Bytes record);
-// 1016 bytes: the name, every other byte zero.
-std::vector<uint8_t> EncodeUsers(const UsersRecord& record);
+UsersRecord DecodeUsers(const PaddedRecord<kUsersSize>& record);
+// The name, every other byte zero.
+PaddedRecord<kUsersSize> EncodeUsers(const UsersRecord& record);
 // Every whole record, opened shared with the random-access open (a missing file is created empty).
 std::vector<UsersRecord> LoadUsers(std::string_view dosPath);
 // Writes record n (from 1) whole.

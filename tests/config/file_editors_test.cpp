@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 std::vector<PromptRecord> SamplePrompts(int count) {
   std::vector<PromptRecord> prompts;
   for (int n = 1; n <= count; ++n) {
-    std::array<uint8_t, shared::kPromptRecordSize> bytes{};
+    shared::PaddedRecord<shared::kPromptRecordSize> bytes;
     for (size_t i = shared::prompt_record::kReserved; i < bytes.size(); ++i) {
       bytes[i] = static_cast<uint8_t>(n + i);
     }
@@ -87,7 +87,7 @@ struct LanguageFile {
       bytes.append(p.bytes().begin(), p.bytes().end());
     dir.WriteFile("LANGUAGE.CFG", bytes);
   }
-  std::vector<PromptRecord> Read() const { return shared::ReadPromptRecords(path); }
+  std::vector<PromptRecord> Read() const { return shared::ReadPromptRecords(path).records; }
 };
 
 TEST(LanguageEditor, AnEditWritesTheRecordAtOnceAndKeepsItsOtherBytes) {
@@ -273,7 +273,7 @@ struct ActionsFile {
   TempDir dir;
   std::string path = dir.Join("ACTIONS.CFG");
   void Write(const std::vector<ActionRecord>& actions) { shared::RewriteActions(path, actions); }
-  std::vector<ActionRecord> Read() const { return shared::LoadActions(path); }
+  std::vector<ActionRecord> Read() const { return shared::LoadActions(path).records; }
   size_t Size() const { return dir.ReadFile("ACTIONS.CFG").size(); }
 };
 

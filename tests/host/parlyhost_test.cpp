@@ -275,7 +275,8 @@ TEST_F(HostBoard, RunStartsTheDoorWithTheDropFileAndTheBoardsEnvironmentThenLogs
   // While the door ran, the caller was on the board.
   std::string useron = dir_.ReadFile("useron");
   ASSERT_EQ(useron.size(), 2 * shared::kUseronSize);
-  EXPECT_EQ(shared::DecodeUseron(std::vector<uint8_t>(useron.begin() + 214, useron.end())).name,
+  const std::vector<uint8_t> second(useron.begin() + 214, useron.end());
+  EXPECT_EQ(shared::DecodeUseron(shared::PaddedRecord<shared::kUseronSize>(second)).name,
             "Ann Archer");
   EXPECT_FALSE(shared::ReadUseronRecord(File("RA/USERON.BBS"), 2).inUse);
   ::setenv("PARLY_BIN", dir_.Join("missing").c_str(), 1);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -126,26 +127,20 @@ TEST(RecordFile, RecordsAreNumberedFromOneAndShortReadsAreZeroFilled) {
   const uint8_t a[] = {1, 2, 3, 4};
   file.Write(2, a);
   EXPECT_EQ(dir.ReadFile("USERON.PLY"), std::string("\0\0\0\0\1\2\3\4", 8));
-  bool whole = false;
-  EXPECT_EQ(file.Read(2, &whole), std::vector<uint8_t>({1, 2, 3, 4}));
-  EXPECT_TRUE(whole);
-  EXPECT_EQ(file.Read(3, &whole), std::vector<uint8_t>(4, 0));
-  EXPECT_FALSE(whole);
-  EXPECT_EQ(CodeOf([&] { file.Read(0); }), DosError::kBadRecordNumber);
+  std::array<uint8_t, 4> out{};
+  EXPECT_EQ(file.Read(2, out), 4u);
+  EXPECT_EQ(out, (std::array<uint8_t, 4>{1, 2, 3, 4}));
+  DosFile::Open(dir.Join("USERON.PLY"), OpenFor::kAppend, ShareMode::kDenyNone).Append("\5\6");
+  EXPECT_EQ(file.Read(3, out), 2u);
+  EXPECT_EQ(out, (std::array<uint8_t, 4>{5, 6, 0, 0}));
+  EXPECT_EQ(file.Read(4, out), 0u);
+  EXPECT_EQ(out, (std::array<uint8_t, 4>{}));
+  EXPECT_EQ(CodeOf([&] { file.Read(0, out); }), DosError::kBadRecordNumber);
+  const uint8_t part[] = {7};
+  file.Write(3, part);  // a record is written whole: zeros behind the bytes given
+  EXPECT_EQ(dir.ReadFile("USERON.PLY"), std::string("\0\0\0\0\1\2\3\4\7\0\0\0", 12));
   file.Truncate(1);
   EXPECT_EQ(file.WholeRecords(), 1u);
-}
-
-TEST(RecordFile, ReadAllStopsAtShortRecordAndAtTheLimit) {
-  TempDir dir;
-  dir.WriteFile("SECURITY.CFG", std::string(7 * 3 + 5, 'x'));
-  bool overflow = true;
-  EXPECT_EQ(
-      ReadAllRecords(dir.Join("SECURITY.CFG"), 7, 100, ShareMode::kDenyNone, &overflow).size(), 3u);
-  EXPECT_FALSE(overflow);
-  EXPECT_EQ(ReadAllRecords(dir.Join("SECURITY.CFG"), 7, 2, ShareMode::kDenyNone, &overflow).size(),
-            2u);
-  EXPECT_TRUE(overflow);
 }
 
 TEST(TextReader, AcceptsCrLfLfAloneNoFinalLineEndAndStopsAtCtrlZ) {

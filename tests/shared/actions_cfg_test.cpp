@@ -11,8 +11,8 @@ namespace parly::shared {
 namespace {
 
 using namespace action_record;
-using testing::NumberedBytes;
 using testing::NumberedText;
+using Record = PaddedRecord<kActionRecordSize>;
 
 std::string FileOf(const std::vector<ActionRecord>& actions) {
   std::string file;
@@ -32,11 +32,11 @@ TEST(ActionRecord, RoundTripsAndPadsWithBlanks) {
   EXPECT_EQ(bytes[kWord], 3);
   EXPECT_EQ(bytes[kWord + 4], ' ');
   EXPECT_EQ(bytes[kColor], 0x0D);
-  EXPECT_EQ(DecodeActionRecord({}), ActionRecord{});
+  EXPECT_EQ(DecodeActionRecord(Record()), ActionRecord{});
 }
 
 TEST(ActionRecord, EachFieldComesFromItsOffset) {
-  std::vector<uint8_t> bytes = NumberedBytes(kActionRecordSize);
+  Record bytes = testing::NumberedRecord<kActionRecordSize>();
   bytes[kWord] = 15;
   bytes[kNormalText] = 60;
   bytes[kDirectedText] = 60;
@@ -51,7 +51,7 @@ TEST(ActionRecord, OversizedLengthBytesAndGarbageStayInsideTheFields) {
   std::mt19937 random(139);
   for (int i = 0; i < 200; ++i) {
     std::vector<uint8_t> noise = testing::RandomBytes(random, random() % 200);
-    ActionRecord r = DecodeActionRecord(noise);
+    ActionRecord r = DecodeActionRecord(Record(noise));
     EXPECT_LE(r.word.size(), kWordWidth);
     EXPECT_LE(r.normalText.size(), kTextWidth);
     EXPECT_LE(r.directedText.size(), kTextWidth);
@@ -105,14 +105,15 @@ TEST(FindAction, SeesEditsAtOnce) {
 TEST(ActionsFile, LoadsUpToTheLimitAndFlagsTheRest) {
   parly::testing::TempDir dir;
   const std::string path = dir.Join("ACTIONS.CFG");
-  EXPECT_TRUE(LoadActions(path).empty());
+  EXPECT_TRUE(LoadActions(path).records.empty());
   dir.WriteFile("ACTIONS.CFG", FileOf({kLaugh, kHug, kLaugh}) + "x");
-  bool overflow = true;
-  EXPECT_EQ(LoadActions(path, kMaxActions, &overflow),
-            (std::vector<ActionRecord>{kLaugh, kHug, kLaugh}));
-  EXPECT_FALSE(overflow);
-  EXPECT_EQ(LoadActions(path, 2, &overflow), (std::vector<ActionRecord>{kLaugh, kHug}));
-  EXPECT_TRUE(overflow);
+  RecordList<ActionRecord> all = LoadActions(path, kMaxActions);
+  EXPECT_EQ(all.records, (std::vector<ActionRecord>{kLaugh, kHug, kLaugh}));
+  EXPECT_FALSE(all.overflow);
+  EXPECT_TRUE(all.shortTail);
+  RecordList<ActionRecord> cut = LoadActions(path, 2);
+  EXPECT_EQ(cut.records, (std::vector<ActionRecord>{kLaugh, kHug}));
+  EXPECT_TRUE(cut.overflow);
 }
 
 TEST(ActionsFile, RewriteLeavesExactlyTheListAndCutsTheSurplus) {

@@ -9,12 +9,10 @@
 namespace parly::shared {
 namespace {
 
-std::string Text(const std::vector<uint8_t>& bytes, size_t offset, size_t width) {
-  return std::string(bytes.begin() + offset, bytes.begin() + offset + width);
-}
+using testing::Text;
 
 TEST(ConfigRa, EveryFieldComesFromItsOffset) {
-  std::vector<uint8_t> bytes = testing::NumberedBytes(kConfigRaSize);
+  PaddedRecord<kConfigRaSize> bytes = testing::NumberedRecord<kConfigRaSize>();
   ConfigRa c = DecodeConfigRa(bytes);
   // Each length byte of the numbered record is above its width, so every field reads full width.
   for (size_t d = 0; d < 7; ++d) {
@@ -43,8 +41,7 @@ TEST(ConfigRa, EncodeWritesOnlyTheNamedFieldsAndRoundTrips) {
   c.semaphoreDir = "C:\\RA\\SEMA";
   c.maxPages = 3;
   c.pageLength = 0x1234;
-  std::vector<uint8_t> bytes = EncodeConfigRa(c);
-  ASSERT_EQ(bytes.size(), kConfigRaSize);
+  PaddedRecord<kConfigRaSize> bytes = EncodeConfigRa(c);
   EXPECT_EQ(bytes[1374], 9);
   EXPECT_EQ(Text(bytes, 1375, 9), "Sam Sysop");
   EXPECT_EQ(bytes[1487], 0x34);
@@ -71,7 +68,7 @@ TEST(ConfigRa, ShortAndMissingFilesReadAsZeros) {
   full.bbsName = "Board";
   full.sysOpName = "Sam Sysop";
   full.semaphoreDir = "X";
-  std::vector<uint8_t> bytes = EncodeConfigRa(full);
+  PaddedRecord<kConfigRaSize> bytes = EncodeConfigRa(full);
   dir.WriteFile("CONFIG.RA", std::string(bytes.begin(), bytes.begin() + 1380));
   ConfigRa c = LoadConfigRa(dir.Join("config.ra"));
   EXPECT_EQ(c.bbsName, "Board");

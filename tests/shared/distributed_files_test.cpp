@@ -29,7 +29,9 @@ bool Printable(const std::string& text) {
 }
 
 TEST(DistributedLanguage, EveryPromptTheDoorShowsHasAFittingText) {
-  std::vector<PromptRecord> records = ReadPromptRecords(kShare + "LANGUAGE.CFG");
+  RecordList<PromptRecord> file = ReadPromptRecords(kShare + "LANGUAGE.CFG");
+  EXPECT_FALSE(file.shortTail);
+  const std::vector<PromptRecord>& records = file.records;
   ASSERT_GE(records.size(), 108u);
   for (int n = 1; n <= 108; ++n) {
     const PromptRecord& r = records[n - 1];
@@ -62,6 +64,7 @@ TEST(DistributedSecurity, GrantsTheThreeStandardLevels) {
 
   SecurityTable table = LoadSecurityTable(kShare + "SECURITY.CFG");
   EXPECT_EQ(table.records.size(), 3u);
+  EXPECT_FALSE(table.shortTail);
   EXPECT_EQ(GrantRights(table.records, 10), caller);
   EXPECT_EQ(GrantRights(table.records, 100), trusted);
   EXPECT_EQ(GrantRights(table.records, 255), Rights::All());
@@ -69,7 +72,9 @@ TEST(DistributedSecurity, GrantsTheThreeStandardLevels) {
 }
 
 TEST(DistributedActions, EveryActionIsComplete) {
-  std::vector<ActionRecord> actions = LoadActions(kShare + "ACTIONS.CFG");
+  RecordList<ActionRecord> file = LoadActions(kShare + "ACTIONS.CFG");
+  EXPECT_FALSE(file.shortTail);
+  const std::vector<ActionRecord>& actions = file.records;
   EXPECT_GE(actions.size(), 40u);
   std::set<std::string> words;
   const std::string screen = ReadWhole(kShare + "ACTIONS.ANS");

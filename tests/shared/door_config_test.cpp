@@ -16,6 +16,7 @@ using namespace door_config;
 using testing::AsString;
 using testing::NumberedBytes;
 using testing::NumberedText;
+using Record = PaddedRecord<kDoorConfigSize>;
 
 DoorConfig SampleConfig() {
   DoorConfig c;
@@ -41,8 +42,7 @@ DoorConfig SampleConfig() {
 
 TEST(DoorConfig, RoundTripsEveryField) {
   DoorConfig c = SampleConfig();
-  std::vector<uint8_t> bytes = EncodeDoorConfig(c);
-  ASSERT_EQ(bytes.size(), kDoorConfigSize);
+  Record bytes = EncodeDoorConfig(c);
   EXPECT_EQ(DecodeDoorConfig(bytes), c);
   // Counted strings carry their length and blanks behind the text.
   EXPECT_EQ(bytes[kForceCommand], 21);
@@ -51,7 +51,7 @@ TEST(DoorConfig, RoundTripsEveryField) {
 }
 
 TEST(DoorConfig, EachFieldComesFromItsOffset) {
-  std::vector<uint8_t> bytes = NumberedBytes(kDoorConfigSize);
+  Record bytes = testing::NumberedRecord<kDoorConfigSize>();
   struct Counted {
     size_t offset, width;
   };
@@ -90,30 +90,31 @@ TEST(DoorConfig, EachFieldComesFromItsOffset) {
 }
 
 TEST(DoorConfig, ShortOversizedAndGarbageInputGiveTheDefinedResult) {
-  EXPECT_EQ(DecodeDoorConfig({}), DoorConfig{});
+  EXPECT_EQ(DecodeDoorConfig(Record()), DoorConfig{});
+  EXPECT_EQ(DecodeDoorConfig(Record(std::vector<uint8_t>{})), DoorConfig{});
 
   // A record cut inside the log file: the rest reads as zeros.
-  std::vector<uint8_t> whole = EncodeDoorConfig(SampleConfig());
-  DoorConfig cut = DecodeDoorConfig(std::span(whole).first(kLogFile + 5));
+  Record whole = EncodeDoorConfig(SampleConfig());
+  DoorConfig cut = DecodeDoorConfig(Record(whole.bytes().first(kLogFile + 5)));
   EXPECT_EQ(cut.semaphoreDir, "C:\\RA\\SEM");
   EXPECT_EQ(cut.logFile, std::string("c:\\l") + std::string(13, '\0'));  // length byte 17
   EXPECT_EQ(cut.headerColor, 0);
   EXPECT_EQ(cut.pageLength, 0);
 
   // A length byte above the width yields only the field's characters.
-  std::vector<uint8_t> over = whole;
+  Record over = whole;
   over[kBbsName] = 255;
   EXPECT_EQ(DecodeDoorConfig(over).bbsName.size(), kBbsNameWidth);
 
   // Bytes behind the record are not read.
-  std::vector<uint8_t> longer = whole;
+  std::vector<uint8_t> longer(whole.begin(), whole.end());
   longer.resize(kDoorConfigSize + 100, 0xAA);
-  EXPECT_EQ(DecodeDoorConfig(longer), SampleConfig());
+  EXPECT_EQ(DecodeDoorConfig(Record(longer)), SampleConfig());
 
   std::mt19937 random(552);
   for (int i = 0; i < 200; ++i) {
     std::vector<uint8_t> noise = testing::RandomBytes(random, random() % 700);
-    DoorConfig c = DecodeDoorConfig(noise);
+    DoorConfig c = DecodeDoorConfig(Record(noise));
     EXPECT_EQ(DecodeDoorConfig(EncodeDoorConfig(c)), c);
   }
 }
@@ -147,7 +148,7 @@ TEST(NewDoorConfig, TakesTheHostValuesAndTheStandardRest) {
   }
   for (uint8_t colour : c.columnColor) EXPECT_EQ(colour, 15);
   EXPECT_EQ(c.recycleErrorlevel, 10);
-  std::vector<uint8_t> bytes = EncodeDoorConfig(c);
+  Record bytes = EncodeDoorConfig(c);
   EXPECT_EQ(bytes[kForceCommand], 21);
   EXPECT_EQ(c.forceCommand, "*c /c PARLY.BAT *n *m");
   for (size_t i = kReserved; i < kDoorConfigSize; ++i) ASSERT_EQ(bytes[i], 0) << i;
@@ -189,9 +190,7 @@ TEST(DoorConfigFile, MissingFileFailsWithoutCreatingIt) {
 
 TEST(DoorConfigFile, ShortFileReadsZerosForTheMissingBytes) {
   parly::testing::TempDir dir;
-  std::vector<uint8_t> bytes = EncodeDoorConfig(SampleConfig());
-  bytes.resize(kHeaderColor);
-  dir.WriteFile("PARLY.CFG", AsString(bytes));
+  dir.WriteFile("PARLY.CFG", AsString(EncodeDoorConfig(SampleConfig())).substr(0, kHeaderColor));
   DoorConfig c = LoadDoorConfig(dir.Join("PARLY.CFG"));
   EXPECT_EQ(c.logFile, SampleConfig().logFile);
   EXPECT_EQ(c.headerColor, 0);

@@ -1,6 +1,8 @@
 // EXITINFO.BBS, USERON.BBS and USERS.BBS: fields at their offsets, round trips, short records.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/dos_file.h"
 #include "record_fixtures.h"
 #include "shared/exitinfo_bbs.h"
@@ -13,17 +15,13 @@ namespace {
 
 using parly::testing::TempDir;
 
-std::string Text(const std::vector<uint8_t>& bytes, size_t offset, size_t width) {
-  return std::string(bytes.begin() + offset, bytes.begin() + offset + width);
-}
+using testing::Text;
 
 TEST(ExitInfo, SexAndPagesComeFromTheirOffsets) {
-  std::vector<uint8_t> bytes = testing::NumberedBytes(kExitInfoSize);
-  ExitInfo info = DecodeExitInfo(bytes);
+  ExitInfo info = DecodeExitInfo(testing::NumberedRecord<kExitInfoSize>());
   EXPECT_EQ(info.sex, 1202 & 0xFF);
   EXPECT_EQ(info.sysOpPages, (1303 & 0xFF) | ((1304 & 0xFF) << 8));
-  std::vector<uint8_t> written = EncodeExitInfo({2, 0x0102});
-  ASSERT_EQ(written.size(), kExitInfoSize);
+  PaddedRecord<kExitInfoSize> written = EncodeExitInfo({2, 0x0102});
   EXPECT_EQ(written[1202], 2);
   EXPECT_EQ(written[1303], 0x02);
   EXPECT_EQ(written[1304], 0x01);
@@ -56,8 +54,16 @@ TEST(ExitInfo, FileRoundTripsAndAShortOrMissingFileIsHandled) {
   EXPECT_FALSE(dir.Exists("NONE.BBS"));
 }
 
+UseronRecord Online(const std::string& name) {
+  UseronRecord r;
+  r.name = name;
+  r.inUse = !name.empty();
+  r.nameField = name + std::string(35 - name.size(), ' ');
+  return r;
+}
+
 TEST(Useron, EveryFieldComesFromItsOffset) {
-  std::vector<uint8_t> bytes = testing::NumberedBytes(kUseronSize);
+  PaddedRecord<kUseronSize> bytes = testing::NumberedRecord<kUseronSize>();
   bytes[0] = 5;
   bytes[75] = 3;
   bytes[103] = 200;  // above the width: the whole field
@@ -80,8 +86,7 @@ TEST(Useron, EncodeRoundTripsAndLeavesTheRestZero) {
   r.activity = kUseronActivityDescribed;
   r.attribute = 9;
   r.description = "In PARLY";
-  std::vector<uint8_t> bytes = EncodeUseron(r);
-  ASSERT_EQ(bytes.size(), kUseronSize);
+  PaddedRecord<kUseronSize> bytes = EncodeUseron(r);
   EXPECT_EQ(Text(bytes, 0, 11),
             "\x0A"
             "Bill Smith");
@@ -96,6 +101,32 @@ TEST(Useron, EncodeRoundTripsAndLeavesTheRestZero) {
   EXPECT_EQ(back.activity, r.activity);
   EXPECT_EQ(back.attribute, r.attribute);
   EXPECT_EQ(back.description, r.description);
+}
+
+TEST(Useron, ShortOversizedAndGarbageRecordsGiveTheDefinedResult) {
+  // The host's record cut inside the city: what is there, then zeros.
+  const PaddedRecord<kUseronSize> whole = EncodeUseron(Online("Bob Jones"));
+  std::vector<uint8_t> cut(whole.begin(), whole.end());
+  PutU16(cut, kUseronSpeedOffset, 2400);
+  PutCounted(cut, kUseronCityOffset, kUseronCityWidth, "Oulu");
+  cut[kUseronAttributeOffset] = kUseronBusy;
+  cut.resize(kUseronCityOffset + 3);
+  UseronRecord r = DecodeUseron(PaddedRecord<kUseronSize>(cut));
+  EXPECT_EQ(r.name, "Bob Jones");
+  EXPECT_EQ(r.speed, 2400);
+  EXPECT_EQ(r.city, std::string("Ou\0\0", 4));
+  EXPECT_EQ(r.attribute, 0);
+
+  std::mt19937 random(214);
+  for (int i = 0; i < 200; ++i) {
+    std::vector<uint8_t> noise = testing::RandomBytes(random, random() % 300);
+    UseronRecord g = DecodeUseron(PaddedRecord<kUseronSize>(noise));
+    EXPECT_LE(g.name.size(), kUseronNameWidth);
+    EXPECT_EQ(g.nameField.size(), kUseronNameWidth);
+    EXPECT_LE(g.city.size(), kUseronCityWidth);
+    EXPECT_LE(g.description.size(), kUseronDescriptionWidth);
+    EXPECT_EQ(EncodeUseron(DecodeUseron(EncodeUseron(g))), EncodeUseron(g));
+  }
 }
 
 TEST(Useron, BusyIsEightAndHiddenIsOneWhateverElseIsSet) {
@@ -159,14 +190,6 @@ TEST(Useron, FileHoldsOneRecordPerNodeAndAShortTailIsNotARecord) {
   EXPECT_TRUE(LoadUseron(dir.Join("EMPTY.BBS")).empty());
 }
 
-UseronRecord Online(const std::string& name) {
-  UseronRecord r;
-  r.name = name;
-  r.inUse = !name.empty();
-  r.nameField = name + std::string(35 - name.size(), ' ');
-  return r;
-}
-
 TEST(Useron, FindNodeByNameIsAPrefixMatchOnTheRawFieldAndTheLastMatchWins) {
   std::vector<UseronRecord> records = {Online("Bill Smith"), Online(""), Online("Bob Jones"),
                                        Online("Ann Lee")};
@@ -197,13 +220,12 @@ TEST(Useron, FindNodeByNameIsAPrefixMatchOnTheRawFieldAndTheLastMatchWins) {
 }
 
 TEST(Users, NameAtOffsetZeroAndTheRestZero) {
-  std::vector<uint8_t> bytes = EncodeUsers({"Ann Lee"});
-  ASSERT_EQ(bytes.size(), kUsersSize);
+  PaddedRecord<kUsersSize> bytes = EncodeUsers({"Ann Lee"});
   EXPECT_EQ(Text(bytes, 0, 8),
             "\x07"
             "Ann Lee");
   EXPECT_EQ(bytes[36], 0);
-  std::vector<uint8_t> numbered = testing::NumberedBytes(kUsersSize);
+  PaddedRecord<kUsersSize> numbered = testing::NumberedRecord<kUsersSize>();
   numbered[0] = 200;  // above the width: the whole field
   EXPECT_EQ(DecodeUsers(numbered).name, Text(numbered, 1, 35));
   TempDir dir;
@@ -213,7 +235,7 @@ TEST(Users, NameAtOffsetZeroAndTheRestZero) {
   ASSERT_EQ(users.size(), 2u);
   EXPECT_EQ(users[1].name, "Bob Jones");
   // A truncated record reads as if the missing bytes were zeros.
-  EXPECT_EQ(DecodeUsers(std::vector<uint8_t>(4, 9)).name,
+  EXPECT_EQ(DecodeUsers(PaddedRecord<kUsersSize>(std::vector<uint8_t>(4, 9))).name,
             std::string("\t\t\t") + std::string(6, '\0'));
 }
 

@@ -15,6 +15,7 @@ using namespace prompt_record;
 using testing::AsString;
 using testing::NumberedBytes;
 using testing::NumberedText;
+using Record = PaddedRecord<kPromptRecordSize>;
 
 PromptRecord MakePrompt(const std::string& text, uint8_t color) {
   PromptRecord record;
@@ -51,7 +52,7 @@ TEST(PromptRecord, EachFieldComesFromItsOffset) {
   std::vector<uint8_t> bytes = NumberedBytes(kPromptRecordSize);
   bytes[kText] = 70;
   bytes[kDefaultText] = 70;
-  PromptRecord record = PromptRecord::FromBytes(bytes);
+  PromptRecord record = PromptRecord::FromBytes(Record(bytes));
   EXPECT_EQ(record.text(), NumberedText(1, 70));
   EXPECT_EQ(record.defaultText(), NumberedText(72, 70));
   EXPECT_EQ(record.color(), 142);
@@ -61,15 +62,15 @@ TEST(PromptRecord, LengthByteZeroIsEmptyAndAboveSeventyGivesTheField) {
   std::vector<uint8_t> bytes = NumberedBytes(kPromptRecordSize);
   bytes[kText] = 0;
   bytes[kDefaultText] = 200;
-  PromptRecord record = PromptRecord::FromBytes(bytes);
+  PromptRecord record = PromptRecord::FromBytes(Record(bytes));
   EXPECT_EQ(record.text(), "");
   EXPECT_EQ(record.defaultText(), NumberedText(72, 70));
-  EXPECT_EQ(PromptRecord::FromBytes(std::span(bytes).first(30)).color(), 0);
+  EXPECT_EQ(PromptRecord::FromBytes(Record(std::span(bytes).first(30))).color(), 0);
 }
 
 TEST(PromptRecord, AnEditLeavesEveryOtherByteAsRead) {
   std::vector<uint8_t> bytes = NumberedBytes(kPromptRecordSize);
-  PromptRecord record = PromptRecord::FromBytes(bytes);
+  PromptRecord record = PromptRecord::FromBytes(Record(bytes));
   record.SetText("Hello");
   record.SetColor(7);
   for (size_t i = kDefaultText; i < kPromptRecordSize; ++i) {
@@ -83,7 +84,7 @@ TEST(PromptRecord, AnEditLeavesEveryOtherByteAsRead) {
 TEST(PromptRecord, RestoringTheDefaultCopiesLengthByteAndAllSeventyCharacters) {
   std::vector<uint8_t> bytes = NumberedBytes(kPromptRecordSize);
   bytes[kDefaultText] = 4;
-  PromptRecord record = PromptRecord::FromBytes(bytes);
+  PromptRecord record = PromptRecord::FromBytes(Record(bytes));
   record.SetText("Reworded by the sysop");
   record.RestoreDefault();
   EXPECT_EQ(record.text(), NumberedText(72, 4));
@@ -100,6 +101,7 @@ TEST(LanguageTable, LoadsEveryWholeRecordWithItsColourPair) {
   LanguageTable table = LoadLanguageTable(dir.Join("LANGUAGE.CFG"));
   ASSERT_EQ(table.prompts.size(), 3u);
   EXPECT_FALSE(table.overflow);
+  EXPECT_TRUE(table.shortTail);
   EXPECT_EQ(table.prompt(1).text, "Prompt 1");
   EXPECT_EQ(table.prompt(2).colour, (ColourPair{2, 0}));
   EXPECT_EQ(table.prompt(3).colour, (ColourPair{15, 4}));
@@ -115,6 +117,7 @@ TEST(LanguageTable, MoreThanTheTableHoldsIsCutAndFlagged) {
   LanguageTable table = LoadLanguageTable(dir.Join("LANGUAGE.CFG"));
   EXPECT_EQ(table.prompts.size(), kMaxPrompts);
   EXPECT_TRUE(table.overflow);
+  EXPECT_FALSE(table.shortTail);
   EXPECT_EQ(table.prompt(125).text, "Prompt 125");
 
   dir.WriteFile("LANGUAGE.CFG", PromptFile(125, "short"));
@@ -144,12 +147,12 @@ TEST(LanguageTable, GarbageFilesNeverCrash) {
 
 TEST(PromptRecordsFile, EditorReadsAllAndWritesOneRecordAtItsNumber) {
   parly::testing::TempDir dir;
-  EXPECT_TRUE(ReadPromptRecords(dir.Join("LANGUAGE.CFG")).empty());
+  EXPECT_TRUE(ReadPromptRecords(dir.Join("LANGUAGE.CFG")).records.empty());
   EXPECT_TRUE(dir.Exists("LANGUAGE.CFG"));  // the random-access open creates it
 
   std::string original = PromptFile(4);
   dir.WriteFile("LANGUAGE.CFG", original);
-  std::vector<PromptRecord> records = ReadPromptRecords(dir.Join("LANGUAGE.CFG"));
+  std::vector<PromptRecord> records = ReadPromptRecords(dir.Join("LANGUAGE.CFG")).records;
   ASSERT_EQ(records.size(), 4u);
   records[2].SetText("Changed");
   WritePromptRecord(dir.Join("LANGUAGE.CFG"), 3, records[2]);
@@ -159,7 +162,7 @@ TEST(PromptRecordsFile, EditorReadsAllAndWritesOneRecordAtItsNumber) {
   const size_t third = 2 * kPromptRecordSize;
   EXPECT_EQ(file.substr(0, third), original.substr(0, third));
   EXPECT_EQ(file.substr(third + kDefaultText), original.substr(third + kDefaultText));
-  EXPECT_EQ(ReadPromptRecords(dir.Join("LANGUAGE.CFG"))[2].text(), "Changed");
+  EXPECT_EQ(ReadPromptRecords(dir.Join("LANGUAGE.CFG")).records[2].text(), "Changed");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/padded_record.h"
+
 namespace parly::shared::testing {
 
 // Every byte holds its own offset (modulo 256), so a field read from the wrong place shows.
@@ -14,6 +16,11 @@ inline std::vector<uint8_t> NumberedBytes(size_t size) {
   std::vector<uint8_t> bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i);
   return bytes;
+}
+
+template <size_t N>
+PaddedRecord<N> NumberedRecord() {
+  return PaddedRecord<N>(NumberedBytes(N));
 }
 
 // The characters of a numbered fixture from `offset` on.
@@ -32,6 +39,17 @@ inline std::vector<uint8_t> RandomBytes(std::mt19937& random, size_t size) {
 
 inline std::string AsString(const std::vector<uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
+}
+
+template <size_t N>
+std::string AsString(const PaddedRecord<N>& record) {
+  return std::string(record.begin(), record.end());
+}
+
+// The `width` characters of a record from `offset` on.
+template <size_t N>
+std::string Text(const PaddedRecord<N>& record, size_t offset, size_t width) {
+  return std::string(record.begin() + offset, record.begin() + offset + width);
 }
 
 }  // namespace parly::shared::testing

@@ -80,8 +80,7 @@ TEST(SecurityRights, ThirdByteGrantsOnlyBusyAndBio) {
 }
 
 TEST(SecurityRecord, FieldsComeFromTheirOffsetsAndRoundTrip) {
-  std::vector<uint8_t> numbered = testing::NumberedBytes(kSecurityRecordSize);
-  SecurityRecord record = DecodeSecurityRecord(numbered);
+  SecurityRecord record = DecodeSecurityRecord(testing::NumberedRecord<kSecurityRecordSize>());
   EXPECT_EQ(record.level, 0x03020100);
   EXPECT_EQ(record.rights, DecodeRights(4, 5, 6));
   auto encoded = EncodeSecurityRecord(record);
@@ -90,12 +89,12 @@ TEST(SecurityRecord, FieldsComeFromTheirOffsetsAndRoundTrip) {
 
   SecurityRecord negative{-5, Of({R::kChat, R::kZap, R::kBio})};
   EXPECT_EQ(DecodeSecurityRecord(EncodeSecurityRecord(negative)), negative);
-  EXPECT_EQ(DecodeSecurityRecord({}), SecurityRecord{});
+  EXPECT_EQ(DecodeSecurityRecord(PaddedRecord<kSecurityRecordSize>()), SecurityRecord{});
 
   std::mt19937 random(7);
   for (int i = 0; i < 200; ++i) {
     std::vector<uint8_t> noise = testing::RandomBytes(random, random() % 12);
-    SecurityRecord r = DecodeSecurityRecord(noise);
+    SecurityRecord r = DecodeSecurityRecord(PaddedRecord<kSecurityRecordSize>(noise));
     auto again = EncodeSecurityRecord(r);
     EXPECT_EQ(again[6] & 0xFC, 0);
     EXPECT_EQ(DecodeSecurityRecord(again), r);
@@ -123,6 +122,7 @@ TEST(SecurityTable, ReadsWholeRecordsUpToTheTableSize) {
   ASSERT_EQ(table.records.size(), 2u);
   EXPECT_EQ(table.records[1], (SecurityRecord{255, Rights::All()}));
   EXPECT_FALSE(table.overflow);
+  EXPECT_TRUE(table.shortTail);
 
   std::vector<SecurityRecord> many;
   for (int i = 1; i <= 101; ++i) many.push_back({i, Of({R::kChat})});
@@ -130,6 +130,7 @@ TEST(SecurityTable, ReadsWholeRecordsUpToTheTableSize) {
   table = LoadSecurityTable(path);
   EXPECT_EQ(table.records.size(), kMaxSecurityRecords);
   EXPECT_TRUE(table.overflow);
+  EXPECT_FALSE(table.shortTail);
   EXPECT_EQ(table.records.back().level, 100);
 }
 

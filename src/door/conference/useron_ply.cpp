@@ -4,13 +4,11 @@
 #include <cctype>
 #include <thread>
 
-#include "platform/dos_file.h"
-
 namespace parly::door::conference {
 namespace {
 
-using platform::RecordFile;
 using platform::ShareMode;
+using shared::WhenMissing;
 
 // Nodes are numbered by a 16-bit field at most; the file never holds more records than that.
 constexpr size_t kMostRecords = 65535;
@@ -50,19 +48,19 @@ PresenceRecord PresenceRecord::Free() {
   return r;
 }
 
-PresenceRecord DecodePresence(shared::Bytes bytes) {
+PresenceRecord DecodePresence(const shared::PaddedRecord<kPresenceRecordSize>& bytes) {
   PresenceRecord r;
   r.status = shared::GetU8(bytes, presence_offset::kStatus);
   r.nameLength = shared::GetU8(bytes, presence_offset::kName);
-  r.nameField.assign(reinterpret_cast<const char*>(bytes.data()) + presence_offset::kName + 1,
-                     kPresenceNameWidth);
+  const uint8_t* name = bytes.begin() + presence_offset::kName + 1;
+  r.nameField.assign(name, name + kPresenceNameWidth);
   r.flags = shared::GetU8(bytes, presence_offset::kFlags);
   r.channel = shared::GetU8(bytes, presence_offset::kChannel);
   return r;
 }
 
-std::vector<uint8_t> EncodePresence(const PresenceRecord& record) {
-  std::vector<uint8_t> bytes(kPresenceRecordSize, 0);
+shared::PaddedRecord<kPresenceRecordSize> EncodePresence(const PresenceRecord& record) {
+  shared::PaddedRecord<kPresenceRecordSize> bytes;
   shared::PutU8(bytes, presence_offset::kStatus, record.status);
   shared::PutU8(bytes, presence_offset::kName, record.nameLength);
   for (size_t i = 0; i < kPresenceNameWidth; ++i) {
@@ -120,22 +118,17 @@ std::optional<NodeRecord> FindPrivateAddressee(const std::vector<PresenceRecord>
 }
 
 std::vector<PresenceRecord> PresenceFile::ReadAll() const {
-  std::vector<PresenceRecord> out;
-  for (const auto& bytes :
-       platform::ReadAllRecords(path_, kPresenceRecordSize, kMostRecords, ShareMode::kDenyNone))
-    out.push_back(DecodePresence(bytes));
-  return out;
+  return PresenceRecordFile::LoadAll(path_, kMostRecords).records;
 }
 
 PresenceRecord PresenceFile::Read(int node) const {
-  RecordFile file(path_, kPresenceRecordSize, ShareMode::kDenyNone);
-  return DecodePresence(file.Read(static_cast<uint32_t>(node)));
+  return PresenceRecordFile(path_).Read(static_cast<uint32_t>(node));
 }
 
-RecordFile PresenceFile::OpenForWriting() const {
+PresenceRecordFile PresenceFile::OpenForWriting() const {
   for (int waited = 0;; ++waited) {
     try {
-      return RecordFile(path_, kPresenceRecordSize, ShareMode::kExclusive);
+      return PresenceRecordFile(path_, WhenMissing::kCreateEmpty, ShareMode::kExclusive);
     } catch (const platform::FileError& e) {
       if (e.code() != platform::DosError::kPermissionDenied || waited >= kWriteRetryMilliseconds)
         throw;
@@ -149,22 +142,22 @@ RecordFile PresenceFile::OpenForWriting() const {
 }
 
 void PresenceFile::Write(int node, const PresenceRecord& record) const {
-  OpenForWriting().Write(static_cast<uint32_t>(node), EncodePresence(record));
+  OpenForWriting().Write(static_cast<uint32_t>(node), record);
 }
 
 void PresenceFile::Enter(int node, const PresenceRecord& own) const {
-  RecordFile file = OpenForWriting();
+  PresenceRecordFile file = OpenForWriting();
   for (int n = 1; n < node; ++n) {
-    PresenceRecord r = DecodePresence(file.Read(static_cast<uint32_t>(n)));
+    PresenceRecord r = file.Read(static_cast<uint32_t>(n));
     // Only the records that change are written: a present record stays as its node wrote it.
     if (r.present()) continue;
     r.nameLength = 0;
     r.nameField = std::string(kPresenceNameWidth, ' ');
     r.flags = 0;
     r.channel = 0;
-    file.Write(static_cast<uint32_t>(n), EncodePresence(r));
+    file.Write(static_cast<uint32_t>(n), r);
   }
-  file.Write(static_cast<uint32_t>(node), EncodePresence(own));
+  file.Write(static_cast<uint32_t>(node), own);
 }
 
 }  // namespace parly::door::conference

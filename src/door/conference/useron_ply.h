@@ -13,7 +13,8 @@
 
 #include "platform/clock.h"
 #include "platform/dos_file.h"
-#include "shared/bytes.h"
+#include "shared/padded_record.h"
+#include "shared/typed_record_file.h"
 
 namespace parly::door::conference {
 
@@ -58,8 +59,11 @@ struct PresenceRecord {
   static PresenceRecord Free();
 };
 
-PresenceRecord DecodePresence(shared::Bytes bytes);
-std::vector<uint8_t> EncodePresence(const PresenceRecord& record);
+PresenceRecord DecodePresence(const shared::PaddedRecord<kPresenceRecordSize>& bytes);
+shared::PaddedRecord<kPresenceRecordSize> EncodePresence(const PresenceRecord& record);
+
+using PresenceRecordFile =
+    shared::TypedRecordFile<PresenceRecord, kPresenceRecordSize, DecodePresence, EncodePresence>;
 
 // A record with the node it belongs to.
 struct NodeRecord {
@@ -103,7 +107,7 @@ class PresenceFile {
   void Enter(int node, const PresenceRecord& own) const;
 
  private:
-  platform::RecordFile OpenForWriting() const;
+  PresenceRecordFile OpenForWriting() const;
 
   std::string path_;
   platform::Clock* clock_;

@@ -164,7 +164,7 @@ DropFileResult ReadDropFile(std::string_view path, std::string_view parlyNode) {
                              "the file holds " + std::to_string(block.size()) + " bytes; " +
                                  std::to_string(kPcboardNeededBytes) + " are needed");
       }
-      caller = ReadPcboardBlock(block);
+      caller = ReadPcboardBlock(shared::PaddedRecord<kPcboardBlockSize>(block));
     } else {
       const LineReader& reader = *FindLineReader(kind);
       std::vector<std::string> lines;

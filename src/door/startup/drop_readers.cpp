@@ -156,9 +156,7 @@ const LineReader* FindLineReader(DropFileKind kind) {
   return nullptr;
 }
 
-CallerInfo ReadPcboardBlock(std::span<const uint8_t> block) {
-  std::vector<uint8_t> bytes(kPcboardBlockSize, 0);
-  std::copy_n(block.begin(), std::min(block.size(), bytes.size()), bytes.begin());
+CallerInfo ReadPcboardBlock(const shared::PaddedRecord<kPcboardBlockSize>& bytes) {
   auto text = [&](size_t first, size_t last) {  // byte positions from 1, inclusive
     return std::string(bytes.begin() + (first - 1), bytes.begin() + last);
   };

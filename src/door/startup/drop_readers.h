@@ -4,11 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "door/startup/drop_file.h"
+#include "shared/padded_record.h"
 
 namespace parly::door::startup {
 
@@ -28,7 +28,7 @@ struct LineReader {
 // The row of a text kind; nullptr for PCBOARD and unrecognised.
 const LineReader* FindLineReader(DropFileKind kind);
 
-CallerInfo ReadPcboardBlock(std::span<const uint8_t> block);
+CallerInfo ReadPcboardBlock(const shared::PaddedRecord<kPcboardBlockSize>& block);
 
 // The minutes text of an "as is" minutes line: unchanged unless its value lies outside
 // 0 .. kMaxMinutes, then the nearer bound.

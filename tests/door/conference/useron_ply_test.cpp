@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
 namespace parly::door::conference {
 namespace {
 
+using Record = shared::PaddedRecord<kPresenceRecordSize>;
+
 TEST(UseronPly, EveryFieldComesFromItsOffset) {
-  std::vector<uint8_t> bytes(kPresenceRecordSize);
+  Record bytes;
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i + 60);
   bytes[1] = 3;
   PresenceRecord r = DecodePresence(bytes);
@@ -34,6 +38,45 @@ TEST(UseronPly, PresentRecordPadsAndCutsTheName) {
   EXPECT_EQ(freed.status, '0');
   EXPECT_EQ(freed.name(), "");
   EXPECT_EQ(freed.nameField, std::string(35, ' '));
+}
+
+TEST(UseronPly, ShortOversizedAndGarbageRecordsGiveTheDefinedResult) {
+  // A record the file ends inside: what is there, then zeros.
+  const std::vector<uint8_t> tenBytes = {'1', 3, 'A', 'n', 'n', 'L', 'e', 'e', 'X', 'Y'};
+  PresenceRecord cut = DecodePresence(Record(tenBytes));
+  EXPECT_TRUE(cut.present());
+  EXPECT_EQ(cut.name(), "Ann");
+  EXPECT_EQ(cut.nameField, "AnnLeeXY" + std::string(27, '\0'));
+  EXPECT_EQ(cut.flags, 0);
+  EXPECT_EQ(cut.channel, 0);
+
+  // Every byte of the record is a field: decoding and encoding again gives the bytes back, and
+  // bytes behind the record are never read.
+  std::mt19937 random(39);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int i = 0; i < 200; ++i) {
+    std::vector<uint8_t> noise(random() % 80);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(byte(random));
+    PresenceRecord r = DecodePresence(Record(noise));
+    EXPECT_LE(r.name().size(), kPresenceNameWidth);
+    EXPECT_EQ(r.nameField.size(), kPresenceNameWidth);
+    EXPECT_EQ(EncodePresence(r), Record(noise));
+  }
+}
+
+TEST(UseronPly, AFileEndingInsideARecordReadsThatRecordPaddedAndListsOnlyWholeOnes) {
+  testing::TempDir dir;
+  PresenceFile file(dir.path());
+  file.Write(1, PresenceRecord::Present("Ann", 0, 2));
+  dir.WriteFile("USERON.PLY", dir.ReadFile("USERON.PLY") +
+                                  "1\x03"
+                                  "BobJone");
+  ASSERT_EQ(dir.ReadFile("USERON.PLY").size(), kPresenceRecordSize + 9);
+  ASSERT_EQ(file.ReadAll().size(), 1u);
+  PresenceRecord tail = file.Read(2);
+  EXPECT_TRUE(tail.present());
+  EXPECT_EQ(tail.name(), "Bob");
+  EXPECT_EQ(tail.channel, 0);
 }
 
 // Node 1 Ann (ch 0), 2 free, 3 Bob (ch 0, hidden), 4 Boris (ch 2), 5 Cy (ch 0, own node).

@@ -331,7 +331,8 @@ TEST(DropFile, PcboardFieldsComeFromTheirBytePositions) {
   EXPECT_NE(got.find("minutes=65535|"), std::string::npos) << got;
   // Numbered bytes without blanks keep every byte of the field.
   std::string numbered = PcboardBlock(127);
-  EXPECT_EQ(ReadPcboardBlock(std::vector<uint8_t>(numbered.begin(), numbered.end())).userName,
+  const std::vector<uint8_t> bytes(numbered.begin(), numbered.end());
+  EXPECT_EQ(ReadPcboardBlock(shared::PaddedRecord<kPcboardBlockSize>(bytes)).userName,
             numbered.substr(84, 25));
 }
 

@@ -1,0 +1,106 @@
+// A record file of one format: platform::RecordFile's records (numbered from 1) as the format's
+// own records, decoded and encoded by the format's two functions. Every record file of the system
+// is read and written through it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "shared/padded_record.h"
+
+namespace parly::shared {
+
+enum class WhenMissing {
+  kCreateEmpty,  // the random-access open creates it empty
+  kFail,         // the existence test first: FileError 53 (76 for a missing directory)
+};
+
+// The records of a file from record 1 on, in order.
+template <typename Record>
+struct RecordList {
+  std::vector<Record> records;
+  // The file held more whole records than were asked for; the surplus is not read.
+  bool overflow = false;
+  // The file ends inside a record behind the last whole one: those bytes are no record.
+  bool shortTail = false;
+};
+
+template <typename Record, size_t Size, Record (*Decode)(const PaddedRecord<Size>&),
+          PaddedRecord<Size> (*Encode)(const Record&)>
+class TypedRecordFile {
+ public:
+  explicit TypedRecordFile(std::string_view dosPath,
+                           WhenMissing missing = WhenMissing::kCreateEmpty,
+                           platform::ShareMode share = platform::ShareMode::kDenyNone)
+      : file_(Open(dosPath, missing, share)) {}
+
+  // Every whole record of the file at `dosPath`, at most `limit`; the file is closed again.
+  static RecordList<Record> LoadAll(std::string_view dosPath, size_t limit = SIZE_MAX,
+                                    WhenMissing missing = WhenMissing::kCreateEmpty) {
+    return TypedRecordFile(dosPath, missing).ReadAll(limit);
+  }
+
+  // Record n (from 1); the bytes of it the file does not hold read as zeros. Record 0 is
+  // FileError 63.
+  Record Read(uint32_t n) { return Decode(ReadBytes(n)); }
+  // Record n when the file holds all of it.
+  std::optional<Record> ReadWhole(uint32_t n) {
+    PaddedRecord<Size> bytes;
+    if (file_.Read(n, bytes.mutableBytes()) < Size) return std::nullopt;
+    return Decode(bytes);
+  }
+  PaddedRecord<Size> ReadBytes(uint32_t n) {
+    PaddedRecord<Size> bytes;
+    file_.Read(n, bytes.mutableBytes());
+    return bytes;
+  }
+  // Records 1, 2, 3 ... until the file ends, at most `limit` of them.
+  RecordList<Record> ReadAll(size_t limit = SIZE_MAX) {
+    RecordList<Record> list;
+    for (uint32_t n = 1;; ++n) {
+      PaddedRecord<Size> bytes;
+      size_t found = file_.Read(n, bytes.mutableBytes());
+      if (found < Size) {
+        list.shortTail = found > 0;
+        break;
+      }
+      if (list.records.size() == limit) {
+        list.overflow = true;
+        break;
+      }
+      list.records.push_back(Decode(bytes));
+    }
+    return list;
+  }
+
+  void Write(uint32_t n, const Record& record) { WriteBytes(n, Encode(record)); }
+  void WriteBytes(uint32_t n, const PaddedRecord<Size>& bytes) { file_.Write(n, bytes.bytes()); }
+  // Makes the file hold exactly `records`, in order; records behind them are cut off.
+  void Rewrite(const std::vector<Record>& records) {
+    uint32_t n = 0;
+    for (const Record& record : records) Write(++n, record);
+    file_.Truncate(n);
+  }
+
+  void Close() { file_.Close(); }
+
+ private:
+  static platform::RecordFile Open(std::string_view dosPath, WhenMissing missing,
+                                   platform::ShareMode share) {
+    // The random-access open would create a missing file, so the existence test opens it for
+    // input first.
+    if (missing == WhenMissing::kFail) {
+      platform::DosFile::Open(dosPath, platform::OpenFor::kInput, platform::ShareMode::kDenyNone)
+          .Close();
+    }
+    return platform::RecordFile(dosPath, Size, share);
+  }
+
+  platform::RecordFile file_;
+};
+
+}  // namespace parly::shared
