@@ -6,9 +6,9 @@
 #include <string>
 
 #include "door/conference/exchange_format.h"
+#include "door/door.h"
 #include "door/io/door_io.h"
 #include "door/startup/drop_file.h"
-#include "door/startup/startup.h"
 #include "platform/clock.h"
 #include "platform/console_terminal.h"
 #include "platform/line_event_wait.h"
@@ -81,7 +81,7 @@ int RunParly(const std::string& argument) {
       },
   };
   try {
-    door::startup::RunDoor(argument, deps);
+    door::RunDoor(argument, deps);
   } catch (const door::io::DoorEnded&) {
   }
   return 0;

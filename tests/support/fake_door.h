@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "door/door.h"
 #include "door/io/door_io.h"
-#include "door/startup/startup.h"
 #include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/event_wait.h"
@@ -52,7 +52,7 @@ struct FakeDoor {
   ClockWait wait{clock};
   platform::ScriptedLine* line = nullptr;  // the caller's line once start-up opened it
   std::map<std::string, std::string> environment;
-  std::unique_ptr<door::startup::Door> door;
+  std::unique_ptr<door::Door> door;
   door::startup::StartUpDeps deps{
       display,
       keys,
@@ -82,7 +82,7 @@ struct FakeDoor {
   // Start-up of a caller on `node` (port 1: the line is scripted; port 0: local).
   void Start(int node = 1, const std::string& name = "Ann", int port = 1,
              int level = TestBoard::kLevel) {
-    door = door::startup::StartUp(board.Login(node, name, port, level), deps);
+    door = door::StartDoor(board.Login(node, name, port, level), deps);
   }
   door::conference::Conference& conference() { return *door->conference; }
 

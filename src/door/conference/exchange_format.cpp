@@ -24,15 +24,6 @@ bool ConcernsNode(std::string_view fileName, std::string_view node) {
          name == "NODE" + n + ".RA" || name.starts_with("RAXIT" + n + ".");
 }
 
-std::string ExchangeName(std::string_view name) {
-  std::string out;
-  for (char c : name) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 32 && b != 127) out += c;
-  }
-  return out;
-}
-
 std::string PlainHeader(std::string_view sender) {
   return std::string(sender);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/core/exchange_name.h"
 #include "shared/colour.h"
 
 namespace parly::door::conference {
@@ -24,10 +25,6 @@ std::string TakenOverName(std::string_view fileName);
 // files and its host node-message file (also under their taken-over names), and its exit
 // semaphores. Case-blind, as the names are.
 bool ConcernsNode(std::string_view fileName, std::string_view node);
-
-// A name as it may go into an exchange file: control characters (a CR or LF would split a
-// message) are left out.
-std::string ExchangeName(std::string_view name);
 
 std::string PlainHeader(std::string_view sender);
 // sender, the message colour sequence of prompt 64, ", ", prompt 64, a space, then the addressee.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,14 +75,18 @@ std::vector<NodeRecord> ChannelMembers(const std::vector<PresenceRecord>& record
 // Present callers of other nodes in any channel; hidden ones only for a caller who may see them.
 std::vector<NodeRecord> WhoIsHere(const std::vector<PresenceRecord>& records, int ownNode,
                                   bool seeHidden);
-// The last record, whatever its status and channel, whose name field begins with `typed`
-// (case-blind).
-std::optional<NodeRecord> FindByName(const std::vector<PresenceRecord>& records,
-                                     std::string_view typed);
-// The addressee of a private line: the last record in `channel` whose name field begins with
-// `typed` (case-blind) and that is not hidden, unless the caller may see hidden callers.
-std::optional<NodeRecord> FindPrivateAddressee(const std::vector<PresenceRecord>& records,
-                                               int channel, std::string_view typed, bool seeHidden);
+// Which records a search by name looks at.
+using RecordFilter = std::function<bool(const PresenceRecord&)>;
+// The last record whose name field begins with `typed` (case-blind) among those `accept` takes;
+// without a filter every record counts, whatever its status and channel.
+std::optional<NodeRecord> FindLastByName(const std::vector<PresenceRecord>& records,
+                                         std::string_view typed,
+                                         const RecordFilter& accept = nullptr);
+// Records in `channel`, whatever their status.
+RecordFilter InChannel(int channel);
+// The addressees of a private line: records in `channel` that are not hidden, unless the caller
+// may see hidden callers.
+RecordFilter PrivateAddressees(int channel, bool seeHidden);
 
 // The file in a semaphore directory (held with its trailing backslash). Scans read it shared;
 // every write holds it exclusively (retried for a bounded time while another door writes), so

@@ -1,8 +1,8 @@
-#include "door/startup/failure.h"
+#include "door/core/failure.h"
 
 #include "shared/colour.h"
 
-namespace parly::door::startup {
+namespace parly::door::core {
 namespace {
 
 // The door is ending already; a log that cannot be written must not stop the message.
@@ -22,8 +22,8 @@ void ShowFailureText(io::DoorIO& io, std::string_view text) {
   io.Flush();
 }
 
-void EndDoorWithFailure(Session& session, io::DoorIO& io, const Reaction& reaction, int failureCode,
-                        int stage) {
+void EndDoorWithFailure(const Session& session, io::DoorIO& io, const Reaction& reaction,
+                        int failureCode, int stage) {
   platform::Clock& clock = io.clock();
   if (reaction.kind == ReactionKind::kEndDoor) {
     std::string text = EndMessageText(reaction.message, session.dirs.home, session.dirs.drop);
@@ -37,4 +37,4 @@ void EndDoorWithFailure(Session& session, io::DoorIO& io, const Reaction& reacti
   io.DoorExit();
 }
 
-}  // namespace parly::door::startup
+}  // namespace parly::door::core

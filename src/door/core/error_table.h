@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "door/startup/stages.h"
+#include "door/core/stages.h"
 #include "platform/dos_error.h"
 
-namespace parly::door::startup {
+namespace parly::door::core {
 
 enum class ReactionKind {
   kContinueAt,      // go on at `nextStage`
@@ -57,4 +57,4 @@ std::vector<std::string> UnexpectedErrorRecord(int failureCode, int stage);
 // The same failure as the local screen shows it: " 63 40".
 std::string UnexpectedErrorScreenLine(int failureCode, int stage);
 
-}  // namespace parly::door::startup
+}  // namespace parly::door::core

@@ -1,11 +1,11 @@
 // How the door ends on a failure that the error table does not route elsewhere.
 #pragma once
 
+#include "door/core/error_table.h"
+#include "door/core/session.h"
 #include "door/io/door_io.h"
-#include "door/startup/error_table.h"
-#include "door/startup/session.h"
 
-namespace parly::door::startup {
+namespace parly::door::core {
 
 // The colour of the error handler's own messages: light red on black.
 constexpr int kFailureForeground = 12;
@@ -16,7 +16,7 @@ void ShowFailureText(io::DoorIO& io, std::string_view text);
 
 // The end message of the table (logged when the table says so) or the unexpected-error record,
 // then a 2-second wait and DoorExit.
-[[noreturn]] void EndDoorWithFailure(Session& session, io::DoorIO& io, const Reaction& reaction,
-                                     int failureCode, int stage);
+[[noreturn]] void EndDoorWithFailure(const Session& session, io::DoorIO& io,
+                                     const Reaction& reaction, int failureCode, int stage);
 
-}  // namespace parly::door::startup
+}  // namespace parly::door::core
