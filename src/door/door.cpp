@@ -6,8 +6,7 @@ std::unique_ptr<Door> StartDoor(std::string_view argument, startup::StartUpDeps&
   auto door = std::make_unique<Door>();
   door->call = startup::StartUp(argument, deps);
   startup::StartedCall& call = *door->call;
-  door->conference =
-      std::make_unique<conference::Conference>(call.session, call.state, *call.io);
+  door->conference = std::make_unique<conference::Conference>(call.session, call.state, *call.io);
   door->conference->Enter();
   return door;
 }

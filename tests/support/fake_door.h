@@ -28,13 +28,13 @@ class ClockWait : public platform::EventWait {
   platform::FakeClock& clock_;
 };
 
-// A caller's line whose caller presses Enter once the door asks for it with prompt 1.
+// A caller's line whose caller presses Enter once the door first asks for it.
 class CallerAtPromptOne : public platform::ScriptedLine {
  public:
   CallerAtPromptOne() : ScriptedLine(platform::LineKind::kStream) {}
   void Send(std::string_view bytes) override {
     ScriptedLine::Send(bytes);
-    if (!answered_ && bytes.find("[P1]") != std::string_view::npos) {
+    if (!answered_ && bytes.find(Tag(shared::PromptId::kPressEnter)) != std::string_view::npos) {
       answered_ = true;
       Receive("\r");
     }

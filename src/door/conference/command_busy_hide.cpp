@@ -24,21 +24,22 @@ void Apply(Room& room, const Toggle& t) {
   room.state.*t.state = on;
   own.flags = PresenceFlags(room.state);
   room.presence.Write(room.session.nodeNumber, own);
-  shared::WriteUseronAttribute(
-      useronBbs, node,
-      static_cast<uint8_t>(on ? (host.attribute | t.attributeBit) : (host.attribute & ~t.attributeBit)));
+  shared::WriteUseronAttribute(useronBbs, node,
+                               static_cast<uint8_t>(on ? (host.attribute | t.attributeBit)
+                                                       : (host.attribute & ~t.attributeBit)));
   room.say.Answer(on ? t.on : t.off);
 }
 
 }  // namespace
 
 void ToggleBusy(Room& room, const CommandLine&) {
-  Apply(room, {&core::CallerState::busy, shared::kUseronBusy, PromptId::kBusyOn, PromptId::kBusyOff});
+  Apply(room,
+        {&core::CallerState::busy, shared::kUseronBusy, PromptId::kBusyOn, PromptId::kBusyOff});
 }
 
 void ToggleHide(Room& room, const CommandLine&) {
-  Apply(room,
-        {&core::CallerState::hidden, shared::kUseronHidden, PromptId::kHiddenOn, PromptId::kHiddenOff});
+  Apply(room, {&core::CallerState::hidden, shared::kUseronHidden, PromptId::kHiddenOn,
+               PromptId::kHiddenOff});
 }
 
 }  // namespace parly::door::conference

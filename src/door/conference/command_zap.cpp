@@ -16,9 +16,10 @@ void Zap(Room& room, const CommandLine& line) {
     room.say.Answer(PromptId::kNobodyOnline);
     return;
   }
-  platform::WriteLines(room.exchange.Path(shared::ExitSemaphoreName(
-                           io::NumText(static_cast<int>(node)), room.session.config.recycleErrorlevel)),
-                       {"Zapping User"});
+  platform::WriteLines(
+      room.exchange.Path(shared::ExitSemaphoreName(io::NumText(static_cast<int>(node)),
+                                                   room.session.config.recycleErrorlevel)),
+      {"Zapping User"});
   room.say.Answer(PromptId::kZapped);
 }
 

@@ -17,13 +17,13 @@ struct CommandLine {
   std::string Argument(size_t from) const;
 };
 
-void ShowActionList(Room& room, const CommandLine& line);  // /A
-void ChangeChannel(Room& room, const CommandLine& line);   // /C n
-void ShowDateTime(Room& room, const CommandLine& line);    // /D
-void ToggleHide(Room& room, const CommandLine& line);      // /H
-void ToggleBusy(Room& room, const CommandLine& line);      // /B
-void Zap(Room& room, const CommandLine& line);             // /Z name
-void SendPrivateLine(Room& room, const CommandLine& line); // /name text (Whisper)
+void ShowActionList(Room& room, const CommandLine& line);   // /A
+void ChangeChannel(Room& room, const CommandLine& line);    // /C n
+void ShowDateTime(Room& room, const CommandLine& line);     // /D
+void ToggleHide(Room& room, const CommandLine& line);       // /H
+void ToggleBusy(Room& room, const CommandLine& line);       // /B
+void Zap(Room& room, const CommandLine& line);              // /Z name
+void SendPrivateLine(Room& room, const CommandLine& line);  // /name text (Whisper)
 
 // A channel change by its text ("MAIN" typed alone comes here too).
 void ChangeChannelTo(Room& room, std::string_view text);

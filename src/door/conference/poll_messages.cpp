@@ -7,8 +7,7 @@ namespace parly::door::conference {
 using shared::PromptId;
 
 PollResult PollMessages(Room& room) {
-  std::vector<std::string> lines =
-      room.exchange.TakeOver(MessageFileName(room.session.node));
+  std::vector<std::string> lines = room.exchange.TakeOver(MessageFileName(room.session.node));
   shared::ColourPair message = shared::SplitPromptColour(room.session.config.messageColor);
   for (size_t i = 0; i < lines.size(); i += 2) {
     room.say.Line(PromptId::kInputRule);

@@ -37,11 +37,10 @@ void SendDirected(Room& room, std::string_view line) {
   std::vector<Delivery> deliveries;
   // Everyone in the channel gets the line, the sender too; the addressee reads "you".
   for (const NodeRecord& member : ChannelMembers(records, 0, room.state.channel)) {
-    deliveries.push_back(
-        {MessageFileName(io::NumText(member.node)),
-         {DirectedHeader(room.session.userName, speakingTo,
-                         member.node == addressee->node ? "you" : name),
-          addressed.text}});
+    deliveries.push_back({MessageFileName(io::NumText(member.node)),
+                          {DirectedHeader(room.session.userName, speakingTo,
+                                          member.node == addressee->node ? "you" : name),
+                           addressed.text}});
   }
   const int written = Send(room, deliveries);
   room.say.Answer(written > 0 ? PromptId::kDirectedDelivered : PromptId::kNobodyHeard);

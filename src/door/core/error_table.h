@@ -15,7 +15,7 @@ namespace parly::door::core {
 enum class ReactionKind {
   kContinueAt,      // go on at `nextStage`
   kTopOfLoop,       // back to the top of the conference loop
-  kPictureMissing,  // prompt 66, an empty line, the input prompt, back to the top of the loop
+  kPictureMissing,  // no-such-picture, an empty line, the input prompt, back to the top of loop
   kEndDoor,         // show (and perhaps log) `message`, wait 2 seconds, end the door
   kUnexpected,      // the unexpected-error record, wait 2 seconds, end the door
 };

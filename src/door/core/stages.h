@@ -1,5 +1,5 @@
 // The numbered stages of the door's file steps. The one error handler decides by failure code and
-// stage what happens next; a step that runs outside these stages runs at stage 0.
+// stage what happens next; a step that runs outside these stages runs at stage kNone.
 #pragma once
 
 namespace parly::door::core {

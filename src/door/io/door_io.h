@@ -143,7 +143,8 @@ class DoorIO {
   bool chatRunning_ = false;
 };
 
-// Copies the tables, learns the terminal kind, port and minutes from entries 34, 33 and 35,
+// Copies the tables, learns the terminal kind, port and minutes from the graphics, port and
+// minutes texts,
 // opens the caller's line (unless the port is 0), starts the clock and draws the status rows.
 // lineKindRequest comes back as -1 local, 0 a line a driver carries (a stream), 1 a serial
 // device; which line a call gets is decided by openLine, so the value passed in is not read.

@@ -107,7 +107,7 @@ std::string_view MultitaskerLabel(Multitasker kind);
 Multitasker DetectMultitasker();
 
 // Writes the terminal label over columns 66-72 and the multitasker label over columns 74-79 of
-// the banner (entry 24), as start-up does; the banner is first made 80 characters long.
+// the banner, as start-up does; the banner is first made 80 characters long.
 void WriteTerminalLabel(IoTexts& texts, std::string_view graphicsText);
 void WriteMultitaskerLabel(IoTexts& texts, Multitasker kind);
 

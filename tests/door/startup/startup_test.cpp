@@ -13,7 +13,10 @@ namespace {
 
 using conference::PresenceFile;
 using conference::PresenceRecord;
+using shared::PromptAfter;
+using shared::PromptId;
 using testing::FakeDoor;
+using testing::Tag;
 
 TEST(StartUp, EntryTakesTheCallersStatesFromTheHostFiles) {
   struct Case {
@@ -61,17 +64,24 @@ TEST(StartUp, EntryShowsTheScreensLogsAndAnnouncesTheArrival) {
   f.Start(1, "ann");
   std::string seen = f.Received();
   size_t open = seen.find("Welcome to the conference");
-  size_t enter = seen.find("[P1]");
+  size_t enter = seen.find(Tag(PromptId::kPressEnter));
   size_t screen = seen.find("Parlyhall v3.00.");
-  size_t bob = seen.find("Bob" + std::string(18, ' ') + " [P15] 002 [P42] 'Main'\r\n");
+  size_t bob = seen.find("Bob" + std::string(18, ' ') + " " + Tag(PromptId::kOnNode) + " 002 " +
+                         Tag(PromptId::kSeenInChannel) + " 'Main'\r\n");
   ASSERT_NE(bob, std::string::npos) << seen;
   EXPECT_LT(open, enter);
   EXPECT_LT(enter, screen);
   EXPECT_LT(screen, bob);
-  EXPECT_NE(seen.find("Cy" + std::string(19, ' ') + " [P15] 003 [P42] '4'\r\n"), std::string::npos)
+  EXPECT_NE(seen.find("Cy" + std::string(19, ' ') + " " + Tag(PromptId::kOnNode) + " 003 " +
+                      Tag(PromptId::kSeenInChannel) + " '4'\r\n"),
+            std::string::npos)
       << seen;
-  EXPECT_NE(seen.find("[P16]\r\n[P9]\r\n[P10]"), std::string::npos) << seen;
-  EXPECT_EQ(f.board.dir.ReadFile("SEM/ACTION.2"), "\x1b[0;37;40mAnn [P47]\r\n");
+  EXPECT_NE(seen.find(Tag(PromptId::kScreenTalkLine) + "\r\n" + Tag(PromptId::kInputRule) + "\r\n" +
+                      Tag(PromptId::kInputMark)),
+            std::string::npos)
+      << seen;
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/ACTION.2"),
+            "\x1b[0;37;40mAnn " + Tag(PromptId::kJoined) + "\r\n");
   EXPECT_FALSE(f.board.dir.Exists("SEM/ACTION.3"));
   EXPECT_NE(f.board.dir.ReadFile("KORVA/PARLY.LOG").find("14:05:09 03-04-1995 1 Ann enters PARLY."),
             std::string::npos);
@@ -90,7 +100,7 @@ TEST(StartUp, AForceFileMakesAForcedBusyCallWithoutPagingRights) {
     EXPECT_FALSE(room.Has(right));
   EXPECT_TRUE(room.Has(shared::SecurityRight::kZap));
   EXPECT_EQ(PresenceFile(f.board.semaphores).Read(1).flags & 8, 8);
-  EXPECT_NE(f.Received().find("[P96] ."), std::string::npos);
+  EXPECT_NE(f.Received().find(Tag(PromptId::kForcedCall) + " ."), std::string::npos);
 }
 
 TEST(StartUp, FailuresEndTheDoorAsTheErrorTableSays) {
