@@ -20,10 +20,10 @@ void SendPrivateLine(Room& room, const CommandLine& line) {
   room.io.NewLines(1);
   if (!addressee) {
     room.say.NotFound(addressed.name);
-  } else if (Send(room, {{MessageFileName(io::NumText(addressee->node)),
-                          {PrivateHeader(room.session.userName,
-                                         room.say.ForExchange(PromptId::kPrivateHeader)),
-                           text}}}) > 0) {
+  } else if (Send(room, {To(*addressee, MessageFileName,
+                            {PrivateHeader(room.session.userName,
+                                           room.say.ForExchange(PromptId::kPrivateHeader)),
+                             text})}) > 0) {
     room.say.Line(PromptId::kPrivateDelivered);
   }
   room.say.InputPrompt();

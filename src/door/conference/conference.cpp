@@ -3,6 +3,7 @@
 #include "door/conference/actions.h"
 #include "door/conference/command_table.h"
 #include "door/conference/commands.h"
+#include "door/conference/dead_doors.h"
 #include "door/conference/exchange_format.h"
 #include "door/conference/leaving.h"
 #include "door/conference/poll.h"
@@ -32,8 +33,14 @@ using shared::PromptId;
 
 Conference::Conference(const core::Session& session, core::CallerState& state, io::DoorIO& io)
     : presence_(session.dirs.semaphore, &io.clock()),
+      liveness_(session.dirs.semaphore),
       exchange_(session.dirs.semaphore, session.node, io.clock()),
-      room_(session, state, io, presence_, exchange_) {}
+      room_(session, state, io, presence_, liveness_, exchange_),
+      claim_(room_, liveness_) {}
+
+Conference::~Conference() {
+  room_.io.OnExit(nullptr);
+}
 
 void Conference::Enter() {
   const core::Session& s = room_.session;
@@ -43,7 +50,9 @@ void Conference::Enter() {
     const shared::UseronRecord host = shared::ReadUseronRecord(useronBbs, node);
     // The caller is marked as being in a door.
     shared::WriteUseronAttribute(useronBbs, node, static_cast<uint8_t>(host.attribute | 1));
-    presence_.Enter(s.nodeNumber, room_.OwnRecord());
+    claim_.Claim();
+    // Whatever ends the call from here on, the claim is given back on the way out.
+    room_.io.OnExit([this] { claim_.Release(); });
     room_.io.ClearScreen();
     room_.io.ShowFile(s.dirs.screen + "OPEN.ANS", false);
     room_.say.WaitForEnter();
@@ -100,6 +109,11 @@ bool Conference::Pass() {
     EndWithFailure(room_, e, core::stage::kNone);
   }
   if (!line_.empty()) return key.has_value();
+  const int now = room_.io.clock().SecondsSinceMidnight();
+  if (lastSweep_ < 0 || now < lastSweep_ || now - lastSweep_ >= kDeadDoorSweepSeconds) {
+    lastSweep_ = now;
+    SweepDeadDoors(room_);
+  }
   // What arrives while the poll runs wakes the next wait at once; a poll that showed something
   // needs no extra pass of its own.
   Poll();

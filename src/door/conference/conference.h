@@ -7,6 +7,8 @@
 
 #include "door/conference/exchange.h"
 #include "door/conference/idle_guard.h"
+#include "door/conference/liveness.h"
+#include "door/conference/presence_claim.h"
 #include "door/conference/room.h"
 #include "door/conference/useron_ply.h"
 #include "door/core/caller_state.h"
@@ -24,9 +26,13 @@ constexpr int kIdleWaitMilliseconds = 1000;
 class Conference {
  public:
   Conference(const core::Session& session, core::CallerState& state, io::DoorIO& io);
+  ~Conference();
+  Conference(const Conference&) = delete;
+  Conference& operator=(const Conference&) = delete;
 
-  // Entering: the caller marked online in USERON.BBS, the presence record written, OPEN.ANS,
-  // Enter, the conference screen and the input prompt, the log line, the arrival notice.
+  // Entering: the caller marked online in USERON.BBS, the presence claimed (what an earlier call
+  // left discarded, the record written), OPEN.ANS, Enter, the conference screen and the input
+  // prompt, the log line, the arrival notice.
   void Enter();
   // The main loop; ends through leaving or DoorExit (both throw io::DoorEnded).
   [[noreturn]] void Run();
@@ -45,10 +51,13 @@ class Conference {
   void CheckIdle();
 
   PresenceFile presence_;
+  Liveness liveness_;
   Exchange exchange_;
   Room room_;
+  PresenceClaim claim_;
   std::string line_;
   IdleGuard idle_;
+  int lastSweep_ = -1;  // seconds since midnight of the last look for dead doors
 };
 
 }  // namespace parly::door::conference

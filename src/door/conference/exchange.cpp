@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "door/conference/exchange_format.h"
-#include "door/core/locked_append.h"
 #include "platform/dos_file.h"
 
 namespace parly::door::conference {
@@ -13,21 +12,61 @@ using platform::ShareMode;
 Exchange::Exchange(std::string semaphoreDir, std::string node, platform::Clock& clock)
     : dir_(std::move(semaphoreDir)), node_(std::move(node)), clock_(clock) {}
 
-bool Exchange::Deliver(std::string_view fileName, const std::vector<std::string>& lines) {
-  // Every append takes the exclusive lock: a receiver that has taken its file over reads it
-  // only when no append is still being made to it.
-  return core::AppendLinesRetrying(clock_, Path(fileName), lines, ShareMode::kExclusive);
+namespace {
+
+// One try of one delivery: true when it is in, false when another door held the file.
+bool TryDelivery(const std::string& path, const Delivery& d) {
+  try {
+    platform::AppendLines(path, d.lines, ShareMode::kExclusive);
+    return true;
+  } catch (const platform::FileError& e) {
+    if (e.code() != platform::DosError::kPermissionDenied) throw;
+    return false;
+  }
 }
+
+}  // namespace
 
 BroadcastResult Exchange::Broadcast(const std::vector<Delivery>& deliveries) {
   BroadcastResult result;
-  for (const Delivery& d : deliveries) {
-    if (Deliver(d.fileName, d.lines)) {
-      ++result.delivered;
-    } else {
-      result.held.push_back(d.fileName);
+  std::vector<const Delivery*> held;
+  std::vector<std::pair<size_t, Undelivered>> failed;  // with their place, to keep the order
+  auto attempt = [&](const Delivery& d, size_t at) {
+    try {
+      // Every append takes the exclusive lock: a receiver that has taken its file over reads it
+      // only when no append is still being made to it.
+      if (TryDelivery(Path(d.fileName), d)) {
+        ++result.delivered;
+        return true;
+      }
+      return false;
+    } catch (const platform::FileError& e) {
+      failed.push_back({at, {d.recipient, d.fileName, false, e.osError(), e.what()}});
+      return true;
     }
+  };
+  for (size_t i = 0; i < deliveries.size(); ++i) {
+    if (!attempt(deliveries[i], i)) held.push_back(&deliveries[i]);
   }
+  // The first round again is at once: most often the holder was a receiver taking its file
+  // over, and the path already names a fresh file. Later rounds wait longer, up to the step.
+  int waited = 0;
+  for (int pause = 0; !held.empty() && waited < kHeldRetryMilliseconds;
+       pause = std::min(std::max(1, pause * 2), kHeldRetryStepMilliseconds)) {
+    if (pause > 0) clock_.Sleep(std::chrono::milliseconds(pause));
+    waited += std::max(pause, 1);
+    std::vector<const Delivery*> still;
+    for (const Delivery* d : held) {
+      if (!attempt(*d, static_cast<size_t>(d - deliveries.data()))) still.push_back(d);
+    }
+    held = std::move(still);
+  }
+  for (const Delivery* d : held)
+    failed.push_back(
+        {static_cast<size_t>(d - deliveries.data()), {d->recipient, d->fileName, true, 0, {}}});
+  std::stable_sort(failed.begin(), failed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& f : failed) result.undelivered.push_back(std::move(f.second));
   return result;
 }
 

@@ -10,19 +10,35 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/dos_error.h"
 
 namespace parly::door::conference {
 
 // Lines for one node's file.
 struct Delivery {
+  int node = 0;
+  std::string recipient;  // the caller there, as the caller who sends is told
   std::string fileName;
   std::vector<std::string> lines;
 };
 
+// A delivery that did not reach its file, and why.
+struct Undelivered {
+  std::string recipient;
+  std::string fileName;
+  bool held = false;   // another door held the file all the time there was
+  int osError = 0;     // otherwise what the file system said (ENOSPC, EROFS, ...)
+  std::string reason;  // the failure as the file layer put it
+};
+
 struct BroadcastResult {
   int delivered = 0;
-  std::vector<std::string> held;  // the files another door held throughout, in order
+  std::vector<Undelivered> undelivered;  // in the order of the deliveries
 };
+
+// How long a broadcast keeps trying the files other doors hold, all of them together.
+constexpr int kHeldRetryMilliseconds = 2000;
+constexpr int kHeldRetryStepMilliseconds = 20;  // the longest pause between two rounds
 
 class Exchange {
  public:
@@ -31,10 +47,10 @@ class Exchange {
 
   std::string Path(std::string_view fileName) const { return dir_ + std::string(fileName); }
 
-  // Appends to another node's file under the exclusive lock, retrying while that node's door
-  // holds it. False when it was held throughout; every other failure is thrown.
-  bool Deliver(std::string_view fileName, const std::vector<std::string>& lines);
-  // Every delivery in order.
+  // Every delivery, each appended under the exclusive lock. Each file is tried once in order;
+  // the files another door held are tried again in rounds until all are in or the retry time is
+  // over, so k held files cost the sender that time once, not k times. A file the file system
+  // refuses (full, read-only, gone) is told back and the others go on.
   BroadcastResult Broadcast(const std::vector<Delivery>& deliveries);
 
   // One look at the directory at the start of a poll tells which of this node's files are

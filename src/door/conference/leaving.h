@@ -1,5 +1,5 @@
-// Leaving the conference: the presence record freed, the departure notice, the log line and the
-// end of the door.
+// Leaving the conference. The end of the door gives the presence claim back: the record freed,
+// the departure notice and the log line.
 #pragma once
 
 #include "door/conference/room.h"

@@ -1,5 +1,6 @@
 // The messages other nodes sent this one: each shown with its rule, sender and text.
 #include "door/conference/poll.h"
+#include "door/conference/shown_text.h"
 #include "shared/colour.h"
 
 namespace parly::door::conference {
@@ -11,10 +12,10 @@ PollResult PollMessages(Room& room) {
   shared::ColourPair message = shared::SplitPromptColour(room.session.config.messageColor);
   for (size_t i = 0; i < lines.size(); i += 2) {
     room.say.Line(PromptId::kInputRule);
-    room.say.Text(PromptId::kMessageFrom, " " + lines[i]);
+    room.say.Text(PromptId::kMessageFrom, " " + SafeText(lines[i]));
     room.say.Text(PromptId::kInputMark, " ");
     room.io.SetColour(message.foreground, message.background);
-    room.io.PrintLine(i + 1 < lines.size() ? lines[i + 1] : std::string());
+    room.io.PrintLine(i + 1 < lines.size() ? SafeText(lines[i + 1]) : std::string());
   }
   if (lines.empty()) return {core::stage::kNodeMessages, false};
   room.say.InputPrompt();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "door/conference/shown_text.h"
 #include "door/io/text_ops.h"
 #include "shared/colour.h"
 
@@ -28,11 +29,11 @@ void ShowConferenceScreen(Room& room) {
   room.say.Line(PromptId::kScreenCallersLine);
 
   shared::ColourPair onLine = shared::SplitPromptColour(s.config.onLineColor);
-  std::vector<NodeRecord> here =
-      WhoIsHere(room.presence.ReadAll(), s.nodeNumber, room.Has(shared::SecurityRight::kHide));
+  std::vector<NodeRecord> here = room.Alive(
+      WhoIsHere(room.presence.ReadAll(), s.nodeNumber, room.Has(shared::SecurityRight::kHide)));
   int listed = 0;
   for (const NodeRecord& entry : here) {
-    std::string name = entry.record.name().substr(0, 20);
+    std::string name = SafeText(entry.record.name()).substr(0, 20);
     name.resize(21, ' ');
     io.SetColour(onLine.foreground, onLine.background);
     io.PrintText(name);

@@ -36,11 +36,11 @@ void SendDirected(Room& room, std::string_view line) {
   const PromptText speakingTo = room.say.ForExchange(PromptId::kSpeakingTo);
   std::vector<Delivery> deliveries;
   // Everyone in the channel gets the line, the sender too; the addressee reads "you".
-  for (const NodeRecord& member : ChannelMembers(records, 0, room.state.channel)) {
-    deliveries.push_back({MessageFileName(io::NumText(member.node)),
-                          {DirectedHeader(room.session.userName, speakingTo,
-                                          member.node == addressee->node ? "you" : name),
-                           addressed.text}});
+  for (const NodeRecord& member : room.Alive(ChannelMembers(records, 0, room.state.channel))) {
+    deliveries.push_back(To(member, MessageFileName,
+                            {DirectedHeader(room.session.userName, speakingTo,
+                                            member.node == addressee->node ? "you" : name),
+                             addressed.text}));
   }
   const int written = Send(room, deliveries);
   room.say.Answer(written > 0 ? PromptId::kDirectedDelivered : PromptId::kNobodyHeard);

@@ -150,6 +150,15 @@ void PresenceFile::Write(int node, const PresenceRecord& record) const {
   OpenForWriting().Write(static_cast<uint32_t>(node), EncodePresence(record));
 }
 
+std::optional<PresenceRecord> PresenceFile::FreeIf(int node,
+                                                   const std::function<bool()>& stillGone) const {
+  RecordFile file = OpenForWriting();
+  PresenceRecord r = DecodePresence(file.Read(static_cast<uint32_t>(node)));
+  if (!r.present() || !stillGone()) return std::nullopt;
+  file.Write(static_cast<uint32_t>(node), EncodePresence(PresenceRecord::Free()));
+  return r;
+}
+
 void PresenceFile::Enter(int node, const PresenceRecord& own) const {
   RecordFile file = OpenForWriting();
   for (int n = 1; n < node; ++n) {

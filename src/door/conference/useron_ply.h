@@ -106,6 +106,10 @@ class PresenceFile {
   // Entering on `node`: records 1 to node whose status is not present get an empty name, no flags
   // and channel 0 (their status is left), then the own record is written.
   void Enter(int node, const PresenceRecord& own) const;
+  // Frees record `node` when it is present and `stillGone` says so, asked while the file is held
+  // exclusively (so a door that enters on that node meanwhile keeps its new record). Returns the
+  // record as it was when it was freed.
+  std::optional<PresenceRecord> FreeIf(int node, const std::function<bool()>& stillGone) const;
 
  private:
   platform::RecordFile OpenForWriting() const;

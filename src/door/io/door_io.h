@@ -78,6 +78,8 @@ class DoorIO {
   void HangUp();
   [[noreturn]] void NoCarrierExit();
   [[noreturn]] void DoorExit();  // throws DoorEnded
+  // Run once by DoorExit, whatever ends the call, before the line is closed; must not throw.
+  void OnExit(std::function<void()> hook) { onExit_ = std::move(hook); }
 
   // The sysop's functions.
   void LocalKeys();
@@ -139,6 +141,7 @@ class DoorIO {
   long dayOffset_ = 0;  // clock seconds of the midnights passed since the first reading
   bool clockStarted_ = false;
   bool timeWarned_ = false;
+  std::function<void()> onExit_;
   bool afterChatOrShell_ = false;
   bool chatRunning_ = false;
 };

@@ -1,4 +1,6 @@
 // The call's clock and time limit, the two status rows, and the ways a call ends.
+#include <utility>
+
 #include "door/io/door_io.h"
 #include "door/io/local_screen.h"
 #include "door/io/text_ops.h"
@@ -92,6 +94,7 @@ void DoorIO::NoCarrierExit() {
 }
 
 void DoorIO::DoorExit() {
+  if (std::function<void()> hook = std::exchange(onExit_, nullptr)) hook();
   if (terminalKind_ != 0) {
     SendToCaller("\x1b[0m");
     EchoLocal("\x1b[0m");
