@@ -44,6 +44,25 @@ class CallerAtPromptOne : public platform::ScriptedLine {
   bool answered_ = false;
 };
 
+// The door's end of a line the test keeps: the door may go away (a start-up that fails
+// destroys its terminal I/O) and the test still reads what the caller received.
+class LineEnd : public platform::CallerLine {
+ public:
+  explicit LineEnd(platform::CallerLine& line) : line_(line) {}
+  platform::LineKind kind() const override { return line_.kind(); }
+  void Send(std::string_view bytes) override { line_.Send(bytes); }
+  bool CharsWaiting() override { return line_.CharsWaiting(); }
+  uint8_t ReadChar() override { return line_.ReadChar(); }
+  bool CarrierLost() override { return line_.CarrierLost(); }
+  void SetDtr(bool raised) override { line_.SetDtr(raised); }
+  void PurgeReceive() override { line_.PurgeReceive(); }
+  void PurgeTransmit() override { line_.PurgeTransmit(); }
+  void Close() override { line_.Close(); }
+
+ private:
+  platform::CallerLine& line_;
+};
+
 struct FakeDoor {
   TestBoard board;
   platform::FakeClock clock;
@@ -51,6 +70,7 @@ struct FakeDoor {
   platform::ScriptedKeyboard keys;
   ClockWait wait{clock};
   platform::ScriptedLine* line = nullptr;  // the caller's line once start-up opened it
+  std::unique_ptr<CallerAtPromptOne> ownLine;
   std::map<std::string, std::string> environment;
   std::unique_ptr<door::Door> door;
   door::startup::StartUpDeps deps{
@@ -58,10 +78,10 @@ struct FakeDoor {
       keys,
       clock,
       wait,
-      [this](const door::startup::CallerInfo&) {
-        auto l = std::make_unique<CallerAtPromptOne>();
-        line = l.get();
-        return l;
+      [this](const door::startup::CallerInfo&) -> std::unique_ptr<platform::CallerLine> {
+        ownLine = std::make_unique<CallerAtPromptOne>();
+        line = ownLine.get();
+        return std::make_unique<LineEnd>(*ownLine);
       },
       nullptr,
       [this](const char* name) -> std::optional<std::string> {

@@ -24,9 +24,10 @@ constexpr char kBackspace = 8;
 using platform::KeyEvent;
 using shared::PromptId;
 
-[[noreturn]] void EndWithFailure(Room& room, const platform::FileError& error, int stage) {
-  core::EndDoorWithFailure(room.session, room.io, core::DecideFailure(error.number(), stage),
-                           error.number(), stage);
+[[noreturn]] void EndWithFailure(Room& room, const platform::FileError& error, int stage,
+                                 core::CallPhase phase = core::CallPhase::kConference) {
+  core::EndDoorWithFailure(room.session, room.io, core::DecideFailure(error.number(), stage), error,
+                           stage, phase);
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ void Conference::Enter() {
     s.log.Event(room_.io.clock(), s.userName + " enters PARLY.");
     Announce(room_, PromptId::kJoined);
   } catch (const platform::FileError& e) {
-    EndWithFailure(room_, e, core::stage::kEntry);
+    EndWithFailure(room_, e, core::stage::kEntry, core::CallPhase::kStartUp);
   }
   idle_.KeyTaken(room_.io.clock().SecondsSinceMidnight());
 }

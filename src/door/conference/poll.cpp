@@ -43,7 +43,8 @@ PollResult ReactToFailure(Room& room, const platform::FileError& error, int stag
     case core::ReactionKind::kEndDoor:
     case core::ReactionKind::kUnexpected: break;
   }
-  core::EndDoorWithFailure(room.session, room.io, reaction, error.number(), stage);
+  core::EndDoorWithFailure(room.session, room.io, reaction, error, stage,
+                           core::CallPhase::kConference);
 }
 
 bool RunPoll(Room& room, int fromStage) {

@@ -9,11 +9,20 @@ bool Parameter(char c) {
   return (c >= '0' && c <= '9') || c == ';';
 }
 
-// The length of the control sequence at `at` (ESC "[" parameters and intermediates, then a
-// final byte), or of a lone ESC and the byte behind it.
+// The length of the escape sequence at `at`: a control sequence (ESC "[" parameters and
+// intermediates, then a final byte), a string (ESC "]", "P", "_" or "^" up to BEL or ESC "\\"),
+// or ESC and the byte behind it.
 size_t SequenceLength(std::string_view text, size_t at) {
   if (at + 1 >= text.size()) return text.size() - at;
-  if (text[at + 1] != '[') return 2;
+  const char kind = text[at + 1];
+  if (kind == ']' || kind == 'P' || kind == '_' || kind == '^') {
+    for (size_t end = at + 2; end < text.size(); ++end) {
+      if (text[end] == '\a') return end + 1 - at;
+      if (text[end] == kEsc && end + 1 < text.size() && text[end + 1] == '\\') return end + 2 - at;
+    }
+    return text.size() - at;
+  }
+  if (kind != '[') return 2;
   size_t end = at + 2;
   while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x20 &&
          static_cast<unsigned char>(text[end]) <= 0x3f)

@@ -154,7 +154,8 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
     if (!call->io) {
       EndBeforeTerminal(deps, UnexpectedErrorScreenLine(e.number(), stage), true);
     }
-    EndDoorWithFailure(s, *call->io, DecideFailure(e.number(), stage), e.number(), stage);
+    EndDoorWithFailure(s, *call->io, DecideFailure(e.number(), stage), e, stage,
+                       CallPhase::kStartUp);
   }
   return call;
 }

@@ -148,6 +148,13 @@ TEST(StartUp, FailuresEndTheDoorAsTheErrorTableSays) {
     EXPECT_THROW(StartDoor(drop, f.deps), io::DoorEnded) << c.name;
     std::string message = c.message(f);
     EXPECT_NE(f.Screen().find(message), std::string::npos) << c.name << "\n" << f.Screen();
+    if (f.line != nullptr) {
+      message.pop_back();  // the full stop goes before the rest of the line
+      EXPECT_NE(
+          f.Received().find("PARLY could not start: " + message + ". Returning to the board."),
+          std::string::npos)
+          << c.name;
+    }
     bool logged = f.board.dir.Exists("KORVA/PARLY.LOG") &&
                   f.board.dir.ReadFile("KORVA/PARLY.LOG").find(message) != std::string::npos;
     EXPECT_EQ(logged, c.logged) << c.name;
