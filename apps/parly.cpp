@@ -5,9 +5,9 @@
 #include <string>
 
 #include "door/conference/exchange_format.h"
+#include "door/door.h"
 #include "door/io/door_io.h"
 #include "door/startup/drop_file.h"
-#include "door/startup/startup.h"
 #include "platform/ascii_case.h"
 #include "platform/clock.h"
 #include "platform/console_terminal.h"
@@ -87,7 +87,7 @@ int RunParly(const std::string& argument) {
       },
   };
   try {
-    door::startup::RunDoor(argument, deps);
+    door::RunDoor(argument, deps);
   } catch (const door::io::DoorEnded&) {
   }
   return 0;

@@ -80,8 +80,7 @@ void DrawScreenFile(const ScreenPreview& preview, platform::TextDisplay& display
   platform::TextReader reader(preview.file, platform::ShareMode::kDenyNone);
   display.Clear();
   door::io::LocalScreen screen(display);
-  const door::io::IoSettings settings = door::io::StandardIoSettings();
-  screen.Reset(preview.avatar, settings[door::io::setting::kPageLength]);
+  screen.Reset(preview.avatar, door::io::IoSettings{}.pageLength);
   screen.SetWindow(door::io::WindowBounds{1, 1, platform::TextDisplay::kColumns, preview.rows});
   while (std::optional<std::string> line = reader.ReadLine()) {
     screen.Emulate(*line);

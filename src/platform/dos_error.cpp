@@ -13,8 +13,11 @@ std::string Describe(DosError code, const std::string& path, const std::string& 
 }
 }  // namespace
 
-FileError::FileError(DosError code, std::string path, std::string detail)
-    : std::runtime_error(Describe(code, path, detail)), code_(code), path_(std::move(path)) {}
+FileError::FileError(DosError code, std::string path, std::string detail, int osError)
+    : std::runtime_error(Describe(code, path, detail)),
+      code_(code),
+      path_(std::move(path)),
+      osError_(osError) {}
 
 const char* DosErrorText(DosError code) {
   switch (code) {

@@ -19,14 +19,17 @@ enum class DosError : int {
 // Thrown by the file layer; `code` is the DOS failure code, `path` the file as the caller named it.
 class FileError : public std::runtime_error {
  public:
-  FileError(DosError code, std::string path, std::string detail = {});
+  FileError(DosError code, std::string path, std::string detail = {}, int osError = 0);
   DosError code() const { return code_; }
   int number() const { return static_cast<int>(code_); }
   const std::string& path() const { return path_; }
+  // The system's errno behind the failure, 0 when it came from the file layer's own rules.
+  int osError() const { return osError_; }
 
  private:
   DosError code_;
   std::string path_;
+  int osError_;
 };
 
 // The text of a failure code for messages: "file not found" ...

@@ -15,7 +15,7 @@ namespace {
 
 [[noreturn]] void ThrowErrno(const std::string& dosPath, const std::string& linuxPath, int err) {
   bool parentMissing = (err == ENOENT || err == ENOTDIR) && !ParentExists(linuxPath);
-  throw FileError(DosErrorFromErrno(err, parentMissing), dosPath, std::strerror(err));
+  throw FileError(DosErrorFromErrno(err, parentMissing), dosPath, std::strerror(err), err);
 }
 
 bool TryLock(int fd, short type) {

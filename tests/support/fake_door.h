@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "door/door.h"
 #include "door/io/door_io.h"
-#include "door/startup/startup.h"
 #include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/event_wait.h"
@@ -31,13 +31,13 @@ class ClockWait : public platform::EventWait {
   platform::FakeClock& clock_;
 };
 
-// A caller's line whose caller presses Enter once the door asks for it with prompt 1.
+// A caller's line whose caller presses Enter once the door first asks for it.
 class CallerAtPromptOne : public platform::ScriptedLine {
  public:
   CallerAtPromptOne() : ScriptedLine(platform::LineKind::kStream) {}
   void Send(std::string_view bytes) override {
     ScriptedLine::Send(bytes);
-    if (!answered_ && bytes.find("[P1]") != std::string_view::npos) {
+    if (!answered_ && bytes.find(Tag(shared::PromptId::kPressEnter)) != std::string_view::npos) {
       answered_ = true;
       Receive("\r");
     }
@@ -47,6 +47,25 @@ class CallerAtPromptOne : public platform::ScriptedLine {
   bool answered_ = false;
 };
 
+// The door's end of a line the test keeps: the door may go away (a start-up that fails
+// destroys its terminal I/O) and the test still reads what the caller received.
+class LineEnd : public platform::CallerLine {
+ public:
+  explicit LineEnd(platform::CallerLine& line) : line_(line) {}
+  platform::LineKind kind() const override { return line_.kind(); }
+  void Send(std::string_view bytes) override { line_.Send(bytes); }
+  bool CharsWaiting() override { return line_.CharsWaiting(); }
+  uint8_t ReadChar() override { return line_.ReadChar(); }
+  bool CarrierLost() override { return line_.CarrierLost(); }
+  void SetDtr(bool raised) override { line_.SetDtr(raised); }
+  void PurgeReceive() override { line_.PurgeReceive(); }
+  void PurgeTransmit() override { line_.PurgeTransmit(); }
+  void Close() override { line_.Close(); }
+
+ private:
+  platform::CallerLine& line_;
+};
+
 struct FakeDoor {
   TestBoard board;
   platform::FakeClock clock;
@@ -54,17 +73,18 @@ struct FakeDoor {
   platform::ScriptedKeyboard keys;
   ClockWait wait{clock};
   platform::ScriptedLine* line = nullptr;  // the caller's line once start-up opened it
+  std::unique_ptr<CallerAtPromptOne> ownLine;
   std::map<std::string, std::string> environment;
-  std::unique_ptr<door::startup::Door> door;
+  std::unique_ptr<door::Door> door;
   door::startup::StartUpDeps deps{
       display,
       keys,
       clock,
       wait,
-      [this](const door::startup::CallerInfo&) {
-        auto l = std::make_unique<CallerAtPromptOne>();
-        line = l.get();
-        return l;
+      [this](const door::startup::CallerInfo&) -> std::unique_ptr<platform::CallerLine> {
+        ownLine = std::make_unique<CallerAtPromptOne>();
+        line = ownLine.get();
+        return std::make_unique<LineEnd>(*ownLine);
       },
       nullptr,
       [this](const char* name) -> std::optional<std::string> {
@@ -85,7 +105,7 @@ struct FakeDoor {
   // Start-up of a caller on `node` (port 1: the line is scripted; port 0: local).
   void Start(int node = 1, const std::string& name = "Ann", int port = 1,
              int level = TestBoard::kLevel) {
-    door = door::startup::StartUp(board.Login(node, name, port, level), deps);
+    door = door::StartDoor(board.Login(node, name, port, level), deps);
   }
   door::conference::Conference& conference() { return *door->conference; }
 

@@ -13,11 +13,17 @@
 #include "shared/door_config.h"
 #include "shared/exitinfo_bbs.h"
 #include "shared/language_cfg.h"
+#include "shared/prompt_id.h"
 #include "shared/security_cfg.h"
 #include "shared/useron_bbs.h"
 #include "support/temp_dir.h"
 
 namespace parly::testing {
+
+// What the test board's LANGUAGE.CFG holds for a prompt: "[Pn]".
+inline std::string Tag(shared::PromptId id) {
+  return "[P" + std::to_string(static_cast<int>(id)) + "]";
+}
 
 struct TestBoard {
   TempDir dir;
@@ -54,7 +60,7 @@ struct TestBoard {
     dir.WriteFile("KORVA/SECURITY.CFG", std::string(security.begin(), security.end()));
     for (uint32_t n = 1; n <= shared::kMaxPrompts; ++n) {
       shared::PromptRecord p;
-      p.SetText("[P" + std::to_string(n) + "]");
+      p.SetText(Tag(static_cast<shared::PromptId>(n)));
       p.SetColor(0x07);
       shared::WritePromptRecord(korva + "LANGUAGE.CFG", n, p);
     }

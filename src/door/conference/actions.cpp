@@ -1,19 +1,15 @@
-// Actions: a spoken line whose first word is an action word of ACTIONS.CFG goes out as the canned
-// action line, to the action files of the others in the channel; a line starting "SUB " is a
-// free-form action.
 #include "door/conference/actions.h"
 
 #include "door/conference/colour_codes.h"
-#include "door/conference/conference.h"
 #include "door/conference/exchange_format.h"
-#include "door/io/text_ops.h"
-#include "shared/actions_cfg.h"
+#include "door/conference/talk.h"
 #include "shared/colour.h"
 #include "shared/number_text.h"
 
 namespace parly::door::conference {
 namespace {
 
+using shared::PromptId;
 using shared::SecurityRight;
 
 // Everything before the first `marker`, `value`, everything after it.
@@ -26,6 +22,18 @@ std::string ReplaceFirst(std::string text, std::string_view marker, std::string_
 std::string WithoutTrailingBlanks(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+// The action line to the others in the channel; the caller is answered with `sent` when anyone
+// got it.
+void SendAction(Room& room, const std::string& text, PromptId sent, std::string_view suffix = {}) {
+  const bool heard = SendToChannel(room, ActionFileName, {text}) > 0;
+  room.io.NewLines(1);
+  if (heard) {
+    room.say.Line(sent, suffix);
+  } else {
+    room.say.Line(PromptId::kNobodyHeard);
+  }
 }
 
 }  // namespace
@@ -48,76 +56,57 @@ std::string ActionColour(uint8_t color) {
 std::optional<std::string> FindActionTarget(const std::vector<PresenceRecord>& records, int channel,
                                             std::string_view typed) {
   if (UpperCase(typed) == "ALL") return std::string("everyone");
-  std::optional<std::string> found;
-  std::string upper = UpperCase(typed);
-  for (const PresenceRecord& r : records) {
-    if (r.channel == channel && typed.size() <= kPresenceNameWidth &&
-        UpperCase(r.nameField.substr(0, typed.size())) == upper)
-      found = r.name();
-  }
-  return found;
+  std::optional<NodeRecord> found = FindLastByName(records, typed, InChannel(channel));
+  if (!found) return std::nullopt;
+  return found->record.name();
 }
 
-void Conference::SpokenLine(std::string line) {
-  if (s_.Has(SecurityRight::kColorCodes)) line = ConvertColourCodes(line);
+void SpokenLine(Room& room, std::string line) {
+  if (room.Has(SecurityRight::kColorCodes)) line = ConvertColourCodes(line);
   std::optional<shared::ActionRecord> action;
-  LineClass kind = ClassifyLine(line, s_.dirs.home + "ACTIONS.CFG", action);
+  const LineClass kind = ClassifyLine(line, room.session.dirs.home + "ACTIONS.CFG", action);
   if (kind == LineClass::kPlain) {
-    SendPlain(line);
+    SendPlain(room, line);
     return;
   }
-  if (kind != LineClass::kSubAction && !s_.Has(SecurityRight::kActions)) return;
-  if (action) actionColour_ = ActionColour(action->color);
-
-  auto deliverAll = [this](const std::string& text) {
-    int written = 0;
-    for (const NodeRecord& member :
-         ChannelMembers(presence_.ReadAll(), s_.nodeNumber, s_.channel)) {
-      if (Deliver(ActionFileName(io::NumText(member.node)), {text})) ++written;
-    }
-    return written > 0;
-  };
-  auto answer = [this](int prompt, const std::string& suffix = {}) {
-    io_.NewLines(1);
-    Colour(prompt);
-    io_.PrintLine(s_.prompt(prompt).text + suffix);
-  };
+  if (kind != LineClass::kSubAction && !room.Has(SecurityRight::kActions)) return;
+  const std::string& sender = room.session.userName;
 
   switch (kind) {
     case LineClass::kAction: {
-      std::string text = ReplaceFirst(action->normalText, "%S", s_.pronoun);
-      answer(deliverAll(WithoutTrailingBlanks(actionColour_ + s_.userName + text)) ? 42 : 11);
+      std::string text = ReplaceFirst(action->normalText, "%S", room.state.Pronoun());
+      SendAction(room, WithoutTrailingBlanks(ActionColour(action->color) + sender + text),
+                 PromptId::kSeenInChannel);
       break;
     }
     case LineClass::kDirectedAction: {
       std::string typed = shared::TrimBlanks(line.substr(line.find(' ') + 1));
-      std::optional<std::string> target = FindActionTarget(presence_.ReadAll(), s_.channel, typed);
+      std::optional<std::string> target =
+          FindActionTarget(room.presence.ReadAll(), room.state.channel, typed);
       if (!target) {
-        io_.NewLines(1);
-        Colour(45);
-        io_.PrintLine(NotFoundLine(typed));
+        room.io.NewLines(1);
+        room.say.NotFound(typed);
         break;
       }
-      std::string text =
-          ReplaceFirst(ReplaceFirst(action->directedText, "%N", *target), "%S", s_.pronoun);
-      if (deliverAll(WithoutTrailingBlanks(actionColour_ + s_.userName + text)))
-        answer(46, " " + *target + ".");
-      else
-        answer(11);
+      std::string text = ReplaceFirst(ReplaceFirst(action->directedText, "%N", *target), "%S",
+                                      room.state.Pronoun());
+      SendAction(room, WithoutTrailingBlanks(ActionColour(action->color) + sender + text),
+                 PromptId::kActionSeenBy, " " + *target + ".");
       break;
     }
     case LineClass::kSubAction: {
-      if (!s_.Has(SecurityRight::kSubActions)) {
-        answer(106);
+      if (!room.Has(SecurityRight::kSubActions)) {
+        room.io.NewLines(1);
+        room.say.Line(PromptId::kMayNotSubAction);
         break;
       }
       std::string rest = shared::TrimBlanks(line.substr(4));
-      answer(deliverAll("\x1b[1;37;40m" + s_.userName + " " + rest) ? 105 : 11);
+      SendAction(room, "\x1b[1;37;40m" + sender + " " + rest, PromptId::kSubActionSent);
       break;
     }
     case LineClass::kPlain: break;
   }
-  InputPrompt();
+  room.say.InputPrompt();
 }
 
 }  // namespace parly::door::conference

@@ -1,4 +1,6 @@
-// The classification of spoken lines against the actions file, and its small rules.
+// Actions: a spoken line whose first word is an action word of ACTIONS.CFG goes out as the canned
+// action line, to the action files of the others in the channel; a line starting "SUB " is a
+// free-form action. The classification and its small rules are pure functions.
 #pragma once
 
 #include <optional>
@@ -6,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/conference/room.h"
 #include "door/conference/useron_ply.h"
 #include "shared/actions_cfg.h"
 
@@ -31,5 +34,9 @@ std::string ActionColour(uint8_t color);
 // the channel (whatever its status) whose name field begins with the typed text, case-blind.
 std::optional<std::string> FindActionTarget(const std::vector<PresenceRecord>& records, int channel,
                                             std::string_view typed);
+
+// A line that is not a command: colour codes converted (with the right), then an action when
+// its first word is one, else a plain line to the channel.
+void SpokenLine(Room& room, std::string line);
 
 }  // namespace parly::door::conference

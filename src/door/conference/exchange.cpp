@@ -1,119 +1,102 @@
-// Talking between nodes: plain, directed and private lines through TEXT.<node>, notices through
-// ACTION.<node>, and the polls that show what other nodes sent this one.
-#include "door/conference/colour_codes.h"
-#include "door/conference/conference.h"
+#include "door/conference/exchange.h"
+
+#include <algorithm>
+
 #include "door/conference/exchange_format.h"
-#include "door/io/text_ops.h"
-#include "door/startup/failure.h"
-#include "door/startup/locked_append.h"
 #include "platform/dos_file.h"
-#include "shared/colour.h"
-#include "shared/number_text.h"
 
 namespace parly::door::conference {
-namespace {
 
 using platform::ShareMode;
-using shared::SecurityRight;
 
-PromptText Text(const startup::Session& s, int n) {
-  return {s.prompt(n).text, s.prompt(n).colour};
+Exchange::Exchange(std::string semaphoreDir, std::string node, platform::Clock& clock)
+    : dir_(std::move(semaphoreDir)), node_(std::move(node)), clock_(clock) {}
+
+namespace {
+
+// One try of one delivery: true when it is in, false when another door held the file.
+bool TryDelivery(const std::string& path, const Delivery& d) {
+  try {
+    platform::AppendLines(path, d.lines, ShareMode::kExclusive);
+    return true;
+  } catch (const platform::FileError& e) {
+    if (e.code() != platform::DosError::kPermissionDenied) throw;
+    return false;
+  }
 }
 
 }  // namespace
 
-bool Conference::Deliver(const std::string& fileName, const std::vector<std::string>& lines) {
-  // Every append takes the exclusive lock: a receiver that has taken its file over reads it
-  // only when no append is still being made to it.
-  if (startup::AppendLinesRetrying(io_.clock(), s_.SemaphorePath(fileName), lines,
-                                   ShareMode::kExclusive))
-    return true;
-  io_.NewLines(1);
-  io_.SetColour(startup::kFailureForeground, startup::kFailureBackground);
-  io_.PrintLine("Not delivered: " + fileName + " is held by another door.");
-  return false;
+BroadcastResult Exchange::Broadcast(const std::vector<Delivery>& deliveries) {
+  BroadcastResult result;
+  std::vector<const Delivery*> held;
+  std::vector<std::pair<size_t, Undelivered>> failed;  // with their place, to keep the order
+  auto attempt = [&](const Delivery& d, size_t at) {
+    try {
+      // Every append takes the exclusive lock: a receiver that has taken its file over reads it
+      // only when no append is still being made to it.
+      if (TryDelivery(Path(d.fileName), d)) {
+        ++result.delivered;
+        return true;
+      }
+      return false;
+    } catch (const platform::FileError& e) {
+      failed.push_back({at, {d.recipient, d.fileName, false, e.osError(), e.what()}});
+      return true;
+    }
+  };
+  for (size_t i = 0; i < deliveries.size(); ++i) {
+    if (!attempt(deliveries[i], i)) held.push_back(&deliveries[i]);
+  }
+  // The first round again is at once: most often the holder was a receiver taking its file
+  // over, and the path already names a fresh file. Later rounds wait longer, up to the step.
+  int waited = 0;
+  for (int pause = 0; !held.empty() && waited < kHeldRetryMilliseconds;
+       pause = std::min(std::max(1, pause * 2), kHeldRetryStepMilliseconds)) {
+    if (pause > 0) clock_.Sleep(std::chrono::milliseconds(pause));
+    waited += std::max(pause, 1);
+    std::vector<const Delivery*> still;
+    for (const Delivery* d : held) {
+      if (!attempt(*d, static_cast<size_t>(d - deliveries.data()))) still.push_back(d);
+    }
+    held = std::move(still);
+  }
+  for (const Delivery* d : held)
+    failed.push_back(
+        {static_cast<size_t>(d - deliveries.data()), {d->recipient, d->fileName, true, 0, {}}});
+  std::stable_sort(failed.begin(), failed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& f : failed) result.undelivered.push_back(std::move(f.second));
+  return result;
 }
 
-void Conference::SendPlain(const std::string& text) {
-  if (!s_.Has(SecurityRight::kChat)) {
-    io_.NewLines(1);
-    PromptLine(44);
-    InputPrompt();
-    return;
+void Exchange::LookForOwnFiles() {
+  ownFiles_ = platform::ListDirectory(dir_);
+  if (!ownFiles_) return;
+  std::vector<std::string> own;
+  for (const std::string& name : *ownFiles_) {
+    if (ConcernsNode(name, node_)) own.push_back(UpperCase(name));
   }
-  int written = 0;
-  for (const NodeRecord& member : ChannelMembers(presence_.ReadAll(), s_.nodeNumber, s_.channel)) {
-    if (Deliver(MessageFileName(io::NumText(member.node)), {PlainHeader(s_.userName), text}))
-      ++written;
-  }
-  io_.NewLines(1);
-  PromptLine(written > 0 ? 12 : 11);
-  InputPrompt();
+  ownFiles_ = std::move(own);
 }
 
-void Conference::SendDirected(std::string_view line) {
-  if (!s_.Has(SecurityRight::kDirected)) {
-    io_.NewLines(1);
-    PromptLine(63);
-    InputPrompt();
-    return;
-  }
-  AddressedLine addressed = SplitAddressed(shared::TrimBlanks(line), 1);
-  std::vector<PresenceRecord> records = presence_.ReadAll();
-  std::optional<NodeRecord> addressee = FindByName(records, addressed.name);
-  if (!addressee) {
-    io_.NewLines(1);
-    Colour(45);
-    io_.PrintLine(NotFoundLine(addressed.name));
-    InputPrompt();
-    return;
-  }
-  std::string name = ExchangeName(addressee->record.name());
-  int written = 0;
-  for (const NodeRecord& member : ChannelMembers(records, 0, s_.channel)) {
-    std::string header =
-        DirectedHeader(s_.userName, Text(s_, 64), member.node == addressee->node ? "you" : name);
-    if (Deliver(MessageFileName(io::NumText(member.node)), {header, addressed.text})) ++written;
-  }
-  io_.NewLines(1);
-  PromptLine(written > 0 ? 65 : 11);
-  InputPrompt();
+bool Exchange::OwnFileMayBeThere(std::string_view fileName) const {
+  return !ownFiles_ ||
+         std::find(ownFiles_->begin(), ownFiles_->end(), UpperCase(fileName)) != ownFiles_->end();
 }
 
-void Conference::SendPrivate(std::string_view line) {
-  size_t slash = line.find('/');
-  AddressedLine addressed = SplitAddressed(line, slash == std::string_view::npos ? 1 : slash + 1);
-  // The space the loop appended to the command line goes no further.
-  std::string text = ConvertColourCodes(shared::TrimBlanks(addressed.text));
-  std::optional<NodeRecord> addressee = FindPrivateAddressee(
-      presence_.ReadAll(), s_.channel, addressed.name, s_.Has(SecurityRight::kHide));
-  io_.NewLines(1);
-  if (!addressee) {
-    Colour(45);
-    io_.PrintLine(NotFoundLine(addressed.name));
-  } else if (Deliver(MessageFileName(io::NumText(addressee->node)),
-                     {PrivateHeader(s_.userName, Text(s_, 61)), text})) {
-    PromptLine(62);
-  }
-  InputPrompt();
-}
-
-void Conference::AnnounceToChannel(int promptNumber) {
-  std::string notice = NoticeLine(s_.userName, Text(s_, promptNumber));
-  for (const NodeRecord& member : ChannelMembers(presence_.ReadAll(), s_.nodeNumber, s_.channel))
-    Deliver(ActionFileName(io::NumText(member.node)), {notice});
-}
-
-std::vector<std::string> Conference::TakeOver(const std::string& fileName, bool& takenWaiting) {
+std::vector<std::string> Exchange::TakeOver(const std::string& fileName) {
   // The file is renamed to a private name before it is read, so that an append racing with this
   // poll lands either in the taken file (read now) or in a fresh one (read at the next poll).
   // A taken file that could not be read last time (a sender still held it) is read first.
-  std::string taken = s_.SemaphorePath(TakenOverName(fileName));
-  if (takenWaiting && !OwnFileMayBeThere(TakenOverName(fileName))) takenWaiting = false;
+  bool& takenWaiting = takenWaiting_.try_emplace(fileName, true).first->second;
+  const std::string takenName = TakenOverName(fileName);
+  const std::string taken = Path(takenName);
+  if (takenWaiting && !OwnFileMayBeThere(takenName)) takenWaiting = false;
   if (!takenWaiting && !OwnFileMayBeThere(fileName))
-    throw platform::FileError(platform::DosError::kFileNotFound, s_.SemaphorePath(fileName));
+    throw platform::FileError(platform::DosError::kFileNotFound, Path(fileName));
   if (!takenWaiting) {
-    std::string path = s_.SemaphorePath(fileName);
+    const std::string path = Path(fileName);
     // An empty file was made a moment ago by a sender that has not written to it yet. Taking it
     // now would send that sender round to make another, which the next poll could take again,
     // and a sender goes round only so often. It counts as not there until its lines are in;
@@ -129,33 +112,6 @@ std::vector<std::string> Conference::TakeOver(const std::string& fileName, bool&
   platform::DeleteFile(taken);
   takenWaiting = false;
   return lines;
-}
-
-int Conference::PollMessages(bool& shown) {
-  std::vector<std::string> lines = TakeOver(MessageFileName(s_.node), messagesTaken_);
-  shared::ColourPair message = shared::SplitPromptColour(s_.config.messageColor);
-  for (size_t i = 0; i < lines.size(); i += 2) {
-    PromptLine(9);
-    Colour(13);
-    io_.PrintText(s_.prompt(13).text + " " + lines[i]);
-    Colour(10);
-    io_.PrintText(s_.prompt(10).text + " ");
-    io_.SetColour(message.foreground, message.background);
-    io_.PrintLine(i + 1 < lines.size() ? lines[i + 1] : std::string());
-  }
-  if (!lines.empty()) {
-    InputPrompt();
-    shown = true;
-  }
-  return startup::stage::kNodeMessages;
-}
-
-int Conference::PollActions(bool& shown) {
-  std::vector<std::string> lines = TakeOver(ActionFileName(s_.node), actionsTaken_);
-  for (const std::string& l : lines) io_.PrintLine(l);
-  InputPrompt();
-  shown = true;
-  return 0;
 }
 
 }  // namespace parly::door::conference

@@ -24,30 +24,22 @@ bool ConcernsNode(std::string_view fileName, std::string_view node) {
          name == "NODE" + n + ".RA" || name.starts_with("RAXIT" + n + ".");
 }
 
-std::string ExchangeName(std::string_view name) {
-  std::string out;
-  for (char c : name) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 32 && b != 127) out += c;
-  }
-  return out;
-}
-
 std::string PlainHeader(std::string_view sender) {
   return std::string(sender);
 }
 
-std::string DirectedHeader(std::string_view sender, const PromptText& prompt64,
+std::string DirectedHeader(std::string_view sender, const PromptText& speakingTo,
                            std::string_view addressee) {
   return std::string(sender) +
-         shared::ColourPairSequence(prompt64.colour.foreground, prompt64.colour.background) + ", " +
-         std::string(prompt64.text) + " " + std::string(addressee);
+         shared::ColourPairSequence(speakingTo.colour.foreground, speakingTo.colour.background) +
+         ", " + std::string(speakingTo.text) + " " + std::string(addressee);
 }
 
-std::string PrivateHeader(std::string_view sender, const PromptText& prompt61) {
+std::string PrivateHeader(std::string_view sender, const PromptText& privateHeader) {
   return std::string(sender) + " " +
-         shared::ColourPairSequence(prompt61.colour.foreground, prompt61.colour.background) +
-         std::string(prompt61.text);
+         shared::ColourPairSequence(privateHeader.colour.foreground,
+                                    privateHeader.colour.background) +
+         std::string(privateHeader.text);
 }
 
 std::string NoticeLine(std::string_view sender, const PromptText& prompt) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/core/exchange_name.h"
 #include "shared/colour.h"
 
 namespace parly::door::conference {
@@ -25,16 +26,13 @@ std::string TakenOverName(std::string_view fileName);
 // semaphores. Case-blind, as the names are.
 bool ConcernsNode(std::string_view fileName, std::string_view node);
 
-// A name as it may go into an exchange file: control characters (a CR or LF would split a
-// message) are left out.
-std::string ExchangeName(std::string_view name);
-
 std::string PlainHeader(std::string_view sender);
-// sender, the message colour sequence of prompt 64, ", ", prompt 64, a space, then the addressee.
-std::string DirectedHeader(std::string_view sender, const PromptText& prompt64,
+// sender, the colour sequence of the speaking-to prompt, ", ", its text, a space, then the
+// addressee.
+std::string DirectedHeader(std::string_view sender, const PromptText& speakingTo,
                            std::string_view addressee);
-// sender, a space, the message colour sequence of prompt 61, prompt 61.
-std::string PrivateHeader(std::string_view sender, const PromptText& prompt61);
+// sender, a space, the colour sequence of the private-header prompt, then its text.
+std::string PrivateHeader(std::string_view sender, const PromptText& privateHeader);
 // The notice colour sequence of the prompt, the sender, a space and the prompt's text.
 std::string NoticeLine(std::string_view sender, const PromptText& prompt);
 

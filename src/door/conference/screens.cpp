@@ -1,88 +1,70 @@
-// The conference screen, the input prompt and the prompt helpers.
+#include "door/conference/screens.h"
+
 #include <cstdio>
 
-#include "door/conference/conference.h"
-#include "door/conference/exchange_format.h"
+#include "door/conference/shown_text.h"
 #include "door/io/text_ops.h"
 #include "shared/colour.h"
 
 namespace parly::door::conference {
 
-void Conference::Colour(int prompt) {
-  const shared::ColourPair& c = s_.prompt(prompt).colour;
-  io_.SetColour(c.foreground, c.background);
-}
+using shared::PromptId;
 
-void Conference::PromptLine(int prompt) {
-  Colour(prompt);
-  io_.PrintLine(s_.prompt(prompt).text);
-}
-
-void Conference::PromptText(int prompt) {
-  Colour(prompt);
-  io_.PrintText(s_.prompt(prompt).text);
-}
-
-std::string Conference::NotFoundLine(std::string_view typed) const {
-  std::string line(1, '\'');
-  return line.append(UpperCase(typed)).append("' ").append(s_.prompt(45).text);
-}
-
-void Conference::InputPrompt() {
-  PromptLine(9);
-  PromptText(10);
-}
-
-void Conference::ShowConferenceScreen() {
-  shared::ColourPair header = shared::SplitPromptColour(s_.config.headerColor);
-  io_.SetColour(header.foreground, header.background);
-  io_.PrintText("Parlyhall ");
-  io_.SetColour(15, 0);
-  io_.PrintLine("v3.00.");
-  if (s_.channel == 0) {
-    PromptLine(3);
+void ShowConferenceScreen(Room& room) {
+  io::DoorIO& io = room.io;
+  const core::Session& s = room.session;
+  shared::ColourPair header = shared::SplitPromptColour(s.config.headerColor);
+  io.SetColour(header.foreground, header.background);
+  io.PrintText("Parlyhall ");
+  io.SetColour(15, 0);
+  io.PrintLine("v3.00.");
+  if (room.state.channel == 0) {
+    room.say.Line(PromptId::kMainChannelLine);
   } else {
-    Colour(4);
-    io_.PrintLine(s_.prompt(4).text + " " + io::NumText(s_.channel));
+    room.say.Line(PromptId::kChannelLine, " " + io::NumText(room.state.channel));
   }
-  Colour(5);
-  io_.PrintText(s_.prompt(5).text + " " + io::NumText(io_.MinutesLeft()) + " ");
-  PromptLine(6);
-  PromptLine(7);
-  PromptLine(8);
+  room.say.Text(PromptId::kMinutesLeftBefore, " " + io::NumText(io.MinutesLeft()) + " ");
+  room.say.Line(PromptId::kMinutesLeftAfter);
+  room.say.Line(PromptId::kScreenHelpLine);
+  room.say.Line(PromptId::kScreenCallersLine);
 
-  shared::ColourPair onLine = shared::SplitPromptColour(s_.config.onLineColor);
-  std::vector<NodeRecord> here =
-      WhoIsHere(presence_.ReadAll(), s_.nodeNumber, s_.Has(shared::SecurityRight::kHide));
+  shared::ColourPair onLine = shared::SplitPromptColour(s.config.onLineColor);
+  std::vector<NodeRecord> here = room.Alive(
+      WhoIsHere(room.presence.ReadAll(), s.nodeNumber, room.Has(shared::SecurityRight::kHide)));
   int listed = 0;
   for (const NodeRecord& entry : here) {
-    std::string name = entry.record.name().substr(0, 20);
+    std::string name = SafeText(entry.record.name()).substr(0, 20);
     name.resize(21, ' ');
-    io_.SetColour(onLine.foreground, onLine.background);
-    io_.PrintText(name);
+    io.SetColour(onLine.foreground, onLine.background);
+    io.PrintText(name);
     char node[16];
     std::snprintf(node, sizeof node, "%03d", entry.node);
-    Colour(15);
-    io_.PrintText(" " + s_.prompt(15).text + " " + node);
-    Colour(43);
-    if (s_.Has(shared::SecurityRight::kModerator)) {
+    room.say.Colour(PromptId::kOnNode);
+    io.PrintText(" " + room.say.TextOf(PromptId::kOnNode) + " " + node);
+    room.say.Colour(PromptId::kChannelColour);
+    if (room.Has(shared::SecurityRight::kModerator)) {
       std::string channel =
           entry.record.channel == 0 ? std::string("Main") : io::NumText(entry.record.channel);
-      io_.PrintText(" " + s_.prompt(42).text + " '" + channel + "'");
+      io.PrintText(" " + room.say.TextOf(PromptId::kSeenInChannel) + " '" + channel + "'");
     }
-    io_.PrintLine("");
+    io.PrintLine("");
     if (++listed % kWhoIsHerePage == 0) {
-      PromptText(17);
-      io_.WaitKey();
-      io_.NewLines(1);
+      room.say.Text(PromptId::kMorePause);
+      io.WaitKey();
+      io.NewLines(1);
     }
   }
-  if (here.empty()) PromptLine(18);
-  PromptLine(16);
-  if (s_.forced) {
-    Colour(96);
-    io_.PrintLine(s_.prompt(96).text + " .");
-  }
+  if (here.empty()) room.say.Line(PromptId::kNobodyHere);
+  room.say.Line(PromptId::kScreenTalkLine);
+  if (room.state.forced) room.say.Line(PromptId::kForcedCall, " .");
+}
+
+void ShowScreenThenConference(Room& room, std::string_view fileName, int newLines) {
+  room.io.ShowFile(room.session.dirs.screen + std::string(fileName), false);
+  room.say.WaitForEnter();
+  room.io.NewLines(newLines);
+  ShowConferenceScreen(room);
+  room.say.InputPrompt();
 }
 
 }  // namespace parly::door::conference

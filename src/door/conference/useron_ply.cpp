@@ -94,27 +94,25 @@ std::vector<NodeRecord> WhoIsHere(const std::vector<PresenceRecord>& records, in
   return out;
 }
 
-std::optional<NodeRecord> FindByName(const std::vector<PresenceRecord>& records,
-                                     std::string_view typed) {
+std::optional<NodeRecord> FindLastByName(const std::vector<PresenceRecord>& records,
+                                         std::string_view typed, const RecordFilter& accept) {
   std::optional<NodeRecord> found;
   for (size_t i = 0; i < records.size(); ++i) {
-    if (StartsWithCaseBlind(records[i].nameField, typed))
-      found = NodeRecord{static_cast<int>(i) + 1, records[i]};
+    const PresenceRecord& r = records[i];
+    if (StartsWithCaseBlind(r.nameField, typed) && (!accept || accept(r)))
+      found = NodeRecord{static_cast<int>(i) + 1, r};
   }
   return found;
 }
 
-std::optional<NodeRecord> FindPrivateAddressee(const std::vector<PresenceRecord>& records,
-                                               int channel, std::string_view typed,
-                                               bool seeHidden) {
-  std::optional<NodeRecord> found;
-  for (size_t i = 0; i < records.size(); ++i) {
-    const PresenceRecord& r = records[i];
-    if (r.channel == channel && StartsWithCaseBlind(r.nameField, typed) &&
-        (seeHidden || !r.hidden()))
-      found = NodeRecord{static_cast<int>(i) + 1, r};
-  }
-  return found;
+RecordFilter InChannel(int channel) {
+  return [channel](const PresenceRecord& r) { return r.channel == channel; };
+}
+
+RecordFilter PrivateAddressees(int channel, bool seeHidden) {
+  return [channel, seeHidden](const PresenceRecord& r) {
+    return r.channel == channel && (seeHidden || !r.hidden());
+  };
 }
 
 std::vector<PresenceRecord> PresenceFile::ReadAll() const {
@@ -143,6 +141,15 @@ PresenceRecordFile PresenceFile::OpenForWriting() const {
 
 void PresenceFile::Write(int node, const PresenceRecord& record) const {
   OpenForWriting().Write(static_cast<uint32_t>(node), record);
+}
+
+std::optional<PresenceRecord> PresenceFile::FreeIf(int node,
+                                                   const std::function<bool()>& stillGone) const {
+  PresenceRecordFile file = OpenForWriting();
+  PresenceRecord r = file.Read(static_cast<uint32_t>(node));
+  if (!r.present() || !stillGone()) return std::nullopt;
+  file.Write(static_cast<uint32_t>(node), PresenceRecord::Free());
+  return r;
 }
 
 void PresenceFile::Enter(int node, const PresenceRecord& own) const {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,14 +79,18 @@ std::vector<NodeRecord> ChannelMembers(const std::vector<PresenceRecord>& record
 // Present callers of other nodes in any channel; hidden ones only for a caller who may see them.
 std::vector<NodeRecord> WhoIsHere(const std::vector<PresenceRecord>& records, int ownNode,
                                   bool seeHidden);
-// The last record, whatever its status and channel, whose name field begins with `typed`
-// (case-blind).
-std::optional<NodeRecord> FindByName(const std::vector<PresenceRecord>& records,
-                                     std::string_view typed);
-// The addressee of a private line: the last record in `channel` whose name field begins with
-// `typed` (case-blind) and that is not hidden, unless the caller may see hidden callers.
-std::optional<NodeRecord> FindPrivateAddressee(const std::vector<PresenceRecord>& records,
-                                               int channel, std::string_view typed, bool seeHidden);
+// Which records a search by name looks at.
+using RecordFilter = std::function<bool(const PresenceRecord&)>;
+// The last record whose name field begins with `typed` (case-blind) among those `accept` takes;
+// without a filter every record counts, whatever its status and channel.
+std::optional<NodeRecord> FindLastByName(const std::vector<PresenceRecord>& records,
+                                         std::string_view typed,
+                                         const RecordFilter& accept = nullptr);
+// Records in `channel`, whatever their status.
+RecordFilter InChannel(int channel);
+// The addressees of a private line: records in `channel` that are not hidden, unless the caller
+// may see hidden callers.
+RecordFilter PrivateAddressees(int channel, bool seeHidden);
 
 // The file in a semaphore directory (held with its trailing backslash). Scans read it shared;
 // every write holds it exclusively (retried for a bounded time while another door writes), so
@@ -105,6 +110,10 @@ class PresenceFile {
   // Entering on `node`: records 1 to node whose status is not present get an empty name, no flags
   // and channel 0 (their status is left), then the own record is written.
   void Enter(int node, const PresenceRecord& own) const;
+  // Frees record `node` when it is present and `stillGone` says so, asked while the file is held
+  // exclusively (so a door that enters on that node meanwhile keeps its new record). Returns the
+  // record as it was when it was freed.
+  std::optional<PresenceRecord> FreeIf(int node, const std::function<bool()>& stillGone) const;
 
  private:
   PresenceRecordFile OpenForWriting() const;

@@ -17,7 +17,7 @@ DoorIO::~DoorIO() = default;
 void DoorIO::Start(int& lineKindRequest) {
   deps_.display.Clear();
   screen_ = std::make_unique<LocalScreen>(deps_.display);
-  screen_->Reset(settings_[setting::kAvatarCodes] == 1, settings_[setting::kPageLength]);
+  screen_->Reset(settings_.avatarCodes == 1, settings_.pageLength);
   deps_.display.SetCursor(1, 1);
 
   const int port = LeadingNumber(texts_[text::kComPort]);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,10 +60,12 @@ class DoorIO {
   void SetColour(int foreground, int background);
   void ClearScreen();
 
-  // Keys: empty (none), one byte, or NUL and a scan code for a local extended key.
-  std::string PollKey();
+  // Keys from either keyboard: the caller's bytes are characters; the local keyboard also gives
+  // extended keys, and Alt+C, which the conference acts on (the other Alt keys are the sysop's
+  // and are served here).
+  std::optional<platform::KeyEvent> PollKey();
   bool KeyReady();
-  std::string WaitKey();  // with the inactivity guard
+  platform::KeyEvent WaitKey();  // with the inactivity guard
   void PurgeInput();
   void PurgeOutput();
 
@@ -75,6 +78,8 @@ class DoorIO {
   void HangUp();
   [[noreturn]] void NoCarrierExit();
   [[noreturn]] void DoorExit();  // throws DoorEnded
+  // Run once by DoorExit, whatever ends the call, before the line is closed; must not throw.
+  void OnExit(std::function<void()> hook) { onExit_ = std::move(hook); }
 
   // The sysop's functions.
   void LocalKeys();
@@ -90,8 +95,10 @@ class DoorIO {
   int terminalKind() const { return terminalKind_; }
   platform::LineKind lineKind() const { return lineKind_; }
   platform::Clock& clock() { return deps_.clock; }
-  // The tables as copied at start-up, with the changes this subsystem makes (settings 15, 16).
   const IoSettings& settings() const { return settings_; }
+  // Set once a chat or a shell has run.
+  bool afterChatOrShell() const { return afterChatOrShell_; }
+  bool chatRunning() const { return chatRunning_; }
   const IoTexts& texts() const { return texts_; }
   // Waits for an event (a key, the line, the semaphore directory) or the timeout, after showing
   // the sysop the display as it stands. For the conference loop's idle passes.
@@ -116,7 +123,8 @@ class DoorIO {
   // Alt+C stays in the keyboard for PollKey to hand over.
   void ServeSysOpKeys(bool leaveChatKey);
   void DispatchSysOpKey(uint8_t scan);
-  bool TakeLocalKey(std::string& key, bool altKeys);
+  // The local keyboard's next key; an Alt key only with `altKeys`.
+  std::optional<platform::KeyEvent> TakeLocalKey(bool altKeys);
   void Pause();
 
   IoTexts texts_;
@@ -133,9 +141,13 @@ class DoorIO {
   long dayOffset_ = 0;  // clock seconds of the midnights passed since the first reading
   bool clockStarted_ = false;
   bool timeWarned_ = false;
+  std::function<void()> onExit_;
+  bool afterChatOrShell_ = false;
+  bool chatRunning_ = false;
 };
 
-// Copies the tables, learns the terminal kind, port and minutes from entries 34, 33 and 35,
+// Copies the tables, learns the terminal kind, port and minutes from the graphics, port and
+// minutes texts,
 // opens the caller's line (unless the port is 0), starts the clock and draws the status rows.
 // lineKindRequest comes back as -1 local, 0 a line a driver carries (a stream), 1 a serial
 // device; which line a call gets is decided by openLine, so the value passed in is not read.

@@ -36,12 +36,6 @@ std::string& IoTexts::operator[](int n) {
 const std::string& IoTexts::operator[](int n) const {
   return texts_[CheckedIndex(n, kCount, "IoTexts")];
 }
-int& IoSettings::operator[](int n) {
-  return values_[CheckedIndex(n, kCount, "IoSettings")];
-}
-int IoSettings::operator[](int n) const {
-  return values_[CheckedIndex(n, kCount, "IoSettings")];
-}
 
 IoTexts StandardIoTexts() {
   const std::string esc = "\x1b";
@@ -80,14 +74,6 @@ IoTexts StandardIoTexts() {
   t[36] = "Local Mode";
   t[37] = " min. ";
   return t;
-}
-
-IoSettings StandardIoSettings() {
-  static constexpr int kValues[IoSettings::kCount] = {55, 15, 300, 18, 36, 23, 1, 31, 1, 0,
-                                                      5,  1,  120, 1,  0,  0,  1, 42, 1, 1};
-  IoSettings s;
-  for (int n = 1; n <= IoSettings::kCount; ++n) s[n] = kValues[n - 1];
-  return s;
 }
 
 std::string_view TerminalLabel(std::string_view graphicsText) {

@@ -1,5 +1,5 @@
-// The two start-up tables of the terminal I/O subsystem: the 37 texts it shows or reads and its
-// 20 settings, both counted from 1, with the values start-up stores and the status banner labels.
+// The two start-up tables of the terminal I/O subsystem: the 37 texts it shows or reads (counted
+// from 1) and its settings, with the values start-up stores and the status banner labels.
 #pragma once
 
 #include <array>
@@ -49,30 +49,6 @@ constexpr int kLocalMode = 36;
 constexpr int kMinutesSuffix = 37;
 }  // namespace text
 
-// Setting numbers of IoSettings.
-namespace setting {
-constexpr int kHangUpTicks = 1;      // clock ticks DTR stays low
-constexpr int kPauseSeconds = 2;     // longest pause of a file display
-constexpr int kInactivityLimit = 3;  // clock seconds; the warning comes 30 before
-constexpr int kNoCarrierTicks = 4;
-constexpr int kNotFoundTicks = 5;
-constexpr int kPageLength = 6;    // the banner row is this + 1
-constexpr int kCarrierWatch = 7;  // 1: a lost carrier ends the call
-constexpr int kStatusColour = 8;
-constexpr int kClockRunning = 9;  // 1 shows the minutes; 0 also stops the time keys
-constexpr int kUnused10 = 10;
-constexpr int kShellCursorRow = 11;
-constexpr int kExitKeysAllowed = 12;  // Alt+R and Alt+X
-constexpr int kTimeWarningSeconds = 13;
-constexpr int kTimeKeysAllowed = 14;   // Alt+- and Alt+=
-constexpr int kAfterChatOrShell = 15;  // set to 1 after a chat and after a shell
-constexpr int kChatRunning = 16;
-constexpr int kStatusRows = 17;  // 1: the status rows are shown
-constexpr int kSpeedColumn = 18;
-constexpr int kAvatarCodes = 19;  // ^V and ^Y interpreted on the local screen
-constexpr int kGiveUpTimeSlice = 20;
-}  // namespace setting
-
 // Entries 1..37; asking for any other number throws std::out_of_range.
 class IoTexts {
  public:
@@ -84,21 +60,33 @@ class IoTexts {
   std::array<std::string, kCount> texts_{};
 };
 
-// Settings 1..20; asking for any other number throws std::out_of_range.
-class IoSettings {
- public:
-  static constexpr int kCount = 20;
-  int& operator[](int n);
-  int operator[](int n) const;
-
- private:
-  std::array<int, kCount> values_{};
+// The settings start-up hands over, by name; each default is the value start-up stores. Two
+// more of the table's twenty (a chat or shell has run, a chat is running) are the door's own
+// state while it runs and live in DoorIO.
+struct IoSettings {
+  int hangUpTicks = 55;       // clock ticks DTR stays low
+  int pauseSeconds = 15;      // longest pause of a file display
+  int inactivityLimit = 300;  // clock seconds; the warning comes 30 before
+  int noCarrierTicks = 18;    // waited after the no-carrier message
+  int notFoundTicks = 36;     // waited after "Data file not found."
+  int pageLength = 23;        // the banner row is this + 1
+  int carrierWatch = 1;       // 1: a lost carrier ends the call
+  int statusColour = 31;      // bright white on blue
+  int clockRunning = 1;       // 1 shows the minutes; 0 also stops the time keys
+  int unused10 = 0;           // not read
+  int shellCursorRow = 5;     // the local cursor's row when the shell starts
+  int exitKeysAllowed = 1;    // Alt+R and Alt+X
+  int timeWarningSeconds = 120;
+  int timeKeysAllowed = 1;  // Alt+- and Alt+=
+  int statusRows = 1;       // 1: the status rows are shown
+  int speedColumn = 42;     // of the speed or "Local Mode" field on row 25
+  int avatarCodes = 1;      // ^V and ^Y interpreted on the local screen
+  int giveUpTimeSlice = 1;  // waits for keys block instead of spinning
 };
 
 // The texts start-up stores. Entries 30 to 35 (the caller) are left empty for start-up to fill;
 // the banner (24) holds no labels yet.
 IoTexts StandardIoTexts();
-IoSettings StandardIoSettings();
 
 // The banner's terminal label for the graphics text: "(ASCII)", " (ANSI)", "  (AVT)" for any
 // text that sorts at or after "2", and empty (the blanks stay) for anything else.
@@ -119,7 +107,7 @@ std::string_view MultitaskerLabel(Multitasker kind);
 Multitasker DetectMultitasker();
 
 // Writes the terminal label over columns 66-72 and the multitasker label over columns 74-79 of
-// the banner (entry 24), as start-up does; the banner is first made 80 characters long.
+// the banner, as start-up does; the banner is first made 80 characters long.
 void WriteTerminalLabel(IoTexts& texts, std::string_view graphicsText);
 void WriteMultitaskerLabel(IoTexts& texts, Multitasker kind);
 

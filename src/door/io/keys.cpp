@@ -3,27 +3,21 @@
 
 namespace parly::door::io {
 
-bool DoorIO::TakeLocalKey(std::string& key, bool altKeys) {
+std::optional<platform::KeyEvent> DoorIO::TakeLocalKey(bool altKeys) {
   std::optional<platform::KeyEvent> next = deps_.keyboard.Peek();
-  if (!next || (next->kind == platform::KeyEvent::Kind::kAlt && !altKeys)) return false;
+  if (!next || (next->kind == platform::KeyEvent::Kind::kAlt && !altKeys)) return std::nullopt;
   deps_.keyboard.Take();
-  if (next->kind == platform::KeyEvent::Kind::kChar) {
-    key.assign(1, static_cast<char>(next->code));
-  } else {
-    key = {'\0', static_cast<char>(next->code)};
-  }
-  return true;
+  return next;
 }
 
-std::string DoorIO::PollKey() {
+std::optional<platform::KeyEvent> DoorIO::PollKey() {
   StatusTick();
   // The sysop's keys and the carrier are served whenever the door looks for a key. Alt+C is
   // left for the caller of PollKey (the conference opens the chat and redraws its screen).
   ServeSysOpKeys(/*leaveChatKey=*/true);
-  std::string key;
-  if (TakeLocalKey(key, /*altKeys=*/true)) return key;
-  if (LineOpen() && line_->CharsWaiting()) key.assign(1, static_cast<char>(line_->ReadChar()));
-  return key;
+  if (std::optional<platform::KeyEvent> key = TakeLocalKey(/*altKeys=*/true)) return key;
+  if (LineOpen() && line_->CharsWaiting()) return platform::KeyEvent::Char(line_->ReadChar());
+  return std::nullopt;
 }
 
 bool DoorIO::KeyReady() {
@@ -32,17 +26,16 @@ bool DoorIO::KeyReady() {
   return LineOpen() && line_->CharsWaiting();
 }
 
-std::string DoorIO::WaitKey() {
+platform::KeyEvent DoorIO::WaitKey() {
   StatusTick();
   for (;;) {
     InactivityGuard();
-    std::string key = PollKey();
-    if (!key.empty()) return key;
+    if (std::optional<platform::KeyEvent> key = PollKey()) return *key;
   }
 }
 
 void DoorIO::InactivityGuard() {
-  const long limit = settings_[setting::kInactivityLimit];
+  const long limit = settings_.inactivityLimit;
   const long start = CallSecond();
   bool warned = false;
   while (!KeyReady()) {

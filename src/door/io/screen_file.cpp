@@ -8,11 +8,13 @@ namespace parly::door::io {
 
 namespace {
 
-std::string Upper(std::string key) {
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
+// The key as the texts of the display name keys: its character, upper-cased; an extended key
+// names none.
+std::string KeyText(const platform::KeyEvent& key) {
+  if (key.kind != platform::KeyEvent::Kind::kChar) return {};
+  char c = static_cast<char>(key.code);
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return std::string(1, c);
 }
 
 }  // namespace
@@ -33,7 +35,7 @@ void DoorIO::ShowFile(std::string_view dosPath, bool pauseOnly) {
   }
   PrintLine(texts_[pauseOnly ? text::kFileHeaderPause : text::kFileHeaderStopPause]);
 
-  const int pageLength = settings_[setting::kPageLength];
+  const int pageLength = settings_.pageLength;
   int lineCount = 2;  // the header took two rows
   bool stop = false;
   while (!stop) {
@@ -48,7 +50,7 @@ void DoorIO::ShowFile(std::string_view dosPath, bool pauseOnly) {
     }
     PrintLine(*line);
     if (KeyReady()) {
-      const std::string key = Upper(WaitKey());
+      const std::string key = KeyText(WaitKey());
       if (key == texts_[text::kPauseKey]) {
         Pause();
       } else if (key == texts_[text::kStopKey] && !pauseOnly) {
@@ -62,7 +64,7 @@ void DoorIO::ShowFile(std::string_view dosPath, bool pauseOnly) {
 void DoorIO::Pause() {
   const long start = CallSecond();
   PurgeInput();
-  while (!KeyReady() && CallSecond() - start < settings_[setting::kPauseSeconds]) {
+  while (!KeyReady() && CallSecond() - start < settings_.pauseSeconds) {
     GiveUpTimeSlice();
   }
   PurgeInput();  // the key that ended the pause is not passed on
@@ -72,7 +74,7 @@ std::string DoorIO::MorePrompt() {
   PrintText(texts_[text::kMorePrompt]);
   for (;;) {
     InactivityGuard();
-    const std::string key = Upper(WaitKey());
+    const std::string key = KeyText(WaitKey());
     if (key == texts_[text::kMoreYes] || key == texts_[text::kMoreNo] || key == "\r") {
       PurgeOutput();
       return key;
@@ -82,7 +84,7 @@ std::string DoorIO::MorePrompt() {
 
 void DoorIO::DataFileNotFound() {
   PrintLine(texts_[text::kDataFileNotFound]);
-  deps_.clock.WaitTicks(settings_[setting::kNotFoundTicks]);
+  deps_.clock.WaitTicks(settings_.notFoundTicks);
 }
 
 }  // namespace parly::door::io

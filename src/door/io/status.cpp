@@ -1,4 +1,6 @@
 // The call's clock and time limit, the two status rows, and the ways a call ends.
+#include <utility>
+
 #include "door/io/door_io.h"
 #include "door/io/local_screen.h"
 #include "door/io/text_ops.h"
@@ -13,8 +15,7 @@ constexpr int kExceededColumn = 70;
 }  // namespace
 
 void DoorIO::PutStatusText(int row, int column, std::string_view text) {
-  deps_.display.PutText(row, column, text,
-                        static_cast<uint8_t>(settings_[setting::kStatusColour] & 255));
+  deps_.display.PutText(row, column, text, static_cast<uint8_t>(settings_.statusColour & 255));
 }
 
 long DoorIO::SecondsLeft() {
@@ -23,8 +24,8 @@ long DoorIO::SecondsLeft() {
 
 void DoorIO::StatusTick() {
   const long left = SecondsLeft();
-  if (settings_[setting::kStatusRows] == 1) {
-    if (settings_[setting::kClockRunning] == 1) {
+  if (settings_.statusRows == 1) {
+    if (settings_.clockRunning == 1) {
       const long minutes = left / 60 + 1;
       std::string field = minutes >= 0 ? " " : "";
       field += NumText(static_cast<int>(minutes));
@@ -35,7 +36,7 @@ void DoorIO::StatusTick() {
     }
   }
   if (left <= 0) TimeExceeded();
-  const int warnAt = settings_[setting::kTimeWarningSeconds];
+  const int warnAt = settings_.timeWarningSeconds;
   if (warnAt > left && !timeWarned_ && warnAt > 0) {
     SendToCaller("\a");
     MirrorText("\r\n" + texts_[text::kTimeWarning] + "\r\n");
@@ -44,12 +45,12 @@ void DoorIO::StatusTick() {
 }
 
 void DoorIO::StatusRedraw() {
-  if (settings_[setting::kStatusRows] == 1) {
-    const int pageLength = settings_[setting::kPageLength];
+  if (settings_.statusRows == 1) {
+    const int pageLength = settings_.pageLength;
     const std::string blanks(platform::TextDisplay::kColumns, ' ');
     for (int row = pageLength + 1; row <= kStatusRow; ++row) PutStatusText(row, 1, blanks);
     PutStatusText(kStatusRow, kNameColumn, texts_[text::kUserName]);
-    PutStatusText(kStatusRow, settings_[setting::kSpeedColumn],
+    PutStatusText(kStatusRow, settings_.speedColumn,
                   lineKind_ == platform::LineKind::kLocal ? texts_[text::kLocalMode] : speedText_);
     if (pageLength < 24) PutStatusText(pageLength + 1, 1, texts_[text::kBanner]);
     StatusTick();
@@ -70,7 +71,7 @@ int DoorIO::MinutesLeft() {
 }
 
 void DoorIO::TimeExceeded() {
-  PutStatusText(settings_[setting::kPageLength] + 1, kExceededColumn, texts_[text::kExceeded]);
+  PutStatusText(settings_.pageLength + 1, kExceededColumn, texts_[text::kExceeded]);
   SendToCaller("\a");
   MirrorText(texts_[text::kTimeLimitExceeded]);
   HangUp();
@@ -81,18 +82,19 @@ void DoorIO::HangUp() {
   StatusMessage(texts_[text::kHangingUp]);
   if (LineOpen()) {
     line_->SetDtr(false);
-    deps_.clock.WaitTicks(settings_[setting::kHangUpTicks]);
+    deps_.clock.WaitTicks(settings_.hangUpTicks);
     line_->SetDtr(true);
   }
 }
 
 void DoorIO::NoCarrierExit() {
   StatusMessage(texts_[text::kNoCarrier]);
-  deps_.clock.WaitTicks(settings_[setting::kNoCarrierTicks]);
+  deps_.clock.WaitTicks(settings_.noCarrierTicks);
   DoorExit();
 }
 
 void DoorIO::DoorExit() {
+  if (std::function<void()> hook = std::exchange(onExit_, nullptr)) hook();
   if (terminalKind_ != 0) {
     SendToCaller("\x1b[0m");
     EchoLocal("\x1b[0m");

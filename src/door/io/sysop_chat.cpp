@@ -13,7 +13,7 @@ constexpr char kEsc = 27;
 }  // namespace
 
 void DoorIO::SysOpChat() {
-  settings_[setting::kChatRunning] = 1;
+  chatRunning_ = true;
   PrintLine(texts_[text::kChatBreakIn]);
   EchoLocal(texts_[text::kChatHint]);
   PrintLine(texts_[text::kChatBlankLine]);
@@ -23,32 +23,31 @@ void DoorIO::SysOpChat() {
   std::string buffer;
   for (;;) {
     LocalKeys();
-    std::string remote;
-    if (LineOpen() && line_->CharsWaiting()) remote.assign(1, static_cast<char>(line_->ReadChar()));
-    std::string local;
-    TakeLocalKey(local, /*altKeys=*/false);
+    std::optional<uint8_t> remote;
+    if (LineOpen() && line_->CharsWaiting()) remote = line_->ReadChar();
+    std::optional<platform::KeyEvent> local = TakeLocalKey(/*altKeys=*/false);
 
-    std::string k;
-    if (!local.empty()) {
+    platform::KeyEvent k;
+    if (local) {
       // A caller's byte that arrives in the same pass as a sysop key is dropped.
       if (speaker != Speaker::kSysOp) {
         PrintText(texts_[text::kSysOpChatColour]);
         speaker = Speaker::kSysOp;
       }
-      k = local;
-    } else if (!remote.empty()) {
+      k = *local;
+    } else if (remote) {
       if (speaker != Speaker::kCaller) {
         PrintText(texts_[text::kCallerChatColour]);
         speaker = Speaker::kCaller;
       }
-      k = remote;
+      k = platform::KeyEvent::Char(*remote);
     } else {
       GiveUpTimeSlice();
       continue;
     }
 
-    if (k.size() == 2) continue;  // a local cursor or function key
-    const char c = k[0];
+    if (k.kind != platform::KeyEvent::Kind::kChar) continue;  // a local cursor or function key
+    const char c = static_cast<char>(k.code);
     if (c == '\r') {
       buffer.clear();
       NewLines(1);
@@ -62,7 +61,7 @@ void DoorIO::SysOpChat() {
     } else {
       buffer += c;
       if (buffer.size() < kChatWidth) {
-        PrintText(k);
+        PrintText(std::string(1, c));
       } else {
         // A full line: the word being typed moves to a new line.
         const size_t blank = buffer.rfind(' ');
@@ -74,15 +73,15 @@ void DoorIO::SysOpChat() {
           PrintText(buffer);
         } else {
           buffer.clear();
-          PrintText(k);
+          PrintText(std::string(1, c));
         }
       }
     }
   }
 
   PrintLine(texts_[text::kChatEnded]);
-  settings_[setting::kAfterChatOrShell] = 1;
-  settings_[setting::kChatRunning] = 0;
+  afterChatOrShell_ = true;
+  chatRunning_ = false;
 }
 
 }  // namespace parly::door::io

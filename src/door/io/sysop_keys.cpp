@@ -10,25 +10,6 @@ namespace {
 
 constexpr std::string_view kNoShell = "\r\nNo command interpreter could be started.\r\n";
 
-struct SysOpKey {
-  uint8_t scan;
-  bool (*allowed)(const IoSettings&);
-  void (*act)(DoorIO&);
-};
-
-bool Always(const IoSettings&) {
-  return true;
-}
-bool ExitKeysAllowed(const IoSettings& s) {
-  return s[setting::kExitKeysAllowed] == 1;
-}
-bool TimeKeysAllowed(const IoSettings& s) {
-  return s[setting::kTimeKeysAllowed] == 1 && s[setting::kClockRunning] != 0;
-}
-bool NoChatRunning(const IoSettings& s) {
-  return s[setting::kChatRunning] == 0;
-}
-
 }  // namespace
 
 void DoorIO::LocalKeys() {
@@ -38,7 +19,7 @@ void DoorIO::LocalKeys() {
 void DoorIO::ServeSysOpKeys(bool leaveChatKey) {
   if (platform::TerminateRequested()) DoorExit();
   bool carrierLost = false;
-  if (settings_[setting::kCarrierWatch] == 1) {
+  if (settings_.carrierWatch == 1) {
     carrierLost = platform::HangupSignalled() || (LineOpen() && line_->CarrierLost());
     // In local mode the sysop's terminal is the call: when it goes away the call is over.
     if (lineKind() == platform::LineKind::kLocal && deps_.console != nullptr &&
@@ -57,26 +38,39 @@ void DoorIO::ServeSysOpKeys(bool leaveChatKey) {
 
 void DoorIO::DispatchSysOpKey(uint8_t scan) {
   // Lambdas of a member have its access, so the table can reach the call's private state.
+  struct SysOpKey {
+    uint8_t scan;
+    bool (*allowed)(const DoorIO&);
+    void (*act)(DoorIO&);
+  };
+  constexpr auto always = [](const DoorIO&) { return true; };
+  constexpr auto exitKeysAllowed = [](const DoorIO& io) {
+    return io.settings_.exitKeysAllowed == 1;
+  };
+  constexpr auto timeKeysAllowed = [](const DoorIO& io) {
+    return io.settings_.timeKeysAllowed == 1 && io.settings_.clockRunning != 0;
+  };
   static constexpr SysOpKey kKeys[] = {
-      {platform::scan::kAltR, ExitKeysAllowed, [](DoorIO& io) { io.DoorExit(); }},
-      {platform::scan::kAltX, ExitKeysAllowed, [](DoorIO& io) { io.DoorExit(); }},
-      {platform::scan::kAltH, Always,
+      {platform::scan::kAltR, exitKeysAllowed, [](DoorIO& io) { io.DoorExit(); }},
+      {platform::scan::kAltX, exitKeysAllowed, [](DoorIO& io) { io.DoorExit(); }},
+      {platform::scan::kAltH, always,
        [](DoorIO& io) {
          io.HangUp();
          io.DoorExit();
        }},
-      {platform::scan::kAltJ, Always, [](DoorIO& io) { io.DosShell(); }},
-      {platform::scan::kAltMinus, TimeKeysAllowed, [](DoorIO& io) { io.startMark_ -= 60; }},
-      {platform::scan::kAltEquals, TimeKeysAllowed,
+      {platform::scan::kAltJ, always, [](DoorIO& io) { io.DosShell(); }},
+      {platform::scan::kAltMinus, timeKeysAllowed, [](DoorIO& io) { io.startMark_ -= 60; }},
+      {platform::scan::kAltEquals, timeKeysAllowed,
        [](DoorIO& io) {
          io.startMark_ += 60;
          if (io.startMark_ > 60) io.timeWarned_ = false;
        }},
-      {platform::scan::kAltC, NoChatRunning, [](DoorIO& io) { io.SysOpChat(); }},
+      {platform::scan::kAltC, [](const DoorIO& io) { return !io.chatRunning_; },
+       [](DoorIO& io) { io.SysOpChat(); }},
   };
   for (const SysOpKey& key : kKeys) {
     if (key.scan == scan) {
-      if (key.allowed(settings_)) key.act(*this);
+      if (key.allowed(*this)) key.act(*this);
       return;
     }
   }
@@ -87,13 +81,13 @@ void DoorIO::DosShell() {
   deps_.display.Clear();
   screen_->SetCursor(1, 1);
   EchoLocal("\r\n" + texts_[text::kShellHint]);
-  screen_->SetCursor(settings_[setting::kShellCursorRow], 1);
+  screen_->SetCursor(settings_.shellCursorRow, 1);
   deps_.display.SetCursor(screen_->cursorRow(), screen_->cursorColumn());
   Flush();
   // Without a console (the caller on standard input and output) there is no shell to run;
   // the sysop is told and the call goes on.
   if (!platform::RunShell(deps_.console)) EchoLocal(kNoShell);
-  settings_[setting::kAfterChatOrShell] = 1;
+  afterChatOrShell_ = true;
   StatusRedraw();
   StatusTick();
   screen_->SetCursor(1, 1);

@@ -3,9 +3,10 @@
 #include <cctype>
 #include <iostream>
 
-#include "door/conference/exchange_format.h"
+#include "door/core/error_table.h"
+#include "door/core/exchange_name.h"
+#include "door/core/failure.h"
 #include "door/io/text_ops.h"
-#include "door/startup/failure.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "shared/config_ra.h"
@@ -15,7 +16,7 @@ namespace parly::door::startup {
 namespace {
 
 using platform::FileError;
-using shared::SecurityRight;
+using namespace core;
 
 // Before the terminal I/O is up the door writes only on the local screen (and, for a sysop
 // without a console, on its standard error).
@@ -49,9 +50,10 @@ void MustExist(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<Door> StartUp(std::string_view argument, StartUpDeps& deps) {
-  auto door = std::make_unique<Door>();
-  Session& s = door->session;
+std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& deps) {
+  auto call = std::make_unique<StartedCall>();
+  Session& s = call->session;
+  CallerState& state = call->state;
 
   std::string dropPath(argument);
   for (char& c : dropPath) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -63,7 +65,7 @@ std::unique_ptr<Door> StartUp(std::string_view argument, StartUpDeps& deps) {
   s.caller = *drop.caller;
   std::string name = s.caller.userName;
   io::ProperName(name);
-  s.userName = conference::ExchangeName(name);
+  s.userName = ExchangeName(name);
   s.node = s.caller.nodeNumber;
   if (AllDigits(s.node)) {
     s.nodeNumber = io::LeadingNumber(s.node);
@@ -72,13 +74,13 @@ std::unique_ptr<Door> StartUp(std::string_view argument, StartUpDeps& deps) {
   s.localMode = io::LeadingNumber(s.caller.port) == 0;
 
   io::IoTexts texts = io::StandardIoTexts();
-  io::IoSettings settings = io::StandardIoSettings();
-  texts[30] = s.userName;
-  texts[31] = "";
-  texts[32] = s.caller.speedText;
-  texts[33] = s.caller.port;
-  texts[34] = s.caller.graphics;
-  texts[35] = s.caller.minutesLeft;
+  const io::IoSettings settings;
+  texts[io::text::kUserName] = s.userName;
+  texts[io::text::kUnused31] = "";
+  texts[io::text::kSpeedText] = s.caller.speedText;
+  texts[io::text::kComPort] = s.caller.port;
+  texts[io::text::kGraphics] = s.caller.graphics;
+  texts[io::text::kMinutesLeft] = s.caller.minutesLeft;
   io::WriteTerminalLabel(texts, s.caller.graphics);
   io::WriteMultitaskerLabel(texts, io::DetectMultitasker());
 
@@ -103,7 +105,7 @@ std::unique_ptr<Door> StartUp(std::string_view argument, StartUpDeps& deps) {
     int interruptLine = 0;
     const CallerInfo caller = s.caller;
     auto openLine = deps.openLine;
-    door->io = io::InitDoorIO(
+    call->io = io::InitDoorIO(
         texts, settings,
         io::DoorIODeps{deps.display, deps.keyboard, deps.clock, deps.wait,
                        [openLine, caller] { return openLine(caller); }, deps.console},
@@ -130,58 +132,32 @@ std::unique_ptr<Door> StartUp(std::string_view argument, StartUpDeps& deps) {
     stage = stage::kHostRecords;
     MustExist(s.dirs.drop + "EXITINFO.BBS");
     s.exitInfo = shared::LoadExitInfo(s.dirs.drop + "EXITINFO.BBS");
-    if (shared::IsMale(s.exitInfo)) {
-      s.pronoun = "his";
-      s.flags |= conference::presence_flag::kMale;
-    }
-    shared::UseronRecord host =
+    state.male = shared::IsMale(s.exitInfo);
+    const shared::UseronRecord host =
         shared::ReadUseronRecord(s.dirs.ra + "USERON.BBS", static_cast<uint32_t>(s.nodeNumber));
-    if (shared::IsBusy(host.attribute)) {
-      s.busy = true;
-      s.flags |= conference::presence_flag::kBusy;
-    }
-    if (shared::IsHidden(host.attribute)) {
-      s.hidden = true;
-      s.flags |= conference::presence_flag::kHidden;
-    }
+    state.busy = shared::IsBusy(host.attribute);
+    state.hidden = shared::IsHidden(host.attribute);
 
     stage = stage::kForce;
     try {
       platform::TextReader force(s.SemaphorePath("FORCE." + s.node));
       force.ReadLine();
-      s.forced = true;
-      s.rights.Clear(SecurityRight::kGlobalPage);
-      s.rights.Clear(SecurityRight::kUserPage);
-      s.rights.Clear(SecurityRight::kBusy);
-      s.busy = true;
-      s.flags |= conference::presence_flag::kForced;
+      // A forced call is busy and may not page or go busy (CallerState::Usable).
+      state.forced = true;
+      state.busy = true;
     } catch (const FileError& e) {
       Reaction reaction = DecideFailure(e.number(), stage);
       if (reaction.kind != ReactionKind::kContinueAt) throw;
     }
 
-    stage = stage::kEntry;
-    s.channel = 0;
-    std::string useronBbs = s.dirs.ra + "USERON.BBS";
-    host = shared::ReadUseronRecord(useronBbs, static_cast<uint32_t>(s.nodeNumber));
-    shared::WriteUseronAttribute(useronBbs, static_cast<uint32_t>(s.nodeNumber),
-                                 host.attribute % 2 == 0 ? host.attribute + 1 : host.attribute);
-    conference::PresenceFile(s.dirs.semaphore, &deps.clock)
-        .Enter(s.nodeNumber, conference::PresenceRecord::Present(s.userName, s.flags, 0));
-    door->conference = std::make_unique<conference::Conference>(s, *door->io);
-    door->conference->Enter();
   } catch (const FileError& e) {
-    if (!door->io) {
+    if (!call->io) {
       EndBeforeTerminal(deps, UnexpectedErrorScreenLine(e.number(), stage), true);
     }
-    EndDoorWithFailure(s, *door->io, DecideFailure(e.number(), stage), e.number(), stage);
+    EndDoorWithFailure(s, *call->io, DecideFailure(e.number(), stage), e, stage,
+                       CallPhase::kStartUp);
   }
-  return door;
-}
-
-void RunDoor(std::string_view argument, StartUpDeps& deps) {
-  std::unique_ptr<Door> door = StartUp(argument, deps);
-  door->conference->Run();
+  return call;
 }
 
 }  // namespace parly::door::startup

@@ -1,5 +1,5 @@
-// Start-up: from the drop-file path to a caller inside the conference, every step in its order and
-// at its stage, with the one error handler in force from the seventh step on.
+// Start-up: from the drop-file path to a call ready to enter the conference, every step in its
+// order and at its stage, with the one error handler in force once the directories are known.
 #pragma once
 
 #include <functional>
@@ -8,9 +8,15 @@
 #include <string>
 #include <string_view>
 
-#include "door/conference/conference.h"
+#include "door/core/caller_state.h"
+#include "door/core/session.h"
 #include "door/io/door_io.h"
-#include "door/startup/session.h"
+#include "door/startup/drop_file.h"
+#include "platform/caller_line.h"
+#include "platform/clock.h"
+#include "platform/event_wait.h"
+#include "platform/keyboard.h"
+#include "platform/text_display.h"
 
 namespace parly::door::startup {
 
@@ -31,18 +37,16 @@ struct StartUpDeps {
   std::function<void()> showLocal;
 };
 
-// The running door after start-up: the session, the terminal I/O and the conference.
-struct Door {
-  Session session;
+// The call as start-up leaves it: the session (read-only from here on), the caller's state as the
+// host's files and the force file give it, and the terminal I/O.
+struct StartedCall {
+  core::Session session;
+  core::CallerState state;
   std::unique_ptr<io::DoorIO> io;
-  std::unique_ptr<conference::Conference> conference;
 };
 
-// Every step up to and including the entry into the conference. An end of the door on the way
-// throws io::DoorEnded.
-std::unique_ptr<Door> StartUp(std::string_view argument, StartUpDeps& deps);
-
-// StartUp, then the conference main loop; ends only by io::DoorEnded.
-[[noreturn]] void RunDoor(std::string_view argument, StartUpDeps& deps);
+// Every step before the entry into the conference. An end of the door on the way throws
+// io::DoorEnded.
+std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& deps);
 
 }  // namespace parly::door::startup

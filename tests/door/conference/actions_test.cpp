@@ -7,7 +7,10 @@
 namespace parly::door::conference {
 namespace {
 
+using shared::PromptAfter;
+using shared::PromptId;
 using testing::FakeDoor;
+using testing::Tag;
 
 void WriteActions(const std::string& path) {
   shared::RewriteActions(path,
@@ -54,16 +57,17 @@ TEST(Actions, ActionLinesGoToTheOthersOfTheChannel) {
   struct Case {
     const char* typed;
     const char* sent;  // to nodes 2 and 3; empty: nothing
-    const char* answer;
+    std::string answer;
   } cases[] = {
-      {"laugh", "\x1b[1;33;44mAnn laughs out loud.", "[P42]"},
+      {"laugh", "\x1b[1;33;44mAnn laughs out loud.", Tag(PromptId::kSeenInChannel)},
       {"laugh  bob smith", "\x1b[1;33;44mAnn laughs at Bob Smith and slaps his knee.",
-       "[P46] Bob Smith."},
-      {"laugh b", "\x1b[1;33;44mAnn laughs at Bill and slaps his knee.", "[P46] Bill."},
-      {"hug all", "\x1b[1;37;mAnn hugs everyone.", "[P46] everyone."},
-      {"hug everyone", "", "'EVERYONE' [P45]"},
-      {"hug cy", "", "'CY' [P45]"},
-      {"SUB grins", "\x1b[1;37;40mAnn grins", "[P105]"},
+       Tag(PromptId::kActionSeenBy) + " Bob Smith."},
+      {"laugh b", "\x1b[1;33;44mAnn laughs at Bill and slaps his knee.",
+       Tag(PromptId::kActionSeenBy) + " Bill."},
+      {"hug all", "\x1b[1;37;mAnn hugs everyone.", Tag(PromptId::kActionSeenBy) + " everyone."},
+      {"hug everyone", "", "'EVERYONE' " + Tag(PromptId::kNotInChannel)},
+      {"hug cy", "", "'CY' " + Tag(PromptId::kNotInChannel)},
+      {"SUB grins", "\x1b[1;37;40mAnn grins", Tag(PromptId::kSubActionSent)},
   };
   for (const Case& c : cases) {
     for (const char* file : {"SEM/ACTION.2", "SEM/ACTION.3"})
@@ -91,7 +95,7 @@ TEST(Actions, WithoutTheRightsNothingHappensOrTheSubActionIsRefused) {
   f.Type("laugh\r");
   EXPECT_EQ(f.Received(), "laugh");
   f.Type("SUB grins\r");
-  EXPECT_NE(f.Received().find("[P106]"), std::string::npos);
+  EXPECT_NE(f.Received().find(Tag(PromptId::kMayNotSubAction)), std::string::npos);
   EXPECT_FALSE(f.board.dir.Exists("SEM/ACTION.2"));
   EXPECT_FALSE(f.board.dir.Exists("SEM/TEXT.2"));
 }

@@ -9,8 +9,11 @@
 namespace parly::door::conference {
 namespace {
 
+using shared::PromptAfter;
+using shared::PromptId;
 using std::chrono::seconds;
 using testing::FakeDoor;
+using testing::Tag;
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -37,7 +40,10 @@ TEST(ConferencePoll, TakingTheFileOverNeverLosesARacingAppend) {
   f.conference().Poll();
   f.conference().Poll();
   std::string seen = f.Received();
-  for (const char* line : {"[P13] Bob[P10] first", "[P13] Bob[P10] second", "[P13] Cy[P10] third"})
+  for (const std::string& line :
+       {Tag(PromptId::kMessageFrom) + " Bob" + Tag(PromptId::kInputMark) + " first",
+        Tag(PromptId::kMessageFrom) + " Bob" + Tag(PromptId::kInputMark) + " second",
+        Tag(PromptId::kMessageFrom) + " Cy" + Tag(PromptId::kInputMark) + " third"})
     EXPECT_EQ(Count(seen, line), 1u) << line << "\n" << seen;
   EXPECT_LT(seen.find("first"), seen.find("second"));
   EXPECT_LT(seen.find("second"), seen.find("third"));
@@ -68,7 +74,9 @@ TEST(ConferencePoll, AFileItsSenderHasNotWrittenYetIsLeftToTheSender) {
   f.conference().Poll();
   f.conference().Poll();
   std::string seen = f.Received();
-  EXPECT_EQ(Count(seen, "[P13] Bob[P10] hello"), 1u) << seen;
+  EXPECT_EQ(
+      Count(seen, Tag(PromptId::kMessageFrom) + " Bob" + Tag(PromptId::kInputMark) + " hello"), 1u)
+      << seen;
   EXPECT_EQ(Count(seen, "Cy waves."), 1u) << seen;
   for (const char* left : {"SEM/TEXT.1", "SEM/TEXT.1.IN", "SEM/ACTION.1", "SEM/ACTION.1.IN"})
     EXPECT_FALSE(f.board.dir.Exists(left)) << left;
@@ -95,14 +103,14 @@ TEST(ConferenceLoop, TheIdleGuardWarnsAt230AndLeavesAt300) {
   f.Received();
   f.clock.Advance(seconds(229));
   f.conference().Pass();
-  EXPECT_EQ(f.Received().find("[P103]"), std::string::npos);
+  EXPECT_EQ(f.Received().find(Tag(PromptId::kIdleWarning)), std::string::npos);
   f.clock.Advance(seconds(1));
   f.conference().Pass();
   f.conference().Pass();
-  EXPECT_EQ(Count(f.Received(), "[P103]"), 1u);
+  EXPECT_EQ(Count(f.Received(), Tag(PromptId::kIdleWarning)), 1u);
   f.clock.Advance(seconds(70));
   EXPECT_THROW(f.conference().Pass(), io::DoorEnded);
-  EXPECT_NE(f.Received().find("[P104]"), std::string::npos);
+  EXPECT_NE(f.Received().find(Tag(PromptId::kIdleDisconnect)), std::string::npos);
   EXPECT_FALSE(PresenceFile(f.board.semaphores).Read(2).present());
 }
 
@@ -114,14 +122,14 @@ TEST(ConferenceLoop, AKeyRestartsTheIdleCountAndLocalModeHasNoGuard) {
   f.Type("a");
   f.clock.Advance(seconds(200));
   f.conference().Pass();
-  EXPECT_EQ(Count(f.Received(), "[P103]"), 1u);
+  EXPECT_EQ(Count(f.Received(), Tag(PromptId::kIdleWarning)), 1u);
 
   FakeDoor local;
   local.keys.PushText("\r\r");
   local.Start(1, "Ann", 0);
   local.clock.Advance(seconds(400));
   local.conference().Pass();
-  EXPECT_EQ(local.Screen().find("[P103]"), std::string::npos);
+  EXPECT_EQ(local.Screen().find(Tag(PromptId::kIdleWarning)), std::string::npos);
 }
 
 TEST(ConferenceLoop, TheInputLineStopsAt4096WithABell) {
@@ -146,19 +154,23 @@ TEST(ConferenceLoop, ChannelChangesTellBothChannels) {
   std::remove((f.board.semaphores + "ACTION.2").c_str());
   f.Received();
   f.Type("/C 5\r");
-  EXPECT_NE(f.Received().find("[P49] 5."), std::string::npos);
-  EXPECT_EQ(f.board.dir.ReadFile("SEM/ACTION.2"), "\x1b[0;37;40mAnn [P51]\r\n");
-  EXPECT_EQ(f.board.dir.ReadFile("SEM/ACTION.3"), "\x1b[0;37;40mAnn [P47]\r\n");
+  EXPECT_NE(f.Received().find(Tag(PromptId::kNowInChannel) + " 5."), std::string::npos);
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/ACTION.2"),
+            "\x1b[0;37;40mAnn " + Tag(PromptId::kLeft) + "\r\n");
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/ACTION.3"),
+            "\x1b[0;37;40mAnn " + Tag(PromptId::kJoined) + "\r\n");
   EXPECT_EQ(presence.Read(1).channel, 5);
   for (const char* typed : {"/c 5\r", "/C 05\r", "/C 256\r", "/C\r"}) {
     f.Type(typed);
-    EXPECT_NE(f.Received().find(std::string(typed) == "/c 5\r" ? "[P55]" : "[P48]"),
+    EXPECT_NE(f.Received().find(std::string(typed) == "/c 5\r" ? Tag(PromptId::kAlreadyInChannel)
+                                                               : Tag(PromptId::kNotAChannel)),
               std::string::npos)
         << typed;
   }
-  EXPECT_EQ(f.board.dir.ReadFile("SEM/ACTION.3"), "\x1b[0;37;40mAnn [P47]\r\n");
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/ACTION.3"),
+            "\x1b[0;37;40mAnn " + Tag(PromptId::kJoined) + "\r\n");
   f.Type("main\r");
-  EXPECT_NE(f.Received().find("[P50]"), std::string::npos);
+  EXPECT_NE(f.Received().find(Tag(PromptId::kNowInMainChannel)), std::string::npos);
   EXPECT_EQ(presence.Read(1).channel, 0);
 }
 
@@ -168,7 +180,11 @@ TEST(ConferenceLoop, DateAndTimeUseTheNamesOfTheLanguageFile) {
   f.Received();
   f.Type("/d\r\r");
   std::string seen = f.Received();
-  EXPECT_NE(seen.find("[P21][P10] [P29] - [P32] 4, 1995\r\n[P22][P10] 14:05:09\r\n[P1]"),
+  EXPECT_NE(seen.find(Tag(PromptId::kDateLabel) + Tag(PromptId::kInputMark) + " " +
+                      Tag(PromptAfter(PromptId::kSunday, 6)) + " - " +
+                      Tag(PromptAfter(PromptId::kJanuary, 2)) + " 4, 1995\r\n" +
+                      Tag(PromptId::kTimeLabel) + Tag(PromptId::kInputMark) + " 14:05:09\r\n" +
+                      Tag(PromptId::kPressEnter)),
             std::string::npos)
       << seen;
 }
@@ -182,9 +198,9 @@ TEST(ConferenceLoop, TypedLinesGoWhereTheirFormSays) {
   f.Received();
   f.Type("  hi |04there  \r");
   EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.2"), "Ann\r\nhi |04there\r\n");
-  EXPECT_NE(f.Received().find("[P12]"), std::string::npos);
+  EXPECT_NE(f.Received().find(Tag(PromptId::kMessageSent)), std::string::npos);
   f.Type(".bob hi\r");
-  EXPECT_NE(f.Received().find("[P63]"), std::string::npos);
+  EXPECT_NE(f.Received().find(Tag(PromptId::kMayNotDirect)), std::string::npos);
   f.Type("/bob hi\r");  // no Whisper right: nothing but the echo
   EXPECT_EQ(f.Received(), "/bob hi");
   EXPECT_FALSE(f.board.dir.Exists("SEM/TEXT.2.IN"));
@@ -204,7 +220,8 @@ TEST(ConferenceLoop, ColourCodesAndWhispersWithTheirRights) {
   EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.2"), "Ann\r\nhi \x1b[0;31mthere\r\n");
   f.Type("/bo psst |01x\r");  // the Hide right sees Boris, the later record
   std::string boris = f.board.dir.ReadFile("SEM/TEXT.3");
-  std::string whisper = "Ann \x1b[0;37;40m[P61]\r\npsst \x1b[0;34mx\r\n";
+  std::string whisper =
+      "Ann \x1b[0;37;40m" + Tag(PromptId::kPrivateHeader) + "\r\npsst \x1b[0;34mx\r\n";
   ASSERT_GE(boris.size(), whisper.size());
   EXPECT_EQ(boris.substr(boris.size() - whisper.size()), whisper);
   EXPECT_EQ(Count(f.board.dir.ReadFile("SEM/TEXT.2"), "psst"), 0u);
@@ -223,8 +240,8 @@ TEST(ConferenceLoop, ASenderThatMeetsALockRetriesThenTellsItsCallerAndGoesOn) {
   f.Type("hello\r");
   EXPECT_GE(f.clock.SecondsSinceMidnight() - before, 2);
   std::string seen = f.Received();
-  EXPECT_NE(seen.find("Not delivered: TEXT.2 is held by another door."), std::string::npos);
-  EXPECT_NE(seen.find("[P12]"), std::string::npos) << seen;  // Cy got it
+  EXPECT_NE(seen.find("Not delivered to Bob: TEXT.2 is held by another door."), std::string::npos);
+  EXPECT_NE(seen.find(Tag(PromptId::kMessageSent)), std::string::npos) << seen;  // Cy got it
   EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.3"), "Ann\r\nhello\r\n");
   held.Close();
   f.Type("again\r");

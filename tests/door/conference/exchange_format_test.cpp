@@ -36,8 +36,8 @@ TEST(ExchangeFormat, ANodeWakesOnlyForItsOwnFiles) {
 }
 
 TEST(ExchangeFormat, NamesLoseControlCharacters) {
-  EXPECT_EQ(ExchangeName("Ann\r\nLee\x1b\x7f"), "AnnLee");
-  EXPECT_EQ(ExchangeName("O'Brien-Smith"), "O'Brien-Smith");
+  EXPECT_EQ(core::ExchangeName("Ann\r\nLee\x1b\x7f"), "AnnLee");
+  EXPECT_EQ(core::ExchangeName("O'Brien-Smith"), "O'Brien-Smith");
 }
 
 TEST(ExchangeFormat, AddressedLinesSplitAfterTheFirstBlank) {

@@ -106,16 +106,17 @@ TEST(UseronPly, WhoIsHereShowsHiddenCallersOnlyToThoseWhoMaySeeThem) {
   EXPECT_EQ(Nodes(WhoIsHere(Board(), 5, true)), (std::vector<int>{1, 3, 4}));
 }
 
-TEST(UseronPly, FindByNameTakesTheLastPrefixMatchOfAnyRecord) {
+TEST(UseronPly, FindLastByNameTakesTheLastPrefixMatchOfAnyRecord) {
   struct Case {
     const char* typed;
     int node;  // 0: none
   } cases[] = {{"bo", 4}, {"BOB", 3}, {"bozo", 2}, {"ann", 1}, {"zed", 0}, {"", 5}};
   for (const Case& c : cases) {
-    auto found = FindByName(Board(), c.typed);
+    auto found = FindLastByName(Board(), c.typed);
     EXPECT_EQ(found ? found->node : 0, c.node) << c.typed;
   }
-  EXPECT_EQ(FindByName(Board(), "bor")->record.name(), "Boris");
+  EXPECT_EQ(FindLastByName(Board(), "bor")->record.name(), "Boris");
+  EXPECT_EQ(FindLastByName(Board(), "bo", InChannel(0))->node, 3);
 }
 
 TEST(UseronPly, PrivateAddresseeMustShareTheChannelAndBeVisible) {
@@ -127,7 +128,7 @@ TEST(UseronPly, PrivateAddresseeMustShareTheChannelAndBeVisible) {
   } cases[] = {{"b", 0, false, 2},  {"bob", 0, false, 0}, {"bob", 0, true, 3},
                {"bor", 0, true, 0}, {"bor", 2, false, 4}, {"a", 0, false, 1}};
   for (const Case& c : cases) {
-    auto found = FindPrivateAddressee(Board(), c.channel, c.typed, c.seeHidden);
+    auto found = FindLastByName(Board(), c.typed, PrivateAddressees(c.channel, c.seeHidden));
     EXPECT_EQ(found ? found->node : 0, c.node) << c.typed << " " << c.channel;
   }
 }

@@ -90,7 +90,7 @@ class DoorIOTest : public ::testing::Test {
   ClockWait wait{clock};
   platform::ScriptedLine* line = nullptr;
   IoTexts texts = StandardIoTexts();
-  IoSettings settings = StandardIoSettings();
+  IoSettings settings;
   int lineKindRequest = 0;
   platform::LineKind openedKind = platform::LineKind::kStream;  // of the line openLine gives
   platform::TerminalConsole* console = nullptr;

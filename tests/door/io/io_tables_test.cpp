@@ -8,9 +8,14 @@ namespace parly::door::io {
 namespace {
 
 TEST(IoTables, StandardSettingsHoldTheValuesStartUpStores) {
-  const int expected[] = {55, 15, 300, 18, 36, 23, 1, 31, 1, 0, 5, 1, 120, 1, 0, 0, 1, 42, 1, 1};
-  IoSettings s = StandardIoSettings();
-  for (int n = 1; n <= IoSettings::kCount; ++n) EXPECT_EQ(s[n], expected[n - 1]) << "setting " << n;
+  const IoSettings s;
+  const int stored[] = {
+      s.hangUpTicks,    s.pauseSeconds,    s.inactivityLimit,    s.noCarrierTicks,  s.notFoundTicks,
+      s.pageLength,     s.carrierWatch,    s.statusColour,       s.clockRunning,    s.unused10,
+      s.shellCursorRow, s.exitKeysAllowed, s.timeWarningSeconds, s.timeKeysAllowed, s.statusRows,
+      s.speedColumn,    s.avatarCodes,     s.giveUpTimeSlice};
+  const int expected[] = {55, 15, 300, 18, 36, 23, 1, 31, 1, 0, 5, 1, 120, 1, 1, 42, 1, 1};
+  for (size_t n = 0; n < std::size(expected); ++n) EXPECT_EQ(stored[n], expected[n]) << n;
 }
 
 TEST(IoTables, TextsCarryTheirExactBytes) {
@@ -26,11 +31,8 @@ TEST(IoTables, TextsCarryTheirExactBytes) {
 
 TEST(IoTables, EntriesOutsideTheTablesAreRefused) {
   IoTexts t;
-  IoSettings s;
   EXPECT_THROW(t[0], std::out_of_range);
   EXPECT_THROW(t[38], std::out_of_range);
-  EXPECT_THROW(s[0], std::out_of_range);
-  EXPECT_THROW(s[21], std::out_of_range);
 }
 
 TEST(IoTables, BannerLabelsSitInTheirColumns) {

@@ -43,36 +43,36 @@ TEST_F(Keys, AKeyBeforeTheLimitReturnsAndTheNextWaitStartsFromZero) {
   wait.beforeWait = [&] {
     if (clock.ClockSecond() - start == keyAt && keys.pending() == 0) keys.PushText("k");
   };
-  EXPECT_EQ(io->WaitKey(), "k");
+  EXPECT_EQ(io->WaitKey(), KeyEvent::Char('k'));
   EXPECT_EQ(Count(Sent(), kWarning), 1);
 
   start = clock.ClockSecond();
   keyAt = 280;
-  EXPECT_EQ(io->WaitKey(), "k");
+  EXPECT_EQ(io->WaitKey(), KeyEvent::Char('k'));
   EXPECT_EQ(Count(Sent(), kWarning), 1) << "a fresh wait may warn again";
 
   start = clock.ClockSecond();
   keyAt = 100;
-  EXPECT_EQ(io->WaitKey(), "k");
+  EXPECT_EQ(io->WaitKey(), KeyEvent::Char('k'));
   EXPECT_EQ(Count(Sent(), kWarning), 0);
 }
 
-TEST_F(Keys, KeysComeAsOneByteOrNulAndScanCodeLocalFirst) {
+TEST_F(Keys, KeysComeAsEventsLocalFirst) {
   Start();
   line->Receive("\x1bh");
   keys.Push(KeyEvent::Extended(platform::scan::kUp));
   keys.PushText("a");
-  EXPECT_EQ(io->PollKey(), std::string("\0\x48", 2));
-  EXPECT_EQ(io->PollKey(), "a");
+  EXPECT_EQ(io->PollKey(), KeyEvent::Extended(platform::scan::kUp));
+  EXPECT_EQ(io->PollKey(), KeyEvent::Char('a'));
   // The caller's ESC h is two plain bytes, never an Alt key.
-  EXPECT_EQ(io->PollKey(), "\x1b");
-  EXPECT_EQ(io->PollKey(), "h");
-  EXPECT_EQ(io->PollKey(), "");
+  EXPECT_EQ(io->PollKey(), KeyEvent::Char(0x1b));
+  EXPECT_EQ(io->PollKey(), KeyEvent::Char('h'));
+  EXPECT_EQ(io->PollKey(), std::nullopt);
   EXPECT_TRUE(line->dtrChanges().empty());
 
   // Alt+C is handed to the conference, which opens the chat itself.
   keys.Push(KeyEvent::Alt(platform::scan::kAltC));
-  EXPECT_EQ(io->PollKey(), std::string("\0\x2e", 2));
+  EXPECT_EQ(io->PollKey(), KeyEvent::Alt(platform::scan::kAltC));
 }
 
 TEST_F(Keys, PurgeInputEmptiesBothSources) {

@@ -121,7 +121,7 @@ TEST_F(Output, StatusRowsShowBannerNameSpeedAndMinutes) {
 }
 
 TEST_F(Output, StatusRowsStayUntouchedWhenSwitchedOff) {
-  settings[setting::kStatusRows] = 0;
+  settings.statusRows = 0;
   Start();
   display.PutText(24, 1, "keep 24", 7);
   display.PutText(25, 1, "keep 25", 7);

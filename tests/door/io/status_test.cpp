@@ -59,7 +59,7 @@ TEST_F(Status, TheLimitHoldsAcrossMidnightWithOneTwoMinuteWarning) {
 }
 
 TEST_F(Status, PausedClockStillEnforcesTheLimit) {
-  settings[setting::kClockRunning] = 0;
+  settings.clockRunning = 0;
   Start("1", "1", "1");
   EXPECT_EQ(Row(25).substr(71, 9), " Paused  ");
   PassClockSeconds(clock, 61);
@@ -84,8 +84,8 @@ TEST_F(Status, TimeKeysMoveTheLimitByAMinute) {
   io->LocalKeys();
   EXPECT_EQ(io->MinutesLeft(), 31);
 
-  settings = StandardIoSettings();
-  settings[setting::kTimeKeysAllowed] = 0;
+  settings = IoSettings{};
+  settings.timeKeysAllowed = 0;
   line = nullptr;
   Start("1", "1", "30");
   keys.Push(KeyEvent::Alt(platform::scan::kAltMinus));
@@ -119,7 +119,7 @@ TEST_F(Status, ExitKeysEndTheCallOnlyWhenAllowed) {
       {platform::scan::kAltH, 0, true, "DR"},
   };
   for (const Case& c : cases) {
-    settings[setting::kExitKeysAllowed] = c.exitKeysAllowed;
+    settings.exitKeysAllowed = c.exitKeysAllowed;
     line = nullptr;
     keys.Flush();
     Start();
@@ -131,7 +131,8 @@ TEST_F(Status, ExitKeysEndTheCallOnlyWhenAllowed) {
       EXPECT_TRUE(line->closed());
       EXPECT_EQ(Sent(), "\x1b[0m") << "the caller's colours are reset";
     } else {
-      EXPECT_EQ(io->PollKey(), "a") << "the Alt key never reaches the caller's keys";
+      EXPECT_EQ(io->PollKey(), platform::KeyEvent::Char('a'))
+          << "the Alt key never reaches the caller's keys";
       EXPECT_FALSE(line->closed());
       EXPECT_EQ(Sent(), "");
     }

@@ -58,8 +58,8 @@ TEST_F(Chat, EachSideTypesInItsColourAndOnlyTheSysOpsEscEndsIt) {
   EXPECT_EQ(display.At(5, 1).attr, 3);
   EXPECT_EQ(display.At(5, 4).ch, 'x');
   EXPECT_EQ(display.At(5, 4).attr, 14);
-  EXPECT_EQ(io->settings()[setting::kChatRunning], 0);
-  EXPECT_EQ(io->settings()[setting::kAfterChatOrShell], 1);
+  EXPECT_FALSE(io->chatRunning());
+  EXPECT_TRUE(io->afterChatOrShell());
 }
 
 TEST_F(Chat, AFullLineMovesTheStartedWordToTheNextLine) {
@@ -110,7 +110,7 @@ TEST_F(DoorIOTest, ShellWithoutAConsoleSaysSoAndTheCallGoesOn) {
   Start();
   keys.Push(KeyEvent::Alt(platform::scan::kAltJ));
   keys.PushText("a");
-  EXPECT_EQ(io->PollKey(), "a");
+  EXPECT_EQ(io->PollKey(), KeyEvent::Char('a'));
   const std::string sent = Sent();
   EXPECT_EQ(Count(sent, "\r\n\r\nThe SysOp has shelled to DOS...\r\n"), 1);
   EXPECT_EQ(Count(sent, "\r\n\r\nThe SysOp has Returned from DOS, Thanks for Waiting!\r\n"), 1);
@@ -118,7 +118,7 @@ TEST_F(DoorIOTest, ShellWithoutAConsoleSaysSoAndTheCallGoesOn) {
   bool told = false;
   for (int row = 1; row <= 23; ++row) told |= Count(Row(row), "could be started") == 1;
   EXPECT_TRUE(told);
-  EXPECT_EQ(io->settings()[setting::kAfterChatOrShell], 1);
+  EXPECT_TRUE(io->afterChatOrShell());
   EXPECT_EQ(Row(25).substr(1, 8), "John Doe");
 }
 

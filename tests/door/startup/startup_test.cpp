@@ -1,20 +1,22 @@
-#include "door/startup/startup.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "door/conference/useron_ply.h"
+#include "door/door.h"
 #include "shared/useron_bbs.h"
 #include "support/fake_door.h"
 
-namespace parly::door::startup {
+namespace parly::door {
 namespace {
 
 using conference::PresenceFile;
 using conference::PresenceRecord;
+using shared::PromptAfter;
+using shared::PromptId;
 using testing::FakeDoor;
+using testing::Tag;
 
 TEST(StartUp, EntryTakesTheCallersStatesFromTheHostFiles) {
   struct Case {
@@ -34,15 +36,16 @@ TEST(StartUp, EntryTakesTheCallersStatesFromTheHostFiles) {
   };
   for (const Case& c : cases) {
     FakeDoor f;
-    f.door = StartUp(
+    f.door = StartDoor(
         f.board.Login(3, "JOHN MCDONALD-SMITH", 1, testing::TestBoard::kLevel, c.sex, c.attribute),
         f.deps);
-    const Session& s = f.door->session;
+    const core::Session& s = f.door->call->session;
+    const core::CallerState& state = f.door->call->state;
     EXPECT_EQ(s.userName, "John Mcdonald-Smith");
-    EXPECT_EQ(s.pronoun, c.pronoun);
-    EXPECT_EQ(s.flags, c.flags);
-    EXPECT_EQ(s.busy, c.busy);
-    EXPECT_EQ(s.hidden, c.hidden);
+    EXPECT_EQ(state.Pronoun(), c.pronoun);
+    EXPECT_EQ(conference::PresenceFlags(state), c.flags);
+    EXPECT_EQ(state.busy, c.busy);
+    EXPECT_EQ(state.hidden, c.hidden);
     EXPECT_EQ(shared::ReadUseronRecord(f.board.ra + "USERON.BBS", 3).attribute, c.attributeAfter);
     PresenceFile presence(f.board.semaphores);
     ASSERT_EQ(presence.ReadAll().size(), 3u);
@@ -61,17 +64,24 @@ TEST(StartUp, EntryShowsTheScreensLogsAndAnnouncesTheArrival) {
   f.Start(1, "ann");
   std::string seen = f.Received();
   size_t open = seen.find("Welcome to the conference");
-  size_t enter = seen.find("[P1]");
+  size_t enter = seen.find(Tag(PromptId::kPressEnter));
   size_t screen = seen.find("Parlyhall v3.00.");
-  size_t bob = seen.find("Bob" + std::string(18, ' ') + " [P15] 002 [P42] 'Main'\r\n");
+  size_t bob = seen.find("Bob" + std::string(18, ' ') + " " + Tag(PromptId::kOnNode) + " 002 " +
+                         Tag(PromptId::kSeenInChannel) + " 'Main'\r\n");
   ASSERT_NE(bob, std::string::npos) << seen;
   EXPECT_LT(open, enter);
   EXPECT_LT(enter, screen);
   EXPECT_LT(screen, bob);
-  EXPECT_NE(seen.find("Cy" + std::string(19, ' ') + " [P15] 003 [P42] '4'\r\n"), std::string::npos)
+  EXPECT_NE(seen.find("Cy" + std::string(19, ' ') + " " + Tag(PromptId::kOnNode) + " 003 " +
+                      Tag(PromptId::kSeenInChannel) + " '4'\r\n"),
+            std::string::npos)
       << seen;
-  EXPECT_NE(seen.find("[P16]\r\n[P9]\r\n[P10]"), std::string::npos) << seen;
-  EXPECT_EQ(f.board.dir.ReadFile("SEM/ACTION.2"), "\x1b[0;37;40mAnn [P47]\r\n");
+  EXPECT_NE(seen.find(Tag(PromptId::kScreenTalkLine) + "\r\n" + Tag(PromptId::kInputRule) + "\r\n" +
+                      Tag(PromptId::kInputMark)),
+            std::string::npos)
+      << seen;
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/ACTION.2"),
+            "\x1b[0;37;40mAnn " + Tag(PromptId::kJoined) + "\r\n");
   EXPECT_FALSE(f.board.dir.Exists("SEM/ACTION.3"));
   EXPECT_NE(f.board.dir.ReadFile("KORVA/PARLY.LOG").find("14:05:09 03-04-1995 1 Ann enters PARLY."),
             std::string::npos);
@@ -81,16 +91,16 @@ TEST(StartUp, AForceFileMakesAForcedBusyCallWithoutPagingRights) {
   FakeDoor f;
   f.board.dir.WriteFile("SEM/FORCE.1", "User Force File\r\n");
   f.Start(1, "Ann");
-  const Session& s = f.door->session;
-  EXPECT_TRUE(s.forced);
-  EXPECT_TRUE(s.busy);
-  EXPECT_EQ(s.flags & 8, 8);
+  const conference::Room& room = f.conference().room();
+  EXPECT_TRUE(room.state.forced);
+  EXPECT_TRUE(room.state.busy);
+  EXPECT_EQ(conference::PresenceFlags(room.state) & 8, 8);
   for (auto right : {shared::SecurityRight::kGlobalPage, shared::SecurityRight::kUserPage,
                      shared::SecurityRight::kBusy})
-    EXPECT_FALSE(s.Has(right));
-  EXPECT_TRUE(s.Has(shared::SecurityRight::kZap));
+    EXPECT_FALSE(room.Has(right));
+  EXPECT_TRUE(room.Has(shared::SecurityRight::kZap));
   EXPECT_EQ(PresenceFile(f.board.semaphores).Read(1).flags & 8, 8);
-  EXPECT_NE(f.Received().find("[P96] ."), std::string::npos);
+  EXPECT_NE(f.Received().find(Tag(PromptId::kForcedCall) + " ."), std::string::npos);
 }
 
 TEST(StartUp, FailuresEndTheDoorAsTheErrorTableSays) {
@@ -135,9 +145,16 @@ TEST(StartUp, FailuresEndTheDoorAsTheErrorTableSays) {
     FakeDoor f;
     std::string drop = f.board.Login(1, "Ann", 1);
     c.spoil(f);
-    EXPECT_THROW(StartUp(drop, f.deps), io::DoorEnded) << c.name;
+    EXPECT_THROW(StartDoor(drop, f.deps), io::DoorEnded) << c.name;
     std::string message = c.message(f);
     EXPECT_NE(f.Screen().find(message), std::string::npos) << c.name << "\n" << f.Screen();
+    if (f.line != nullptr) {
+      message.pop_back();  // the full stop goes before the rest of the line
+      EXPECT_NE(
+          f.Received().find("PARLY could not start: " + message + ". Returning to the board."),
+          std::string::npos)
+          << c.name;
+    }
     bool logged = f.board.dir.Exists("KORVA/PARLY.LOG") &&
                   f.board.dir.ReadFile("KORVA/PARLY.LOG").find(message) != std::string::npos;
     EXPECT_EQ(logged, c.logged) << c.name;
@@ -148,7 +165,7 @@ TEST(StartUp, FailuresEndTheDoorAsTheErrorTableSays) {
 TEST(StartUp, NoArgumentShowsTheUsageAndWaitsTwoSeconds) {
   FakeDoor f;
   int before = f.clock.SecondsSinceMidnight();
-  EXPECT_THROW(StartUp("", f.deps), io::DoorEnded);
+  EXPECT_THROW(StartDoor("", f.deps), io::DoorEnded);
   EXPECT_NE(f.Screen().find("You Must Specify The Full Path And Filename To DOOR.SYS"),
             std::string::npos);
   EXPECT_GE(f.clock.SecondsSinceMidnight() - before, 2);
@@ -160,11 +177,11 @@ TEST(StartUp, AnUnexpectedFailureWritesItsRecord) {
   std::string drop = f.board.Login(1, "Ann", 1);
   // A presence file that cannot be opened as a file fails the entry (stage 95).
   std::filesystem::create_directory(f.board.semaphores + "USERON.PLY");
-  EXPECT_THROW(StartUp(drop, f.deps), io::DoorEnded);
+  EXPECT_THROW(StartDoor(drop, f.deps), io::DoorEnded);
   EXPECT_NE(f.board.dir.ReadFile("KORVA/PARLY.LOG").find("Unexpected error : 75 95\r\nExiting\r\n"),
             std::string::npos);
   EXPECT_NE(f.Screen().find(" 75 95"), std::string::npos);
 }
 
 }  // namespace
-}  // namespace parly::door::startup
+}  // namespace parly::door

@@ -1,8 +1,8 @@
-#include "door/startup/error_table.h"
+#include "door/core/error_table.h"
 
 #include <array>
 
-namespace parly::door::startup {
+namespace parly::door::core {
 namespace {
 
 using platform::DosError;
@@ -77,4 +77,4 @@ std::string UnexpectedErrorScreenLine(int failureCode, int stage) {
   return Signed(failureCode) + Signed(stage);
 }
 
-}  // namespace parly::door::startup
+}  // namespace parly::door::core

@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "door/startup/stages.h"
+#include "door/core/stages.h"
 #include "platform/dos_error.h"
 
-namespace parly::door::startup {
+namespace parly::door::core {
 
 enum class ReactionKind {
   kContinueAt,      // go on at `nextStage`
   kTopOfLoop,       // back to the top of the conference loop
-  kPictureMissing,  // prompt 66, an empty line, the input prompt, back to the top of the loop
+  kPictureMissing,  // no-such-picture, an empty line, the input prompt, back to the top of loop
   kEndDoor,         // show (and perhaps log) `message`, wait 2 seconds, end the door
   kUnexpected,      // the unexpected-error record, wait 2 seconds, end the door
 };
@@ -57,4 +57,4 @@ std::vector<std::string> UnexpectedErrorRecord(int failureCode, int stage);
 // The same failure as the local screen shows it: " 63 40".
 std::string UnexpectedErrorScreenLine(int failureCode, int stage);
 
-}  // namespace parly::door::startup
+}  // namespace parly::door::core

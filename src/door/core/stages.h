@@ -1,8 +1,8 @@
 // The numbered stages of the door's file steps. The one error handler decides by failure code and
-// stage what happens next; a step that runs outside these stages runs at stage 0.
+// stage what happens next; a step that runs outside these stages runs at stage kNone.
 #pragma once
 
-namespace parly::door::startup {
+namespace parly::door::core {
 
 namespace stage {
 constexpr int kNone = 0;
@@ -21,4 +21,4 @@ constexpr int kEntry = 95;           // entering the conference
 constexpr int kExitSemaphore = 110;  // poll: RAXIT<node>.<errorlevel>
 }  // namespace stage
 
-}  // namespace parly::door::startup
+}  // namespace parly::door::core

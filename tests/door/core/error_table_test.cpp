@@ -1,10 +1,10 @@
-#include "door/startup/error_table.h"
+#include "door/core/error_table.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace parly::door::startup {
+namespace parly::door::core {
 namespace {
 
 using platform::DosError;
@@ -83,4 +83,4 @@ TEST(ErrorTable, UnexpectedErrorRecordWritesSignedNumbers) {
 }
 
 }  // namespace
-}  // namespace parly::door::startup
+}  // namespace parly::door::core

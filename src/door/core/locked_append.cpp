@@ -1,8 +1,8 @@
-#include "door/startup/locked_append.h"
+#include "door/core/locked_append.h"
 
 #include <algorithm>
 
-namespace parly::door::startup {
+namespace parly::door::core {
 
 bool AppendLinesRetrying(platform::Clock& clock, std::string_view dosPath,
                          const std::vector<std::string>& lines, platform::ShareMode share) {
@@ -22,4 +22,4 @@ bool AppendLinesRetrying(platform::Clock& clock, std::string_view dosPath,
   }
 }
 
-}  // namespace parly::door::startup
+}  // namespace parly::door::core

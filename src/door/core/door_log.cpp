@@ -1,11 +1,11 @@
-#include "door/startup/door_log.h"
+#include "door/core/door_log.h"
 
 #include <cctype>
 #include <cstdio>
 
-#include "door/startup/locked_append.h"
+#include "door/core/locked_append.h"
 
-namespace parly::door::startup {
+namespace parly::door::core {
 
 std::string LogFileName(std::string_view field, std::string_view node) {
   size_t first = field.find_first_not_of(' ');
@@ -36,4 +36,4 @@ void DoorLog::Raw(platform::Clock& clock, const std::vector<std::string>& lines)
   AppendLinesRetrying(clock, path_, lines, platform::ShareMode::kCompatibility);
 }
 
-}  // namespace parly::door::startup
+}  // namespace parly::door::core

@@ -8,7 +8,7 @@
 
 #include "platform/clock.h"
 
-namespace parly::door::startup {
+namespace parly::door::core {
 
 // The log file name from the PARLY.CFG field: blanks cut at both ends, upper case, and the first
 // "*N" replaced by the node number (a second one stays as written).
@@ -35,4 +35,4 @@ class DoorLog {
   std::string node_;
 };
 
-}  // namespace parly::door::startup
+}  // namespace parly::door::core

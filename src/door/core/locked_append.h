@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 
-namespace parly::door::startup {
+namespace parly::door::core {
 
 // How long an append keeps trying while another door holds the file.
 constexpr int kAppendRetryMilliseconds = 2000;
@@ -21,4 +21,4 @@ constexpr int kAppendRetryStepMilliseconds = 20;  // the longest pause between t
 bool AppendLinesRetrying(platform::Clock& clock, std::string_view dosPath,
                          const std::vector<std::string>& lines, platform::ShareMode share);
 
-}  // namespace parly::door::startup
+}  // namespace parly::door::core

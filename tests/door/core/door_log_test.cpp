@@ -1,11 +1,11 @@
-#include "door/startup/door_log.h"
+#include "door/core/door_log.h"
 
 #include <gtest/gtest.h>
 
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
-namespace parly::door::startup {
+namespace parly::door::core {
 namespace {
 
 TEST(DoorLog, FileNameIsTrimmedUpperCasedWithTheFirstStarNReplaced) {
@@ -42,4 +42,4 @@ TEST(DoorLog, EventsAreAppendedOnlyWhenLoggingIsOn) {
 }
 
 }  // namespace
-}  // namespace parly::door::startup
+}  // namespace parly::door::core

@@ -1,0 +1,32 @@
+// /name text: a private line to one caller of the channel (the Whisper right).
+#include "door/conference/colour_codes.h"
+#include "door/conference/commands.h"
+#include "door/io/text_ops.h"
+#include "shared/number_text.h"
+
+namespace parly::door::conference {
+
+using shared::PromptId;
+
+void SendPrivateLine(Room& room, const CommandLine& line) {
+  std::string_view typed = line.text;
+  const size_t slash = typed.find('/');
+  AddressedLine addressed = SplitAddressed(typed, slash == std::string_view::npos ? 1 : slash + 1);
+  // The space the loop appended to the command line goes no further.
+  const std::string text = ConvertColourCodes(shared::TrimBlanks(addressed.text));
+  std::optional<NodeRecord> addressee =
+      FindLastByName(room.presence.ReadAll(), addressed.name,
+                     PrivateAddressees(room.state.channel, room.Has(shared::SecurityRight::kHide)));
+  room.io.NewLines(1);
+  if (!addressee) {
+    room.say.NotFound(addressed.name);
+  } else if (Send(room, {To(*addressee, MessageFileName,
+                            {PrivateHeader(room.session.userName,
+                                           room.say.ForExchange(PromptId::kPrivateHeader)),
+                             text})}) > 0) {
+    room.say.Line(PromptId::kPrivateDelivered);
+  }
+  room.say.InputPrompt();
+}
+
+}  // namespace parly::door::conference

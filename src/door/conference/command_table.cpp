@@ -1,0 +1,51 @@
+#include "door/conference/command_table.h"
+
+#include <algorithm>
+#include <array>
+
+#include "shared/number_text.h"
+
+namespace parly::door::conference {
+namespace {
+
+constexpr std::string_view kComing = "comes with its own feature";
+
+constexpr std::array<CommandRow, 16> kRows{{
+    {Command::kNone, nullptr, "no command matched and the caller may not whisper"},
+    {Command::kActionList, ShowActionList, {}},
+    {Command::kChannel, ChangeChannel, {}},
+    {Command::kDateTime, ShowDateTime, {}},
+    {Command::kForce, nullptr, kComing},
+    {Command::kPicture, nullptr, kComing},
+    {Command::kHide, ToggleHide, {}},
+    {Command::kGlobalPage, nullptr, kComing},
+    {Command::kUserPage, nullptr, kComing},
+    {Command::kScan, nullptr, kComing},
+    {Command::kBusy, ToggleBusy, {}},
+    {Command::kZap, Zap, {}},
+    {Command::kPrivateLine, SendPrivateLine, {}},
+    {Command::kBio, nullptr, kComing},
+    {Command::kRelease, nullptr, kComing},
+    {Command::kSysOpPage, nullptr, kComing},
+}};
+
+}  // namespace
+
+std::string CommandLine::Argument(size_t from) const {
+  return shared::TrimBlanks(std::string_view(text).substr(std::min(from, text.size())));
+}
+
+std::span<const CommandRow> CommandTable() {
+  return kRows;
+}
+
+void RunCommand(Room& room, Command command, const CommandLine& line) {
+  for (const CommandRow& row : kRows) {
+    if (row.command == command) {
+      if (row.run != nullptr) row.run(room, line);
+      return;
+    }
+  }
+}
+
+}  // namespace parly::door::conference

@@ -1,0 +1,31 @@
+// The conference's "/" commands: each is a free function over the Room, in a file of its own,
+// listed in the command table beside the dispatch table.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "door/conference/room.h"
+
+namespace parly::door::conference {
+
+// A command line as typed, with the one space the loop appends.
+struct CommandLine {
+  std::string text;
+  // The text from position `from` on (none past the end), without blanks at either end.
+  std::string Argument(size_t from) const;
+};
+
+void ShowActionList(Room& room, const CommandLine& line);   // /A
+void ChangeChannel(Room& room, const CommandLine& line);    // /C n
+void ShowDateTime(Room& room, const CommandLine& line);     // /D
+void ToggleHide(Room& room, const CommandLine& line);       // /H
+void ToggleBusy(Room& room, const CommandLine& line);       // /B
+void Zap(Room& room, const CommandLine& line);              // /Z name
+void SendPrivateLine(Room& room, const CommandLine& line);  // /name text (Whisper)
+
+// A channel change by its text ("MAIN" typed alone comes here too).
+void ChangeChannelTo(Room& room, std::string_view text);
+
+}  // namespace parly::door::conference

@@ -1,0 +1,16 @@
+// Records left present by doors that died: found by their liveness bytes, freed by the first door
+// that notices, with the departure notice to the channel they were in.
+#pragma once
+
+#include "door/conference/room.h"
+
+namespace parly::door::conference {
+
+// How often a door looks for dead doors, at most.
+constexpr int kDeadDoorSweepSeconds = 1;
+
+// Frees every present record of another node whose door is gone. Returns how many it freed.
+// Failures of the shared directory are left for the next sweep.
+int SweepDeadDoors(Room& room);
+
+}  // namespace parly::door::conference

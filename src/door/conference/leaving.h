@@ -1,0 +1,11 @@
+// Leaving the conference. The end of the door gives the presence claim back: the record freed,
+// the departure notice and the log line.
+#pragma once
+
+#include "door/conference/room.h"
+
+namespace parly::door::conference {
+
+[[noreturn]] void Leave(Room& room);
+
+}  // namespace parly::door::conference

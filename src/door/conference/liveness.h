@@ -1,0 +1,40 @@
+// Which presence records belong to a door that is still there. Each door marks its node's byte of
+// USERON.LIV and holds that byte's lock for its whole call; a present record whose byte is marked
+// but held by nobody was left by a door that died (killed, crashed, or its machine gone). A record
+// whose byte is not marked (a door that keeps no such lock) is never judged dead.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/slot_file.h"
+
+namespace parly::door::conference {
+
+constexpr std::string_view kLivenessFileName = "USERON.LIV";
+
+class Liveness {
+ public:
+  // `semaphoreDir` is held with its trailing backslash.
+  explicit Liveness(std::string semaphoreDir) : path_(std::move(semaphoreDir) + "USERON.LIV") {}
+
+  // At entry, before the record says present: holds and marks the node's byte. A byte another
+  // door holds (a second door on the same node) is left to it, and a file that cannot be made
+  // leaves the call unmarked.
+  void Claim(int node);
+  // At the end of the call: the mark taken back and the lock let go. Never throws.
+  void Release(int node) noexcept;
+  // Marked and held by nobody. A lock never conflicts with its own holder, so this door's own
+  // node is never dead to it; a file that cannot be read judges nobody dead.
+  bool IsDead(int node);
+
+ private:
+  platform::SlotFile* File();
+
+  std::string path_;
+  std::optional<platform::SlotFile> file_;
+  int held_ = 0;  // the node whose byte this door holds, 0 for none
+};
+
+}  // namespace parly::door::conference

@@ -1,0 +1,42 @@
+// The poll of this node's files, in its fixed order of stages: messages, the host's node
+// messages, actions, the exit semaphore. Each step is a row of the poll table; one runner runs
+// them and routes every failure through the error table.
+#pragma once
+
+#include <span>
+
+#include "door/conference/room.h"
+#include "door/core/stages.h"
+#include "platform/dos_error.h"
+
+namespace parly::door::conference {
+
+struct PollResult {
+  int next = 0;        // the stage to go on at; 0 ends the poll
+  bool shown = false;  // the step showed the caller something
+};
+
+using PollStep = PollResult (*)(Room&);
+
+struct PollRow {
+  int stage;
+  PollStep step;
+};
+
+std::span<const PollRow> PollTable();
+
+// Runs the poll from `fromStage` on. True when it showed anything.
+bool RunPoll(Room& room, int fromStage = core::stage::kMessages);
+
+// What the error table says for a failure of a conference step at `stage`: the stage to go on
+// at, or 0 for the top of the loop. A missing picture is answered here; an end of the door does
+// not return.
+PollResult ReactToFailure(Room& room, const platform::FileError& error, int stage);
+
+// The steps.
+PollResult PollMessages(Room& room);       // TEXT.<node>
+PollResult PollNodeMessages(Room& room);   // NODE<node>.RA
+PollResult PollActions(Room& room);        // ACTION.<node>
+PollResult PollExitSemaphore(Room& room);  // RAXIT<node>.<errorlevel>
+
+}  // namespace parly::door::conference

@@ -1,0 +1,14 @@
+// The action lines and notices other nodes sent this one, shown as they came.
+#include "door/conference/poll.h"
+#include "door/conference/shown_text.h"
+
+namespace parly::door::conference {
+
+PollResult PollActions(Room& room) {
+  for (const std::string& line : room.exchange.TakeOver(ActionFileName(room.session.node)))
+    room.io.PrintLine(SafeText(line));
+  room.say.InputPrompt();
+  return {0, true};
+}
+
+}  // namespace parly::door::conference

@@ -1,0 +1,25 @@
+// The messages other nodes sent this one: each shown with its rule, sender and text.
+#include "door/conference/poll.h"
+#include "door/conference/shown_text.h"
+#include "shared/colour.h"
+
+namespace parly::door::conference {
+
+using shared::PromptId;
+
+PollResult PollMessages(Room& room) {
+  std::vector<std::string> lines = room.exchange.TakeOver(MessageFileName(room.session.node));
+  shared::ColourPair message = shared::SplitPromptColour(room.session.config.messageColor);
+  for (size_t i = 0; i < lines.size(); i += 2) {
+    room.say.Line(PromptId::kInputRule);
+    room.say.Text(PromptId::kMessageFrom, " " + SafeText(lines[i]));
+    room.say.Text(PromptId::kInputMark, " ");
+    room.io.SetColour(message.foreground, message.background);
+    room.io.PrintLine(i + 1 < lines.size() ? SafeText(lines[i + 1]) : std::string());
+  }
+  if (lines.empty()) return {core::stage::kNodeMessages, false};
+  room.say.InputPrompt();
+  return {core::stage::kNodeMessages, true};
+}
+
+}  // namespace parly::door::conference

@@ -1,0 +1,48 @@
+#include "door/conference/prompt_writer.h"
+
+namespace parly::door::conference {
+
+using shared::PromptId;
+
+PromptText PromptWriter::ForExchange(PromptId id) const {
+  return {s_.prompt(id).text, s_.prompt(id).colour};
+}
+
+void PromptWriter::Colour(PromptId id) {
+  const shared::ColourPair& c = s_.prompt(id).colour;
+  io_.SetColour(c.foreground, c.background);
+}
+
+void PromptWriter::Line(PromptId id, std::string_view suffix) {
+  Colour(id);
+  io_.PrintLine(TextOf(id) + std::string(suffix));
+}
+
+void PromptWriter::Text(PromptId id, std::string_view suffix) {
+  Colour(id);
+  io_.PrintText(TextOf(id) + std::string(suffix));
+}
+
+void PromptWriter::InputPrompt() {
+  Line(PromptId::kInputRule);
+  Text(PromptId::kInputMark);
+}
+
+void PromptWriter::Answer(PromptId id) {
+  io_.NewLines(1);
+  Line(id);
+  InputPrompt();
+}
+
+void PromptWriter::NotFound(std::string_view typed) {
+  Colour(PromptId::kNotInChannel);
+  io_.PrintLine("'" + UpperCase(typed) + "' " + TextOf(PromptId::kNotInChannel));
+}
+
+void PromptWriter::WaitForEnter() {
+  Text(PromptId::kPressEnter);
+  while (io_.WaitKey() != platform::KeyEvent::Char('\r')) {
+  }
+}
+
+}  // namespace parly::door::conference

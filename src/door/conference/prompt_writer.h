@@ -1,0 +1,40 @@
+// Showing prompts of LANGUAGE.CFG, each in its own colour, and the answers the conference gives.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "door/conference/exchange_format.h"
+#include "door/core/session.h"
+#include "door/io/door_io.h"
+
+namespace parly::door::conference {
+
+class PromptWriter {
+ public:
+  PromptWriter(const core::Session& session, io::DoorIO& io) : s_(session), io_(io) {}
+
+  const std::string& TextOf(shared::PromptId id) const { return s_.prompt(id).text; }
+  // The prompt as the exchange files carry it: its text and colours.
+  PromptText ForExchange(shared::PromptId id) const;
+
+  void Colour(shared::PromptId id);
+  // The prompt in its colour, with a line end (Line) or without (Text); `suffix` follows the
+  // prompt's text in the same colour.
+  void Line(shared::PromptId id, std::string_view suffix = {});
+  void Text(shared::PromptId id, std::string_view suffix = {});
+  // The rule and the mark that ask for the next line.
+  void InputPrompt();
+  // The conference's answer to a line or command: an empty line, the prompt, the input prompt.
+  void Answer(shared::PromptId id);
+  // 'NAME' and the not-in-this-channel prompt, in that prompt's colour.
+  void NotFound(std::string_view typed);
+  // The press-Enter prompt, then every key up to Enter.
+  void WaitForEnter();
+
+ private:
+  const core::Session& s_;
+  io::DoorIO& io_;
+};
+
+}  // namespace parly::door::conference

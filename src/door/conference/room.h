@@ -1,0 +1,62 @@
+// What every part of the conference works with: the call's session (read-only), the caller's
+// state, the terminal I/O, the presence file, the exchange and the prompt helper. Commands and
+// poll steps are free functions over a Room.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/conference/exchange.h"
+#include "door/conference/liveness.h"
+#include "door/conference/prompt_writer.h"
+#include "door/conference/useron_ply.h"
+#include "door/core/caller_state.h"
+#include "door/core/session.h"
+#include "door/io/door_io.h"
+
+namespace parly::door::conference {
+
+struct Room {
+  const core::Session& session;
+  core::CallerState& state;
+  io::DoorIO& io;
+  PresenceFile& presence;
+  Liveness& liveness;
+  Exchange& exchange;
+  PromptWriter say;
+
+  Room(const core::Session& s, core::CallerState& c, io::DoorIO& i, PresenceFile& p, Liveness& l,
+       Exchange& e)
+      : session(s), state(c), io(i), presence(p), liveness(l), exchange(e), say(s, i) {}
+
+  // The rights as the call may use them now.
+  shared::Rights Rights() const { return state.Usable(session.rights); }
+  bool Has(shared::SecurityRight right) const { return Rights().Has(right); }
+
+  // The other present callers of the caller's channel whose doors are there.
+  std::vector<NodeRecord> ChannelMembers() const;
+  // Those of `records` whose doors are there: a record a dead door left counts as gone.
+  std::vector<NodeRecord> Alive(std::vector<NodeRecord> records) const;
+  // The caller's presence record as the state says it: present, under the caller's name.
+  PresenceRecord OwnRecord() const;
+};
+
+// The flags of the caller's presence record.
+uint8_t PresenceFlags(const core::CallerState& state);
+
+// A delivery to a caller's message or action file.
+Delivery To(const NodeRecord& member, std::string (*fileName)(std::string_view node),
+            std::vector<std::string> lines);
+// Sends each delivery (none to a door that is gone); tells the caller, one line each, of what
+// did not arrive and why. Returns how many were delivered.
+int Send(Room& room, const std::vector<Delivery>& deliveries);
+// The line that tells the caller of a delivery that did not arrive.
+std::string NotDeliveredLine(const Undelivered& failure);
+// The same lines to every other caller in the channel, to their message or action files.
+int SendToChannel(Room& room, std::string (*fileName)(std::string_view node),
+                  const std::vector<std::string>& lines);
+// The arrival or departure notice, to the others in the channel.
+void Announce(Room& room, shared::PromptId notice);
+
+}  // namespace parly::door::conference

@@ -1,0 +1,49 @@
+#include "door/conference/talk.h"
+
+#include "door/io/text_ops.h"
+#include "shared/number_text.h"
+
+namespace parly::door::conference {
+
+using shared::PromptId;
+using shared::SecurityRight;
+
+void SendPlain(Room& room, const std::string& text) {
+  if (!room.Has(SecurityRight::kChat)) {
+    room.say.Answer(PromptId::kMayNotTalk);
+    return;
+  }
+  const int written =
+      SendToChannel(room, MessageFileName, {PlainHeader(room.session.userName), text});
+  room.say.Answer(written > 0 ? PromptId::kMessageSent : PromptId::kNobodyHeard);
+}
+
+void SendDirected(Room& room, std::string_view line) {
+  if (!room.Has(SecurityRight::kDirected)) {
+    room.say.Answer(PromptId::kMayNotDirect);
+    return;
+  }
+  AddressedLine addressed = SplitAddressed(shared::TrimBlanks(line), 1);
+  std::vector<PresenceRecord> records = room.presence.ReadAll();
+  std::optional<NodeRecord> addressee = FindLastByName(records, addressed.name);
+  if (!addressee) {
+    room.io.NewLines(1);
+    room.say.NotFound(addressed.name);
+    room.say.InputPrompt();
+    return;
+  }
+  const std::string name = core::ExchangeName(addressee->record.name());
+  const PromptText speakingTo = room.say.ForExchange(PromptId::kSpeakingTo);
+  std::vector<Delivery> deliveries;
+  // Everyone in the channel gets the line, the sender too; the addressee reads "you".
+  for (const NodeRecord& member : room.Alive(ChannelMembers(records, 0, room.state.channel))) {
+    deliveries.push_back(To(member, MessageFileName,
+                            {DirectedHeader(room.session.userName, speakingTo,
+                                            member.node == addressee->node ? "you" : name),
+                             addressed.text}));
+  }
+  const int written = Send(room, deliveries);
+  room.say.Answer(written > 0 ? PromptId::kDirectedDelivered : PromptId::kNobodyHeard);
+}
+
+}  // namespace parly::door::conference

@@ -1,0 +1,33 @@
+// How the door ends on a failure that the error table does not route elsewhere.
+#pragma once
+
+#include "door/core/error_table.h"
+#include "door/core/session.h"
+#include "door/io/door_io.h"
+
+namespace parly::door::core {
+
+// The colour of the error handler's own messages: light red on black.
+constexpr int kFailureForeground = 12;
+constexpr int kFailureBackground = 0;
+
+// Whether the caller was still being brought in or was already in the conference.
+enum class CallPhase { kStartUp, kConference };
+
+// Shows a message of the error handler on the local screen in its colour.
+void ShowFailureText(io::DoorIO& io, std::string_view text);
+
+// A failure as a caller can read it: what went wrong, on which file, and what the system said.
+std::string FailureReason(const platform::FileError& error);
+
+// The line the caller sees before the door returns to the board on a failure.
+std::string CallerFailureLine(CallPhase phase, std::string_view reason);
+
+// The end message of the table (logged when the table says so) or the unexpected-error record on
+// the local screen, the failure told to the caller and to standard error, then a 2-second wait
+// and DoorExit.
+[[noreturn]] void EndDoorWithFailure(const Session& session, io::DoorIO& io,
+                                     const Reaction& reaction, const platform::FileError& error,
+                                     int stage, CallPhase phase);
+
+}  // namespace parly::door::core

@@ -1,0 +1,19 @@
+#include "door/door.h"
+
+namespace parly::door {
+
+std::unique_ptr<Door> StartDoor(std::string_view argument, startup::StartUpDeps& deps) {
+  auto door = std::make_unique<Door>();
+  door->call = startup::StartUp(argument, deps);
+  startup::StartedCall& call = *door->call;
+  door->conference = std::make_unique<conference::Conference>(call.session, call.state, *call.io);
+  door->conference->Enter();
+  return door;
+}
+
+void RunDoor(std::string_view argument, startup::StartUpDeps& deps) {
+  std::unique_ptr<Door> door = StartDoor(argument, deps);
+  door->conference->Run();
+}
+
+}  // namespace parly::door

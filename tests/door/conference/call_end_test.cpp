@@ -1,0 +1,299 @@
+// However a call ends, the caller's presence record is freed and the channel told, once; a door
+// that died is noticed by the others; a new call never sees what was left for the one before.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sched.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+
+#include "door/conference/dead_doors.h"
+#include "door/conference/liveness.h"
+#include "door/conference/room.h"
+#include "door/conference/shown_text.h"
+#include "platform/dos_file.h"
+#include "platform/line_signals.h"
+#include "platform/slot_file.h"
+#include "support/fake_door.h"
+
+namespace parly::door::conference {
+namespace {
+
+using platform::KeyEvent;
+using shared::PromptId;
+using testing::FakeDoor;
+using testing::Tag;
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Ann on node 1 with Bob on node 2 in the same channel; Bob's action file starts empty.
+struct TwoCallers : FakeDoor {
+  TwoCallers() {
+    PresenceFile(board.semaphores).Write(2, PresenceRecord::Present("Bob", 0, 0));
+    Start(1, "Ann");
+    std::filesystem::remove(board.semaphores + "ACTION.2");
+    Received();
+  }
+  std::string Departure() const { return "\x1b[0;37;40mAnn " + Tag(PromptId::kLeft) + "\r\n"; }
+  void ExpectLeftOnce(const std::string& how) {
+    EXPECT_FALSE(PresenceFile(board.semaphores).Read(1).present()) << how;
+    EXPECT_EQ(board.dir.Exists("SEM/ACTION.2") ? board.dir.ReadFile("SEM/ACTION.2") : "",
+              Departure())
+        << how;
+    EXPECT_EQ(Count(board.dir.ReadFile("KORVA/PARLY.LOG"), "Ann leaves PARLY."), 1u) << how;
+  }
+};
+
+TEST(CallEnds, EveryWayOfEndingFreesTheRecordAndTellsTheChannelOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(TwoCallers&)> end;
+  } cases[] = {
+      {"leaving", [](TwoCallers& f) { f.Type("X\rY"); }},
+      {"hang-up",
+       [](TwoCallers& f) {
+         f.line->DropCarrier();
+         f.conference().Pass();
+       }},
+      {"time limit",
+       [](TwoCallers& f) {
+         f.clock.Advance(std::chrono::minutes(61));
+         f.conference().Pass();
+       }},
+      {"inactivity at a key wait", [](TwoCallers& f) { f.Type("X\r"); }},
+      {"idle in the conference",
+       [](TwoCallers& f) {
+         f.clock.Advance(std::chrono::seconds(301));
+         f.conference().Pass();
+       }},
+      {"Alt+H",
+       [](TwoCallers& f) {
+         f.keys.Push(KeyEvent::Alt(platform::scan::kAltH));
+         f.conference().Pass();
+       }},
+      {"Alt+R",
+       [](TwoCallers& f) {
+         f.keys.Push(KeyEvent::Alt(platform::scan::kAltR));
+         f.conference().Pass();
+       }},
+      {"Alt+X",
+       [](TwoCallers& f) {
+         f.keys.Push(KeyEvent::Alt(platform::scan::kAltX));
+         f.conference().Pass();
+       }},
+      {"unexpected error",
+       [](TwoCallers& f) {
+         // A message file that cannot be read fails the poll outside the error table.
+         std::filesystem::create_directory(f.board.semaphores + "TEXT.1");
+         f.conference().Pass();
+       }},
+      {"zapped",
+       [](TwoCallers& f) {
+         f.board.dir.WriteFile("SEM/RAXIT1.10", "Zapping User\r\n");
+         f.conference().Pass();
+       }},
+  };
+  for (const Case& c : cases) {
+    TwoCallers f;
+    EXPECT_THROW(c.end(f), io::DoorEnded) << c.name;
+    f.ExpectLeftOnce(c.name);
+    f.door.reset();  // nothing more is sent when the door goes away
+    EXPECT_EQ(f.board.dir.ReadFile("SEM/ACTION.2"), f.Departure()) << c.name;
+  }
+}
+
+TEST(CallEnds, ACallThatCannotGoOnIsToldWhyBeforeTheDoorEnds) {
+  TwoCallers f;
+  std::filesystem::create_directory(f.board.semaphores + "TEXT.1");
+  EXPECT_THROW(f.conference().Pass(), io::DoorEnded);
+  EXPECT_NE(f.Received().find("The conference cannot go on: path/file access error on TEXT.1. "
+                              "Returning to the board."),
+            std::string::npos);
+}
+
+// The signal is process-wide and stays noted, so the case runs in a child process.
+TEST(CallEnds, TerminateSignalFreesTheRecordAndTellsTheChannelOnce) {
+  EXPECT_EXIT(
+      {
+        platform::InstallLineSignals();
+        TwoCallers f;
+        ::raise(SIGTERM);
+        try {
+          f.conference().Pass();
+        } catch (const io::DoorEnded&) {
+          f.ExpectLeftOnce("SIGTERM");
+          std::exit(::testing::Test::HasFailure() ? 1 : 7);
+        }
+        std::exit(2);
+      },
+      ::testing::ExitedWithCode(7), "");
+}
+
+// Another door on node 2 holds its liveness byte as a running door does.
+struct OtherDoor {
+  platform::SlotFile file;
+  explicit OtherDoor(const std::string& semaphores, int node)
+      : file(semaphores + std::string(kLivenessFileName)) {
+    EXPECT_TRUE(file.Hold(static_cast<uint32_t>(node)));
+    file.Mark(static_cast<uint32_t>(node), true);
+  }
+};
+
+TEST(DeadDoors, ARecordWhoseDoorDiedIsFreedWithItsNoticeAndNoLineGoesToIt) {
+  FakeDoor f;
+  PresenceFile presence(f.board.semaphores);
+  presence.Write(2, PresenceRecord::Present("Bob", 0, 0));
+  presence.Write(3, PresenceRecord::Present("Cy", 0, 0));
+  auto bob = std::make_unique<OtherDoor>(f.board.semaphores, 2);
+  f.Start(1, "Ann");
+  std::filesystem::remove(f.board.semaphores + "ACTION.3");
+  f.Received();
+  Room& room = f.conference().room();
+  EXPECT_EQ(SweepDeadDoors(room), 0) << "Bob's door holds its byte";
+  bob.reset();  // Bob's door is killed: its lock goes with it
+  f.Type("anyone there?\r");
+  EXPECT_FALSE(f.board.dir.Exists("SEM/TEXT.2")) << "nobody is answered sent for a dead door";
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.3"), "Ann\r\nanyone there?\r\n");
+  EXPECT_EQ(SweepDeadDoors(room), 1);
+  EXPECT_FALSE(presence.Read(2).present());
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/ACTION.3"),
+            "\x1b[0;37;40mBob " + Tag(PromptId::kLeft) + "\r\n");
+  EXPECT_EQ(SweepDeadDoors(room), 0);
+  // Cy's record was written by a door that marks nothing: never judged dead.
+  EXPECT_TRUE(presence.Read(3).present());
+}
+
+TEST(DeadDoors, TheLoopFindsThemWithinASecond) {
+  FakeDoor f;
+  PresenceFile presence(f.board.semaphores);
+  presence.Write(2, PresenceRecord::Present("Bob", 0, 0));
+  auto bob = std::make_unique<OtherDoor>(f.board.semaphores, 2);
+  f.Start(1, "Ann");
+  f.conference().Pass();
+  bob.reset();
+  f.clock.Advance(std::chrono::seconds(1));
+  f.conference().Pass();
+  EXPECT_FALSE(presence.Read(2).present());
+  f.conference().Pass();
+  EXPECT_NE(f.Received().find("Bob " + Tag(PromptId::kLeft)), std::string::npos);
+}
+
+TEST(Entry, WhatWasLeftForTheCallerBeforeIsNeverShown) {
+  FakeDoor f;
+  f.board.Login(1, "Ann", 1);
+  for (const char* name : {"SEM/TEXT.1", "SEM/TEXT.1.IN"})
+    f.board.dir.WriteFile(name, "Bob \x1b[0;37;40m(in private)\r\nfor Zed only\r\n");
+  for (const char* name : {"SEM/ACTION.1", "SEM/ACTION.1.IN"})
+    f.board.dir.WriteFile(name, "Bob waves at Zed.\r\n");
+  PresenceFile(f.board.semaphores).Write(1, PresenceRecord::Present("Zed", 0, 0));
+  f.Start(1, "Ann");
+  for (int pass = 0; pass < 3; ++pass) f.conference().Poll();
+  const std::string seen = f.Received();
+  EXPECT_EQ(seen.find("Zed"), std::string::npos) << seen;
+  for (const char* left : {"SEM/TEXT.1", "SEM/TEXT.1.IN", "SEM/ACTION.1", "SEM/ACTION.1.IN"})
+    EXPECT_FALSE(f.board.dir.Exists(left)) << left;
+}
+
+TEST(SharedText, OnlyPrintableBytesAndColourSequencesGetThrough) {
+  struct Case {
+    const char* from;
+    const char* shown;
+  } cases[] = {
+      {"plain \xC9\xCD\xBB text", "plain \xC9\xCD\xBB text"},
+      {"\x1b[0;31;40mred\x1b[1;37;m", "\x1b[0;31;40mred\x1b[1;37;m"},
+      {"\x1b[2Jcleared\x1b[H", "cleared"},
+      {"\x1b[?25lhidden cursor", "hidden cursor"},
+      {"bell\a and\r\nbreak\x7f", "bell andbreak"},
+      {"\x1b]0;title\x07rest", "rest"},
+      {"\x1bPq#0\x1b\\after", "after"},
+      {"cut \x1b[", "cut "},
+      {"lone \x1b", "lone "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SafeText(c.from), c.shown) << c.from;
+}
+
+TEST(SharedText, ALineOrANameThatWouldClearTheScreenArrivesWithoutIt) {
+  FakeDoor f;
+  PresenceFile(f.board.semaphores).Write(2, PresenceRecord::Present("\x1b[2JBob", 0, 0));
+  f.Start(1, "Ann");
+  f.board.dir.WriteFile("SEM/TEXT.1", "\x1b[2JEve\r\nhello\x1b[2J there\r\n");
+  f.board.dir.WriteFile("SEM/ACTION.1", "\x1b[1;33;40mEve\x1b[H waves.\r\n");
+  f.conference().Poll();
+  f.conference().Poll();
+  f.Type("\r");
+  const std::string sent = f.line->TakeSent();
+  EXPECT_EQ(sent.find("\x1b[2J" "Bob"), std::string::npos);
+  EXPECT_EQ(sent.find("\x1b[2JEve"), std::string::npos);
+  EXPECT_EQ(sent.find("\x1b[H"), std::string::npos);
+  EXPECT_NE(sent.find("hello there"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("\x1b[1;33;40mEve waves."), std::string::npos) << sent;
+  EXPECT_NE(sent.find("Bob"), std::string::npos) << sent;
+}
+
+TEST(Broadcast, HeldRecipientsShareOneRetryTimeAndAreNamed) {
+  FakeDoor f;
+  PresenceFile presence(f.board.semaphores);
+  for (int node : {2, 3, 4})
+    presence.Write(node, PresenceRecord::Present(node == 2 ? "Bob" : node == 3 ? "Cy" : "Di", 0, 0));
+  f.Start(1, "Ann");
+  f.Received();
+  auto hold = [&](const char* name) {
+    return platform::DosFile::Open(f.board.semaphores + name, platform::OpenFor::kAppend,
+                                   platform::ShareMode::kExclusive);
+  };
+  platform::DosFile bob = hold("TEXT.2");
+  platform::DosFile cy = hold("TEXT.3");
+  const int before = f.clock.SecondsSinceMidnight();
+  f.Type("hello\r");
+  const int waited = f.clock.SecondsSinceMidnight() - before;
+  EXPECT_GE(waited, 2);
+  EXPECT_LT(waited, 4) << "one deadline for both, not two seconds each";
+  const std::string seen = f.Received();
+  EXPECT_NE(seen.find("Not delivered to Bob: TEXT.2 is held by another door."), std::string::npos);
+  EXPECT_NE(seen.find("Not delivered to Cy: TEXT.3 is held by another door."), std::string::npos);
+  EXPECT_NE(seen.find(Tag(PromptId::kMessageSent)), std::string::npos) << "Di got it";
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.4"), "Ann\r\nhello\r\n");
+}
+
+TEST(Broadcast, TheReasonAFileSystemGaveIsTold) {
+  struct Case {
+    int osError;
+    const char* told;
+  } cases[] = {
+      {ENOSPC, "the shared directory is full"},
+      {EROFS, "the shared directory is read-only"},
+      {EACCES, "the shared directory may not be written"},
+      {EIO, "the shared directory failed (input/output error)"},
+      {ENOTCONN, "the shared directory cannot be reached"},
+  };
+  for (const Case& c : cases) {
+    Undelivered u{"Bob\x1b[2J", "TEXT.2", false, c.osError, "x"};
+    EXPECT_EQ(NotDeliveredLine(u), "Not delivered to Bob: " + std::string(c.told) + ".");
+  }
+}
+
+TEST(SharedDirectory, AFullDirectoryIsToldToTheSenderAndTheCallGoesOn) {
+  FakeDoor f;
+  PresenceFile(f.board.semaphores).Write(2, PresenceRecord::Present("Bob", 0, 0));
+  PresenceFile(f.board.semaphores).Write(3, PresenceRecord::Present("Cy", 0, 0));
+  f.Start(1, "Ann");
+  // Bob's message file is on a device that is always full.
+  std::filesystem::create_symlink("/dev/full", f.board.semaphores + "TEXT.2");
+  f.Received();
+  f.Type("hello\r");
+  const std::string seen = f.Received();
+  EXPECT_NE(seen.find("Not delivered to Bob: the shared directory is full."), std::string::npos)
+      << seen;
+  EXPECT_NE(seen.find(Tag(PromptId::kMessageSent)), std::string::npos) << "Cy got it";
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.3"), "Ann\r\nhello\r\n");
+  f.Type("still here\r");
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.3"), "Ann\r\nhello\r\nAnn\r\nstill here\r\n");
+}
+
+}  // namespace
+}  // namespace parly::door::conference
