@@ -1,8 +1,8 @@
 // However a call ends, the caller's presence record is freed and the channel told, once; a door
 // that died is noticed by the others; a new call never sees what was left for the one before.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sched.h>
+#include <sys/mount.h>
 
 #include <csignal>
 #include <filesystem>
@@ -227,7 +227,9 @@ TEST(SharedText, ALineOrANameThatWouldClearTheScreenArrivesWithoutIt) {
   f.conference().Poll();
   f.Type("\r");
   const std::string sent = f.line->TakeSent();
-  EXPECT_EQ(sent.find("\x1b[2J" "Bob"), std::string::npos);
+  EXPECT_EQ(sent.find("\x1b[2J"
+                      "Bob"),
+            std::string::npos);
   EXPECT_EQ(sent.find("\x1b[2JEve"), std::string::npos);
   EXPECT_EQ(sent.find("\x1b[H"), std::string::npos);
   EXPECT_NE(sent.find("hello there"), std::string::npos) << sent;
@@ -239,7 +241,10 @@ TEST(Broadcast, HeldRecipientsShareOneRetryTimeAndAreNamed) {
   FakeDoor f;
   PresenceFile presence(f.board.semaphores);
   for (int node : {2, 3, 4})
-    presence.Write(node, PresenceRecord::Present(node == 2 ? "Bob" : node == 3 ? "Cy" : "Di", 0, 0));
+    presence.Write(node, PresenceRecord::Present(node == 2   ? "Bob"
+                                                 : node == 3 ? "Cy"
+                                                             : "Di",
+                                                 0, 0));
   f.Start(1, "Ann");
   f.Received();
   auto hold = [&](const char* name) {
