@@ -3,9 +3,11 @@
 // is read and written through it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +44,52 @@ class TypedRecordFile {
   static RecordList<Record> LoadAll(std::string_view dosPath, size_t limit = SIZE_MAX,
                                     WhenMissing missing = WhenMissing::kCreateEmpty) {
     return TypedRecordFile(dosPath, missing).ReadAll(limit);
+  }
+
+  // Every whole record of the file, at most `limit`, opened for reading only and read in one go:
+  // a reader needs no write access and creates nothing, and a missing file holds no records.
+  static RecordList<Record> LoadReadOnly(std::string_view dosPath, size_t limit = SIZE_MAX) {
+    RecordList<Record> list;
+    std::vector<uint8_t> bytes;
+    try {
+      platform::DosFile file = platform::DosFile::Open(dosPath, platform::OpenFor::kInput,
+                                                       platform::ShareMode::kDenyNone);
+      const uint64_t wanted =
+          std::min<uint64_t>(file.Size(), (limit == SIZE_MAX ? limit : limit + 1) * Size);
+      bytes.resize(static_cast<size_t>(wanted));
+      bytes.resize(file.ReadAt(0, bytes));
+    } catch (const platform::FileError& e) {
+      if (e.code() != platform::DosError::kFileNotFound) throw;
+      return list;
+    }
+    const size_t whole = bytes.size() / Size;
+    list.shortTail = bytes.size() % Size != 0;
+    for (size_t i = 0; i < whole; ++i) {
+      if (list.records.size() == limit) {
+        list.overflow = true;
+        list.shortTail = false;
+        break;
+      }
+      list.records.push_back(
+          Decode(PaddedRecord<Size>(std::span<const uint8_t>(bytes).subspan(i * Size, Size))));
+    }
+    return list;
+  }
+  // Record n of the file, read as LoadReadOnly reads; beyond the end of the file (or without the
+  // file) a record of zero bytes.
+  static Record ReadOneReadOnly(std::string_view dosPath, uint32_t n) {
+    PaddedRecord<Size> bytes;
+    if (n == 0)
+      throw platform::FileError(platform::DosError::kBadRecordNumber, std::string(dosPath),
+                                "record 0");
+    try {
+      platform::DosFile file = platform::DosFile::Open(dosPath, platform::OpenFor::kInput,
+                                                       platform::ShareMode::kDenyNone);
+      file.ReadAt(static_cast<uint64_t>(n - 1) * Size, bytes.mutableBytes());
+    } catch (const platform::FileError& e) {
+      if (e.code() != platform::DosError::kFileNotFound) throw;
+    }
+    return Decode(bytes);
   }
 
   // Record n (from 1); the bytes of it the file does not hold read as zeros. Record 0 is

@@ -116,11 +116,11 @@ RecordFilter PrivateAddressees(int channel, bool seeHidden) {
 }
 
 std::vector<PresenceRecord> PresenceFile::ReadAll() const {
-  return PresenceRecordFile::LoadAll(path_, kMostRecords).records;
+  return PresenceRecordFile::LoadReadOnly(path_, kMostRecords).records;
 }
 
 PresenceRecord PresenceFile::Read(int node) const {
-  return PresenceRecordFile(path_).Read(static_cast<uint32_t>(node));
+  return PresenceRecordFile::ReadOneReadOnly(path_, static_cast<uint32_t>(node));
 }
 
 PresenceRecordFile PresenceFile::OpenForWriting() const {

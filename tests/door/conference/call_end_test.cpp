@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -298,6 +300,73 @@ TEST(SharedDirectory, AFullDirectoryIsToldToTheSenderAndTheCallGoesOn) {
   EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.3"), "Ann\r\nhello\r\n");
   f.Type("still here\r");
   EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.3"), "Ann\r\nhello\r\nAnn\r\nstill here\r\n");
+}
+
+// Runs `body` in a child process with a mount namespace of its own, where it may mount a small
+// file system over the semaphore directory; false when this machine allows no such namespace.
+bool MountNamespaceAvailable() {
+  pid_t child = ::fork();
+  if (child == 0) _exit(::unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void MountSmallDirectory(const std::string& dir) {
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0)
+    std::exit(3);
+}
+
+TEST(SharedDirectory, AFullThenReadOnlyFileSystemIsToldAndNothingIsReportedSent) {
+  if (!MountNamespaceAvailable()) GTEST_SKIP() << "needs a mount namespace of its own (root)";
+  EXPECT_EXIT(
+      {
+        FakeDoor f;
+        MountSmallDirectory(f.board.semaphores);
+        PresenceFile(f.board.semaphores).Write(2, PresenceRecord::Present("Bob", 0, 0));
+        f.Start(1, "Ann");
+        f.Received();
+        // Fill the file system up.
+        {
+          platform::DosFile filler =
+              platform::DosFile::Open(f.board.semaphores + "FILLER", platform::OpenFor::kOutput,
+                                      platform::ShareMode::kDenyNone);
+          try {
+            for (;;) filler.Append(std::string(4096, 'x'));
+          } catch (const platform::FileError&) {
+          }
+        }
+        std::filesystem::remove(f.board.semaphores + "TEXT.2");
+        f.Type("hello\r");
+        std::string seen = f.Received();
+        bool full =
+            seen.find("Not delivered to Bob: the shared directory is full.") != std::string::npos &&
+            seen.find(Tag(PromptId::kNobodyHeard)) != std::string::npos &&
+            seen.find(Tag(PromptId::kMessageSent)) == std::string::npos;
+        std::filesystem::remove(f.board.semaphores + "FILLER");
+        // A read-only view of the same directory: the door's open files stay as they were.
+        const char* sem = f.board.semaphores.c_str();
+        if (::mount(sem, sem, nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, sem, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+          std::exit(4);
+        try {
+          f.Type("again\r");
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "EXC %s\n", e.what());
+          std::exit(9);
+        } catch (const io::DoorEnded&) {
+          std::fprintf(stderr, "ENDED %s\n", f.Received().c_str());
+          std::exit(8);
+        }
+        seen = f.Received();
+        bool readOnly = seen.find("Not delivered to Bob: the shared directory is read-only.") !=
+                            std::string::npos &&
+                        seen.find(Tag(PromptId::kMessageSent)) == std::string::npos;
+        std::exit(full && readOnly ? 7 : 1);
+      },
+      ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace
