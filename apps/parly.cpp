@@ -8,7 +8,6 @@
 #include "door/door.h"
 #include "door/io/door_io.h"
 #include "door/startup/drop_file.h"
-#include "platform/ascii_case.h"
 #include "platform/clock.h"
 #include "platform/console_terminal.h"
 #include "platform/keyboard.h"
@@ -39,8 +38,7 @@ platform::LineRequest LineRequestOf(const door::startup::CallerInfo& caller) {
 // caller's, not a sysop console. Read ahead of start-up, which reads the drop file again.
 bool CallerOnStdio(const std::string& argument, const DoorEnvironment& environment) {
   if (argument.empty()) return false;
-  door::startup::DropFileResult drop =
-      door::startup::ReadDropFile(platform::AsciiUpper(argument), environment.parlyNode);
+  door::startup::DropFileResult drop = door::startup::ReadDropFile(argument, environment.parlyNode);
   if (!drop.caller) return false;
   return platform::PlanCallerLine(LineRequestOf(*drop.caller), environment.line).source ==
          platform::LinePlan::Source::kStdio;

@@ -3,6 +3,7 @@
 #include "door/conference/colour_codes.h"
 #include "door/conference/exchange_format.h"
 #include "door/conference/talk.h"
+#include "platform/ascii_case.h"
 #include "shared/colour.h"
 #include "shared/number_text.h"
 
@@ -42,8 +43,9 @@ LineClass ClassifyLine(std::string& line, std::string_view actionsPath,
                        std::optional<shared::ActionRecord>& action) {
   line = shared::TrimBlanks(line);
   std::string withBlank = line + " ";
-  std::string word = UpperCase(shared::TrimBlanks(withBlank.substr(0, withBlank.find(' ') + 1)));
-  if (UpperCase(line.substr(0, 4)) == "SUB ") return LineClass::kSubAction;
+  std::string word =
+      platform::AsciiUpper(shared::TrimBlanks(withBlank.substr(0, withBlank.find(' ') + 1)));
+  if (platform::AsciiUpper(line.substr(0, 4)) == "SUB ") return LineClass::kSubAction;
   action = shared::FindAction(actionsPath, word);
   if (!action) return LineClass::kPlain;
   return line.find(' ') == std::string::npos ? LineClass::kAction : LineClass::kDirectedAction;
@@ -55,7 +57,7 @@ std::string ActionColour(uint8_t color) {
 
 std::optional<std::string> FindActionTarget(const std::vector<PresenceRecord>& records, int channel,
                                             std::string_view typed) {
-  if (UpperCase(typed) == "ALL") return std::string("everyone");
+  if (platform::AsciiUpper(typed) == "ALL") return std::string("everyone");
   std::optional<NodeRecord> found = FindLastByName(records, typed, InChannel(channel));
   if (!found) return std::nullopt;
   return found->record.name();

@@ -11,6 +11,7 @@
 #include "door/conference/talk.h"
 #include "door/core/error_table.h"
 #include "door/core/failure.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_file.h"
 #include "shared/number_text.h"
 #include "shared/useron_bbs.h"
@@ -144,7 +145,7 @@ void Conference::CheckIdle() {
 
 void Conference::HandleEnter() {
   const std::string trimmed = shared::TrimBlanks(line_);
-  const std::string upper = UpperCase(trimmed);
+  const std::string upper = platform::AsciiUpper(trimmed);
   const char first = trimmed.empty() ? '\0' : trimmed.front();
   if (upper == "X") {
     AskExit();

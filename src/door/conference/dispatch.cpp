@@ -1,7 +1,8 @@
 #include "door/conference/dispatch.h"
 
 #include <array>
-#include <cctype>
+
+#include "platform/ascii_case.h"
 
 namespace parly::door::conference {
 namespace {
@@ -28,7 +29,7 @@ constexpr std::array<DispatchRow, 14> kRows{{
 bool WordMatches(std::string_view line, std::string_view word) {
   if (line.size() < 1 + word.size() + 1) return false;
   for (size_t i = 0; i < word.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(line[1 + i])) != word[i]) return false;
+    if (platform::AsciiUpper(line[1 + i]) != word[i]) return false;
   }
   return line[1 + word.size()] == ' ';
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "door/conference/exchange_format.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_file.h"
 
 namespace parly::door::conference {
@@ -75,14 +76,14 @@ void Exchange::LookForOwnFiles() {
   if (!ownFiles_) return;
   std::vector<std::string> own;
   for (const std::string& name : *ownFiles_) {
-    if (ConcernsNode(name, node_)) own.push_back(UpperCase(name));
+    if (ConcernsNode(name, node_)) own.push_back(platform::AsciiUpper(name));
   }
   ownFiles_ = std::move(own);
 }
 
 bool Exchange::OwnFileMayBeThere(std::string_view fileName) const {
-  return !ownFiles_ ||
-         std::find(ownFiles_->begin(), ownFiles_->end(), UpperCase(fileName)) != ownFiles_->end();
+  return !ownFiles_ || std::find(ownFiles_->begin(), ownFiles_->end(),
+                                 platform::AsciiUpper(fileName)) != ownFiles_->end();
 }
 
 std::vector<std::string> Exchange::TakeOver(const std::string& fileName) {

@@ -1,7 +1,6 @@
 #include "door/conference/exchange_format.h"
 
-#include <cctype>
-
+#include "platform/ascii_case.h"
 #include "shared/number_text.h"
 
 namespace parly::door::conference {
@@ -17,7 +16,7 @@ std::string TakenOverName(std::string_view fileName) {
 }
 
 bool ConcernsNode(std::string_view fileName, std::string_view node) {
-  std::string name = UpperCase(fileName);
+  std::string name = platform::AsciiUpper(fileName);
   if (name.ends_with(".IN")) name.resize(name.size() - 3);
   const std::string n(node);
   return name == MessageFileName(n) || name == ActionFileName(n) || name == "FORCE." + n ||
@@ -56,12 +55,6 @@ AddressedLine SplitAddressed(std::string_view line, size_t start) {
     if (c == ' ' || pos + 1 >= line.size()) break;
   }
   return {shared::TrimBlanks(name), std::string(pos < line.size() ? line.substr(pos) : "")};
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 }  // namespace parly::door::conference

@@ -45,6 +45,4 @@ struct AddressedLine {
 // after a blank or one character before the end of the line; the text is the rest.
 AddressedLine SplitAddressed(std::string_view line, size_t start);
 
-std::string UpperCase(std::string_view text);
-
 }  // namespace parly::door::conference

@@ -1,5 +1,7 @@
 #include "door/conference/prompt_writer.h"
 
+#include "platform/ascii_case.h"
+
 namespace parly::door::conference {
 
 using shared::PromptId;
@@ -36,7 +38,7 @@ void PromptWriter::Answer(PromptId id) {
 
 void PromptWriter::NotFound(std::string_view typed) {
   Colour(PromptId::kNotInChannel);
-  io_.PrintLine("'" + UpperCase(typed) + "' " + TextOf(PromptId::kNotInChannel));
+  io_.PrintLine("'" + platform::AsciiUpper(typed) + "' " + TextOf(PromptId::kNotInChannel));
 }
 
 void PromptWriter::WaitForEnter() {

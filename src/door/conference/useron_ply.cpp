@@ -1,8 +1,9 @@
 #include "door/conference/useron_ply.h"
 
 #include <algorithm>
-#include <cctype>
 #include <thread>
+
+#include "platform/ascii_case.h"
 
 namespace parly::door::conference {
 namespace {
@@ -17,12 +18,7 @@ constexpr int kWriteRetryMilliseconds = 2000;
 
 bool StartsWithCaseBlind(std::string_view field, std::string_view typed) {
   if (typed.size() > field.size()) return false;
-  for (size_t i = 0; i < typed.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(field[i])) !=
-        std::toupper(static_cast<unsigned char>(typed[i])))
-      return false;
-  }
-  return true;
+  return platform::AsciiEqualNoCase(field.substr(0, typed.size()), typed);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "door/core/door_log.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "door/core/locked_append.h"
+#include "platform/ascii_case.h"
 
 namespace parly::door::core {
 
@@ -12,7 +12,7 @@ std::string LogFileName(std::string_view field, std::string_view node) {
   if (first == std::string_view::npos) return {};
   size_t last = field.find_last_not_of(' ');
   std::string name(field.substr(first, last - first + 1));
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  name = platform::AsciiUpper(name);
   if (size_t at = name.find("*N"); at != std::string::npos) name.replace(at, 2, node);
   return name;
 }

@@ -1,8 +1,10 @@
 // Output to the caller and the local screen, and the colour codes of the three terminal kinds.
 #include <array>
+#include <string>
 
 #include "door/io/door_io.h"
 #include "door/io/local_screen.h"
+#include "platform/pc_colour.h"
 
 namespace parly::door::io {
 
@@ -13,11 +15,11 @@ constexpr std::string_view kErase = "\b \b";
 constexpr std::string_view kBoldOn = "\x1b[1m";
 constexpr std::string_view kReset = "\x1b[0m";
 
-// Indexed by PC colour 0..7 (black, blue, green, cyan, red, magenta, brown, white).
-constexpr std::array<std::string_view, 8> kAnsiForeground = {
-    "\x1b[30m", "\x1b[34m", "\x1b[32m", "\x1b[36m", "\x1b[31m", "\x1b[35m", "\x1b[33m", "\x1b[37m"};
-constexpr std::array<std::string_view, 8> kAnsiBackground = {
-    "\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m", "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m"};
+// ESC "[" base + the ANSI number of PC colour `pc` "m": base 30 sets the foreground, 40 the
+// background.
+std::string AnsiColour(int base, int pc) {
+  return "\x1b[" + std::to_string(base + platform::AnsiColourOfPc(pc)) + "m";
+}
 
 }  // namespace
 
@@ -72,9 +74,9 @@ void DoorIO::SetColour(int foreground, int background) {
       } else if (current >= 8 && foreground <= 7) {
         PrintText(kReset);
       }
-      PrintText(kAnsiForeground[foreground & 7]);
+      PrintText(AnsiColour(30, foreground));
     }
-    if (screen_->attribute() / 16 != background) PrintText(kAnsiBackground[background & 7]);
+    if (screen_->attribute() / 16 != background) PrintText(AnsiColour(40, background));
   } else if (terminalKind_ >= 2) {
     const int wanted = background * 16 + foreground;
     if (wanted != screen_->attribute()) {

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "door/io/door_io.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_file.h"
 
 namespace parly::door::io {
@@ -12,9 +13,7 @@ namespace {
 // names none.
 std::string KeyText(const platform::KeyEvent& key) {
   if (key.kind != platform::KeyEvent::Kind::kChar) return {};
-  char c = static_cast<char>(key.code);
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return std::string(1, c);
+  return std::string(1, platform::AsciiUpper(static_cast<char>(key.code)));
 }
 
 }  // namespace

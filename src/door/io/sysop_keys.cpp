@@ -2,7 +2,7 @@
 #include "door/io/door_io.h"
 #include "door/io/local_screen.h"
 #include "platform/console_shell.h"
-#include "platform/line_signals.h"
+#include "platform/process_signals.h"
 
 namespace parly::door::io {
 

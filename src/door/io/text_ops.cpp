@@ -2,15 +2,11 @@
 
 #include <climits>
 
+#include "platform/ascii_case.h"
+
 namespace parly::door::io {
 
 namespace {
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 bool StartsWord(char c) {
   return c == '\'' || c == ' ' || c == '-' || c == '.';
 }
@@ -21,10 +17,10 @@ std::string NumText(int value) {
 }
 
 std::string ProperName(std::string& name) {
-  for (char& c : name) c = Lower(c);
-  if (!name.empty()) name[0] = Upper(name[0]);
+  for (char& c : name) c = platform::AsciiLower(c);
+  if (!name.empty()) name[0] = platform::AsciiUpper(name[0]);
   for (size_t p = 0; p + 1 < name.size(); ++p) {
-    if (StartsWord(name[p])) name[p + 1] = Upper(name[p + 1]);
+    if (StartsWord(name[p])) name[p + 1] = platform::AsciiUpper(name[p + 1]);
   }
   return name;
 }

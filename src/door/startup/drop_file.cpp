@@ -7,7 +7,6 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/parse_decimal.h"
-#include "platform/process_environment.h"
 #include "shared/number_text.h"
 
 namespace parly::door::startup {
@@ -210,10 +209,6 @@ DropFileResult ReadDropFile(std::string_view path, std::string_view parlyNode) {
   }
   result.caller = std::move(caller);
   return result;
-}
-
-DropFileResult ReadDropFile(std::string_view path) {
-  return ReadDropFile(path, platform::EnvironmentValue("PARLY_NODE").value_or(""));
 }
 
 std::string DropDirectory(std::string_view path) {

@@ -61,8 +61,6 @@ struct DropFileResult {
 // value of PARLY_NODE; empty when unset), else from the digits of a DORINFOn.DEF name. A node
 // number that is not decimal digits, or is 0 or above 65535, is refused with its own message.
 DropFileResult ReadDropFile(std::string_view path, std::string_view parlyNode);
-// As above with PARLY_NODE from the environment.
-DropFileResult ReadDropFile(std::string_view path);
 
 // The directory of the drop file, where EXITINFO.BBS is (empty for a bare file name).
 std::string DropDirectory(std::string_view path);

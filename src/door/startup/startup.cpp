@@ -1,6 +1,5 @@
 #include "door/startup/startup.h"
 
-#include <cctype>
 #include <iostream>
 
 #include "door/core/error_table.h"
@@ -9,6 +8,7 @@
 #include "door/io/text_ops.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/parse_decimal.h"
 #include "shared/config_ra.h"
 #include "shared/useron_bbs.h"
 
@@ -36,13 +36,6 @@ std::string EnvironmentDirectory(StartUpDeps& deps, const char* name) {
   return platform::WithTrailingBackslash(value ? *value : std::string());
 }
 
-bool AllDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
 // The existence test before a configuration file is read: opened for input and closed at once.
 void MustExist(const std::string& path) {
   platform::DosFile::Open(path, platform::OpenFor::kInput, platform::ShareMode::kDenyNone).Close();
@@ -55,20 +48,20 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
   Session& s = call->session;
   CallerState& state = call->state;
 
-  std::string dropPath(argument);
-  for (char& c : dropPath) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // The path stays as given: names are looked up case-blind, and messages show it as configured.
+  const std::string dropPath(argument);
   if (dropPath.empty())
     EndBeforeTerminal(deps, "You Must Specify The Full Path And Filename To DOOR.SYS", true);
 
-  DropFileResult drop = ReadDropFile(dropPath);
+  DropFileResult drop = ReadDropFile(dropPath, deps.environment("PARLY_NODE").value_or(""));
   if (!drop.caller) EndBeforeTerminal(deps, drop.message, false);
   s.caller = *drop.caller;
   std::string name = s.caller.userName;
   io::ProperName(name);
   s.userName = ExchangeName(name);
   s.node = s.caller.nodeNumber;
-  if (AllDigits(s.node)) {
-    s.nodeNumber = io::LeadingNumber(s.node);
+  if (std::optional<int> node = platform::ParseDecimal<int>(s.node)) {
+    s.nodeNumber = *node;
     s.node = io::NumText(s.nodeNumber);
   }
   s.localMode = io::LeadingNumber(s.caller.port) == 0;

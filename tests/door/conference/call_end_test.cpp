@@ -15,7 +15,7 @@
 #include "door/conference/room.h"
 #include "door/conference/shown_text.h"
 #include "platform/dos_file.h"
-#include "platform/line_signals.h"
+#include "platform/process_signals.h"
 #include "platform/slot_file.h"
 #include "support/fake_door.h"
 
@@ -122,7 +122,7 @@ TEST(CallEnds, ACallThatCannotGoOnIsToldWhyBeforeTheDoorEnds) {
 TEST(CallEnds, TerminateSignalFreesTheRecordAndTellsTheChannelOnce) {
   EXPECT_EXIT(
       {
-        platform::InstallLineSignals();
+        platform::InstallSignals(platform::EndSignals::kEndCall);
         TwoCallers f;
         ::raise(SIGTERM);
         try {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "door_io_fixture.h"
-#include "platform/line_signals.h"
+#include "platform/process_signals.h"
 
 namespace parly::door::io::testing {
 namespace {
@@ -109,7 +109,7 @@ TEST_F(Keys, HangupSignalIsALostCarrierAndTerminateEndsTheDoorInOrder) {
   for (int signal : {SIGHUP, SIGTERM}) {
     EXPECT_EXIT(
         {
-          platform::InstallLineSignals();
+          platform::InstallSignals(platform::EndSignals::kEndCall);
           Start();
           ::raise(signal);
           try {

@@ -130,11 +130,7 @@ TEST(StartUp, FailuresEndTheDoorAsTheErrorTableSays) {
        [](FakeDoor& f) { return "Cannot Find LANGUAGE.CFG In '" + f.board.korva + "'."; }, true},
       {"no EXITINFO.BBS",
        [](FakeDoor& f) { std::filesystem::remove(f.board.NodeDir(1) + "EXITINFO.BBS"); },
-       [](FakeDoor& f) {
-         std::string drop = f.board.NodeDir(1);
-         for (char& c : drop) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-         return "Cannot Find EXITINFO.BBS In '" + drop + "'.";
-       },
+       [](FakeDoor& f) { return "Cannot Find EXITINFO.BBS In '" + f.board.NodeDir(1) + "'."; },
        true},
       {"no RA", [](FakeDoor& f) { f.environment.erase("RA"); },
        [](FakeDoor&) { return std::string("Cannot Find RA Environment Variable."); }, false},
