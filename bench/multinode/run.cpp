@@ -17,6 +17,7 @@
 #include "door_cpu.h"
 #include "host_board.h"
 #include "shared/language_cfg.h"
+#include "shared/prompt_id.h"
 #include "support/pty_program.h"
 
 namespace parly::bench {
@@ -51,8 +52,11 @@ DoorTexts LoadDoorTexts(const std::vector<std::string>& environment) {
   }
   if (korva.empty()) throw HarnessError{"parlyhost env gave no KORVA directory"};
   shared::LanguageTable table = shared::LoadLanguageTable(korva + "LANGUAGE.CFG");
-  return {table.prompt(1).text,  table.prompt(16).text, table.prompt(17).text,
-          table.prompt(10).text, table.prompt(13).text, table.prompt(11).text};
+  auto text = [&table](shared::PromptId id) { return table.prompt(static_cast<int>(id)).text; };
+  using shared::PromptId;
+  return {text(PromptId::kPressEnter),  text(PromptId::kScreenTalkLine),
+          text(PromptId::kMorePause),   text(PromptId::kInputMark),
+          text(PromptId::kMessageFrom), text(PromptId::kNobodyHeard)};
 }
 
 std::string CallerName(int caller) {

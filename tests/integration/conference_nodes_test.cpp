@@ -2,6 +2,8 @@
 // output: what one caller types reaches the others through the semaphore directory.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@ namespace parly::testing {
 namespace {
 
 using door::conference::PresenceFile;
+using shared::PromptId;
 
 // The real door on a pseudo-terminal of its own with the drop file, its terminal's text kept.
 std::unique_ptr<PtyProgram> StartDoor(const std::string& dropFile,
@@ -35,10 +38,10 @@ class ConferenceNodes : public ::testing::Test {
     env.push_back("PARLY_CONSOLE=none");
     doors.push_back(StartDoor(board.Login(node, name, 1), env));
     PtyProgram& door = *doors.back();
-    EXPECT_TRUE(door.WaitFor("[P1]")) << door.transcript();
+    EXPECT_TRUE(door.WaitFor(Tag(PromptId::kPressEnter))) << door.transcript();
     door.Type("\r");
-    EXPECT_TRUE(door.WaitFor("[P16]")) << door.transcript();
-    EXPECT_TRUE(door.WaitFor("[P10]")) << door.transcript();
+    EXPECT_TRUE(door.WaitFor(Tag(PromptId::kScreenTalkLine))) << door.transcript();
+    EXPECT_TRUE(door.WaitFor(Tag(PromptId::kInputMark))) << door.transcript();
     return door;
   }
 
@@ -49,7 +52,7 @@ class ConferenceNodes : public ::testing::Test {
   }
 
   std::string Received(const std::string& header, const std::string& text) {
-    return "[P13] " + header + "[P10] " + text;
+    return Tag(PromptId::kMessageFrom) + " " + header + Tag(PromptId::kInputMark) + " " + text;
   }
 
   TestBoard board;
@@ -60,38 +63,43 @@ TEST_F(ConferenceNodes, PlainLineReachesOnlyTheSameChannel) {
   PtyProgram& ann = Enter(1, "ann lee");
   PtyProgram& bob = Enter(2, "BOB KING");
   PtyProgram& cy = Enter(3, "cy");
-  EXPECT_TRUE(ann.WaitFor("Bob King [P47]"));
-  Say(cy, "/c 2", "[P49] 2.");
-  Say(ann, "hello all", "[P12]");
+  EXPECT_TRUE(ann.WaitFor("Bob King " + Tag(PromptId::kJoined)));
+  Say(cy, "/c 2", Tag(PromptId::kNowInChannel) + " 2.");
+  Say(ann, "hello all", Tag(PromptId::kMessageSent));
   EXPECT_TRUE(bob.WaitFor(Received("Ann Lee", "hello all"))) << bob.transcript();
-  Say(bob, "/C 2", "[P49] 2.");
-  Say(bob, "second", "[P12]");
+  Say(bob, "/C 2", Tag(PromptId::kNowInChannel) + " 2.");
+  Say(bob, "second", Tag(PromptId::kMessageSent));
   EXPECT_TRUE(cy.WaitFor(Received("Bob King", "second"))) << cy.transcript();
   EXPECT_EQ(cy.transcript().find("hello all"), std::string::npos);
-  Say(ann, "anyone?", "[P11]");
+  Say(ann, "anyone?", Tag(PromptId::kNobodyHeard));
 }
 
 TEST_F(ConferenceNodes, DirectedLineReachesEveryMemberWithYouForTheAddressee) {
   PtyProgram& ann = Enter(1, "Ann");
   PtyProgram& bob = Enter(2, "Bob");
   PtyProgram& cy = Enter(3, "Cy");
-  Say(ann, ".bo how are you", "[P65]");
-  EXPECT_TRUE(bob.WaitFor(Received("Ann, [P64] you", "how are you"))) << bob.transcript();
-  EXPECT_TRUE(cy.WaitFor(Received("Ann, [P64] Bob", "how are you"))) << cy.transcript();
-  EXPECT_TRUE(ann.WaitFor(Received("Ann, [P64] Bob", "how are you"))) << ann.transcript();
-  Say(ann, ".zed hi", "'ZED' [P45]");
+  Say(ann, ".bo how are you", Tag(PromptId::kDirectedDelivered));
+  EXPECT_TRUE(bob.WaitFor(Received("Ann, " + Tag(PromptId::kSpeakingTo) + " you", "how are you")))
+      << bob.transcript();
+  EXPECT_TRUE(cy.WaitFor(Received("Ann, " + Tag(PromptId::kSpeakingTo) + " Bob", "how are you")))
+      << cy.transcript();
+  EXPECT_TRUE(ann.WaitFor(Received("Ann, " + Tag(PromptId::kSpeakingTo) + " Bob", "how are you")))
+      << ann.transcript();
+  Say(ann, ".zed hi", "'ZED' " + Tag(PromptId::kNotInChannel));
 }
 
 TEST_F(ConferenceNodes, PrivateLineReachesOnlyTheAddressee) {
   PtyProgram& ann = Enter(1, "Ann");
   PtyProgram& bob = Enter(2, "Bob");
   PtyProgram& cy = Enter(3, "Cy");
-  Say(ann, "/bob just for you", "[P62]");
-  EXPECT_TRUE(bob.WaitFor(Received("Ann [P61]", "just for you"))) << bob.transcript();
-  Say(ann, "/cy and you", "[P62]");
-  EXPECT_TRUE(cy.WaitFor(Received("Ann [P61]", "and you"))) << cy.transcript();
+  Say(ann, "/bob just for you", Tag(PromptId::kPrivateDelivered));
+  EXPECT_TRUE(bob.WaitFor(Received("Ann " + Tag(PromptId::kPrivateHeader), "just for you")))
+      << bob.transcript();
+  Say(ann, "/cy and you", Tag(PromptId::kPrivateDelivered));
+  EXPECT_TRUE(cy.WaitFor(Received("Ann " + Tag(PromptId::kPrivateHeader), "and you")))
+      << cy.transcript();
   EXPECT_EQ(cy.transcript().find("just for you"), std::string::npos);
-  Say(ann, "/nobody hi", "'NOBODY' [P45]");
+  Say(ann, "/nobody hi", "'NOBODY' " + Tag(PromptId::kNotInChannel));
 }
 
 TEST_F(ConferenceNodes, HideAndBusyChangeBothFiles) {
@@ -99,16 +107,16 @@ TEST_F(ConferenceNodes, HideAndBusyChangeBothFiles) {
   PresenceFile presence(board.semaphores);
   std::string useron = board.ra + "USERON.BBS";
   EXPECT_EQ(shared::ReadUseronRecord(useron, 1).attribute, 1);  // hidden from the board's list
-  Say(ann, "/H", "[P67]");
+  Say(ann, "/H", Tag(PromptId::kHiddenOn));
   EXPECT_EQ(presence.Read(1).flags & 1, 1);
   EXPECT_EQ(shared::ReadUseronRecord(useron, 1).attribute, 1);
-  Say(ann, "/h", "[P68]");
+  Say(ann, "/h", Tag(PromptId::kHiddenOff));
   EXPECT_EQ(presence.Read(1).flags & 1, 0);
   EXPECT_EQ(shared::ReadUseronRecord(useron, 1).attribute, 0);
-  Say(ann, "/B", "[P69]");
+  Say(ann, "/B", Tag(PromptId::kBusyOn));
   EXPECT_EQ(presence.Read(1).flags & 4, 4);
   EXPECT_EQ(shared::ReadUseronRecord(useron, 1).attribute, 8);
-  Say(ann, "/b", "[P70]");
+  Say(ann, "/b", Tag(PromptId::kBusyOff));
   EXPECT_EQ(presence.Read(1).flags & 4, 0);
   EXPECT_EQ(shared::ReadUseronRecord(useron, 1).attribute, 0);
 }
@@ -116,24 +124,24 @@ TEST_F(ConferenceNodes, HideAndBusyChangeBothFiles) {
 TEST_F(ConferenceNodes, ZapMakesTheTargetLeave) {
   PtyProgram& ann = Enter(1, "Ann");
   PtyProgram& bob = Enter(2, "Bob");
-  Say(ann, "/Z bob", "[P60]");
+  Say(ann, "/Z bob", Tag(PromptId::kZapped));
   EXPECT_TRUE(board.dir.Exists("SEM/RAXIT2.10"));
   EXPECT_EQ(bob.WaitForExit(), 0) << bob.transcript();
-  EXPECT_TRUE(ann.WaitFor("Bob [P51]")) << ann.transcript();
+  EXPECT_TRUE(ann.WaitFor("Bob " + Tag(PromptId::kLeft))) << ann.transcript();
   EXPECT_FALSE(PresenceFile(board.semaphores).Read(2).present());
-  Say(ann, "/z nobody", "[P52]");
+  Say(ann, "/z nobody", Tag(PromptId::kNobodyOnline));
 }
 
 TEST_F(ConferenceNodes, ExitThenYesFreesTheRecordTellsTheOthersAndLogs) {
   PtyProgram& ann = Enter(1, "Ann");
   PtyProgram& bob = Enter(2, "Bob");
-  Say(bob, " x ", "[P14]");
+  Say(bob, " x ", Tag(PromptId::kLeaveQuestion));
   bob.Type("n");
-  EXPECT_TRUE(bob.WaitFor("[P16]"));
-  Say(bob, "X", "[P14]");
+  EXPECT_TRUE(bob.WaitFor(Tag(PromptId::kScreenTalkLine)));
+  Say(bob, "X", Tag(PromptId::kLeaveQuestion));
   bob.Type("Y");
   EXPECT_EQ(bob.WaitForExit(), 0) << bob.transcript();
-  EXPECT_TRUE(ann.WaitFor("Bob [P51]")) << ann.transcript();
+  EXPECT_TRUE(ann.WaitFor("Bob " + Tag(PromptId::kLeft))) << ann.transcript();
   door::conference::PresenceRecord freed = PresenceFile(board.semaphores).Read(2);
   EXPECT_EQ(freed.status, '0');
   EXPECT_EQ(freed.name(), "");
@@ -153,6 +161,41 @@ TEST(DoorStartUp, AMissingConfigurationFileGivesItsMessageAndExitCodeZero) {
         << door->transcript();
     EXPECT_EQ(door->WaitForExit(), 0);
   }
+}
+
+}  // namespace
+}  // namespace parly::testing
+
+namespace parly::testing {
+namespace {
+
+TEST_F(ConferenceNodes, ADoorKilledOutrightIsNoticedAndFreedByTheOthers) {
+  PtyProgram& ann = Enter(1, "Ann");
+  PtyProgram& bob = Enter(2, "Bob");
+  const auto killedAt = std::chrono::steady_clock::now();
+  bob.Signal(SIGKILL);
+  EXPECT_TRUE(ann.WaitFor("Bob " + Tag(PromptId::kLeft), std::chrono::seconds(5)))
+      << ann.transcript();
+  // About two seconds on one machine: a sweep each second, at the latest after the idle wait.
+  EXPECT_LT(std::chrono::steady_clock::now() - killedAt, std::chrono::seconds(5));
+  EXPECT_FALSE(PresenceFile(board.semaphores).Read(2).present());
+  Say(ann, "still here?", Tag(PromptId::kNobodyHeard));
+  EXPECT_FALSE(board.dir.Exists("SEM/TEXT.2"));
+}
+
+TEST_F(ConferenceNodes, HangingUpOrTerminatingFreesTheRecordAndTellsTheChannel) {
+  PtyProgram& ann = Enter(1, "Ann");
+  PtyProgram& bob = Enter(2, "Bob");
+  PtyProgram& cy = Enter(3, "Cy");
+  bob.Signal(SIGHUP);
+  EXPECT_TRUE(ann.WaitFor("Bob " + Tag(PromptId::kLeft))) << ann.transcript();
+  cy.Signal(SIGTERM);
+  EXPECT_TRUE(ann.WaitFor("Cy " + Tag(PromptId::kLeft))) << ann.transcript();
+  EXPECT_EQ(bob.WaitForExit(), 0);
+  EXPECT_EQ(cy.WaitForExit(), 0);
+  PresenceFile presence(board.semaphores);
+  EXPECT_FALSE(presence.Read(2).present());
+  EXPECT_FALSE(presence.Read(3).present());
 }
 
 }  // namespace
