@@ -30,11 +30,12 @@ bool TryLock(int fd, short type) {
 
 }  // namespace
 
-DosFile DosFile::Open(std::string_view dosPath, OpenFor mode, ShareMode share) {
+DosFile DosFile::Open(const FilePath& path, OpenFor mode, ShareMode share) {
   DosFile file;
-  file.dosPath_ = std::string(dosPath);
-  if (dosPath.empty()) throw FileError(DosError::kBadFileName, file.dosPath_, "empty file name");
-  file.linuxPath_ = ResolvePath(dosPath);
+  file.dosPath_ = path.shown();
+  if (file.dosPath_.empty())
+    throw FileError(DosError::kBadFileName, file.dosPath_, "empty file name");
+  file.linuxPath_ = path.Resolve();
   if (file.linuxPath_.empty() || file.linuxPath_.back() == '/') {
     throw FileError(DosError::kBadFileName, file.dosPath_, "not a file name");
   }
@@ -153,6 +154,11 @@ bool DosFile::StillAtPath() const {
   return mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
 }
 
+bool DosFile::StillLinked() const {
+  struct stat mine;
+  return ::fstat(fd_.get(), &mine) == 0 && mine.st_nlink > 0;
+}
+
 std::vector<uint8_t> ReadBytes(std::string_view dosPath, size_t count, ShareMode share) {
   DosFile file = DosFile::Open(dosPath, OpenFor::kInput, share);
   std::vector<uint8_t> bytes(count);
@@ -160,15 +166,15 @@ std::vector<uint8_t> ReadBytes(std::string_view dosPath, size_t count, ShareMode
   return bytes;
 }
 
-void DeleteFile(std::string_view dosPath) {
-  std::string path = ResolvePath(dosPath);
-  if (::unlink(path.c_str()) != 0) ThrowErrno(std::string(dosPath), path, errno);
+void DeleteFile(const FilePath& path) {
+  std::string linux = path.Resolve();
+  if (::unlink(linux.c_str()) != 0) ThrowErrno(path.shown(), linux, errno);
 }
 
-void RenameFile(std::string_view from, std::string_view to) {
-  std::string src = ResolvePath(from);
-  std::string dst = ResolvePath(to);
-  if (::rename(src.c_str(), dst.c_str()) != 0) ThrowErrno(std::string(from), src, errno);
+void RenameFile(const FilePath& from, const FilePath& to) {
+  std::string src = from.Resolve();
+  std::string dst = to.Resolve();
+  if (::rename(src.c_str(), dst.c_str()) != 0) ThrowErrno(from.shown(), src, errno);
 }
 
 }  // namespace parly::platform

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/dos_path.h"
 #include "platform/unique_fd.h"
 
 namespace parly::platform {
@@ -33,7 +34,7 @@ enum class OpenFor {
 // An open file with its share lock; closed (and unlocked) by Close or the destructor.
 class DosFile {
  public:
-  static DosFile Open(std::string_view dosPath, OpenFor mode, ShareMode share);
+  static DosFile Open(const FilePath& path, OpenFor mode, ShareMode share);
 
   bool IsOpen() const { return fd_.valid(); }
   int fd() const { return fd_.get(); }
@@ -50,6 +51,9 @@ class DosFile {
   // True while the path still names the file this handle has open (false once it was
   // renamed away or deleted by another process).
   bool StillAtPath() const;
+  // True while the file still has a name (false once another process deleted it); asks the open
+  // file only, not the directory.
+  bool StillLinked() const;
   void Close();
 
  private:
@@ -84,7 +88,10 @@ class RecordFile {
 // and a last line without a line end still counts.
 class TextReader {
  public:
-  explicit TextReader(std::string_view dosPath, ShareMode share = ShareMode::kCompatibility);
+  explicit TextReader(const FilePath& path, ShareMode share = ShareMode::kCompatibility);
+  // Reads no further than `limit` bytes into the file; `cut()` then says whether more was there.
+  TextReader(const FilePath& path, ShareMode share, uint64_t limit);
+  bool cut() const { return cut_; }
   std::optional<std::string> ReadLine();
   // As ReadLine, but the end of the file is FileError 62 (input past end of file).
   std::string ReadLineOrThrow();
@@ -96,7 +103,9 @@ class TextReader {
   std::string buffer_;
   size_t pos_ = 0;
   uint64_t offset_ = 0;
+  uint64_t limit_ = UINT64_MAX;
   bool ended_ = false;
+  bool cut_ = false;
 };
 
 // Every line of a text file (the rules of TextReader).
@@ -108,18 +117,20 @@ std::vector<uint8_t> ReadBytes(std::string_view dosPath, size_t count,
                                ShareMode share = ShareMode::kDenyNone);
 
 // Writes `lines`, each followed by CR LF, as one append. The file is created when missing.
-// When the file was taken over (renamed away by its reader) between open and lock, the append
-// is made again to the new file at the path, so no line is lost; a file taken away again and
-// again is reported as held by another process (70).
-void AppendLines(std::string_view dosPath, const std::vector<std::string>& lines, ShareMode share);
+// When the file was taken over (deleted by its reader once read) between open and lock, the
+// append is made again to the new file at the path, so no line is lost; a file taken away again
+// and again is reported as held by another process (70). A network file system's stale handle
+// counts as taken over. An append the file system refuses half-way (full, say) is taken back
+// whole when the file is held, so a reader never finds half a message.
+void AppendLines(const FilePath& path, const std::vector<std::string>& lines, ShareMode share);
 
 // Creates or empties the file and writes the lines with CR LF.
 void WriteLines(std::string_view dosPath, const std::vector<std::string>& lines,
                 ShareMode share = ShareMode::kCompatibility);
 
-void DeleteFile(std::string_view dosPath);
+void DeleteFile(const FilePath& path);
 // Atomic rename; throws 53 when `from` does not exist.
-void RenameFile(std::string_view from, std::string_view to);
+void RenameFile(const FilePath& from, const FilePath& to);
 
 // The names in a directory, as they are written there; nullopt when it cannot be read.
 std::optional<std::vector<std::string>> ListDirectory(std::string_view dosDir);

@@ -27,6 +27,30 @@ std::optional<std::string> DriveFromEnvironment(char letter);
 std::string ResolvePath(std::string_view dosPath,
                         const DriveMapping& drives = DriveFromEnvironment);
 
+// A file the system works on: its path as given (shown in messages) and how it is found. A path
+// text is resolved as ResolvePath says when it is used; an exact path names what Linux calls the
+// file already (a directory resolved once and a name known as it is written) and costs no look-up
+// at all, which matters where every look-up is a round trip to another machine.
+class FilePath {
+ public:
+  FilePath(std::string_view dosPath) : shown_(dosPath) {}
+  FilePath(const std::string& dosPath) : shown_(dosPath) {}
+  FilePath(const char* dosPath) : shown_(dosPath) {}
+  static FilePath Exact(std::string shown, std::string linuxPath) {
+    FilePath path(shown);
+    path.exact_ = std::move(linuxPath);
+    return path;
+  }
+
+  const std::string& shown() const { return shown_; }
+  // The Linux path: the exact one, or the path text resolved now.
+  std::string Resolve() const { return exact_ ? *exact_ : ResolvePath(shown_); }
+
+ private:
+  std::string shown_;
+  std::optional<std::string> exact_;
+};
+
 // True when the directory part of the resolved path exists (used to tell 53 from 76).
 bool ParentExists(const std::string& linuxPath);
 

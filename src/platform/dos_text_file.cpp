@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/dos_file.h"
@@ -10,13 +12,24 @@ constexpr char kCtrlZ = 26;
 
 }  // namespace
 
-TextReader::TextReader(std::string_view dosPath, ShareMode share)
-    : file_(DosFile::Open(dosPath, OpenFor::kInput, share)) {}
+TextReader::TextReader(const FilePath& path, ShareMode share)
+    : file_(DosFile::Open(path, OpenFor::kInput, share)) {}
+
+TextReader::TextReader(const FilePath& path, ShareMode share, uint64_t limit)
+    : file_(DosFile::Open(path, OpenFor::kInput, share)), limit_(limit) {}
 
 bool TextReader::Fill() {
   if (ended_) return false;
   uint8_t chunk[4096];
-  size_t got = file_.ReadAt(offset_, chunk);
+  if (offset_ >= limit_) {
+    uint8_t more = 0;
+    cut_ = file_.ReadAt(offset_, std::span<uint8_t>(&more, 1)) > 0;
+    ended_ = true;
+    return false;
+  }
+  size_t got = file_.ReadAt(
+      offset_, std::span<uint8_t>(
+                   chunk, static_cast<size_t>(std::min<uint64_t>(sizeof chunk, limit_ - offset_))));
   if (got == 0) {
     ended_ = true;
     return false;
@@ -65,23 +78,43 @@ std::vector<std::string> ReadAllLines(std::string_view dosPath, ShareMode share)
   return lines;
 }
 
-void AppendLines(std::string_view dosPath, const std::vector<std::string>& lines, ShareMode share) {
+void AppendLines(const FilePath& path, const std::vector<std::string>& lines, ShareMode share) {
   std::string text;
   for (const std::string& line : lines) {
     text += line;
     text += "\r\n";
   }
-  // A reader takes its file over by renaming it; an append that opened the old file just before
-  // is made again to the new one. A file that is taken away round after round counts as held by
-  // another process: appending to a file already taken would lose the lines.
+  // A reader takes its file over by renaming it, reads it under its lock and deletes it before it
+  // lets go. An append that holds the lock on a file still linked lands before that read; one
+  // that finds the file deleted is made again to the new file at the path. A file taken away
+  // round after round counts as held by another process: appending to a file already read would
+  // lose the lines.
   for (int attempt = 0; attempt < 16; ++attempt) {
-    DosFile file = DosFile::Open(dosPath, OpenFor::kAppend, share);
-    if (file.StillAtPath()) {
-      file.Append(text);
-      return;
+    DosFile file;
+    try {
+      file = DosFile::Open(path, OpenFor::kAppend, share);
+    } catch (const FileError& e) {
+      if (e.osError() == ESTALE) continue;
+      throw;
     }
+    if (!file.StillLinked()) continue;
+    const uint64_t before = file.Size();
+    try {
+      file.Append(text);
+    } catch (const FileError& e) {
+      if (e.osError() == ESTALE) continue;
+      // Held, the file is ours alone: the part that went in comes out again.
+      if (share != ShareMode::kDenyNone) {
+        try {
+          file.Truncate(before);
+        } catch (const FileError&) {
+        }
+      }
+      throw;
+    }
+    return;
   }
-  throw FileError(DosError::kPermissionDenied, std::string(dosPath), "taken over while appending");
+  throw FileError(DosError::kPermissionDenied, path.shown(), "taken over while appending");
 }
 
 void WriteLines(std::string_view dosPath, const std::vector<std::string>& lines, ShareMode share) {
