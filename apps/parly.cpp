@@ -4,7 +4,6 @@
 #include <iostream>
 #include <string>
 
-#include "door/conference/exchange_format.h"
 #include "door/door.h"
 #include "door/io/door_io.h"
 #include "door/startup/drop_file.h"
@@ -75,17 +74,14 @@ int RunParly(const std::string& argument) {
       },
       console.get(),
       platform::EnvironmentValue,
-      [&wait](const std::string& linuxDir, const std::string& node) {
-        wait.WatchDirectory(linuxDir, [node](std::string_view name) {
-          return door::conference::ConcernsNode(name, node);
-        });
-      },
       [&console, &display] {
         if (console) console->Render(display);
       },
   };
   try {
-    door::RunDoor(argument, deps);
+    // Doors wake each other for their own files; what nobody pokes for is found at the next look
+    // at the directory, one poll interval on.
+    door::RunDoor(argument, deps, {.wakeups = true, .listingLife = environment.pollInterval});
   } catch (const door::io::DoorEnded&) {
   }
   return 0;

@@ -2,17 +2,20 @@
 
 namespace parly::door {
 
-std::unique_ptr<Door> StartDoor(std::string_view argument, startup::StartUpDeps& deps) {
+std::unique_ptr<Door> StartDoor(std::string_view argument, startup::StartUpDeps& deps,
+                                conference::ExchangeSettings exchange) {
   auto door = std::make_unique<Door>();
   door->call = startup::StartUp(argument, deps);
   startup::StartedCall& call = *door->call;
-  door->conference = std::make_unique<conference::Conference>(call.session, call.state, *call.io);
+  door->conference =
+      std::make_unique<conference::Conference>(call.session, call.state, *call.io, exchange);
   door->conference->Enter();
   return door;
 }
 
-void RunDoor(std::string_view argument, startup::StartUpDeps& deps) {
-  std::unique_ptr<Door> door = StartDoor(argument, deps);
+void RunDoor(std::string_view argument, startup::StartUpDeps& deps,
+             conference::ExchangeSettings exchange) {
+  std::unique_ptr<Door> door = StartDoor(argument, deps, exchange);
   door->conference->Run();
 }
 

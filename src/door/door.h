@@ -16,9 +16,11 @@ struct Door {
 };
 
 // Start-up and the entry into the conference.
-std::unique_ptr<Door> StartDoor(std::string_view argument, startup::StartUpDeps& deps);
+std::unique_ptr<Door> StartDoor(std::string_view argument, startup::StartUpDeps& deps,
+                                conference::ExchangeSettings exchange = {});
 
 // StartDoor, then the conference main loop.
-[[noreturn]] void RunDoor(std::string_view argument, startup::StartUpDeps& deps);
+[[noreturn]] void RunDoor(std::string_view argument, startup::StartUpDeps& deps,
+                          conference::ExchangeSettings exchange = {});
 
 }  // namespace parly::door

@@ -125,7 +125,7 @@ std::vector<uint8_t> ReadBytes(std::string_view dosPath, size_t count,
 void AppendLines(const FilePath& path, const std::vector<std::string>& lines, ShareMode share);
 
 // Creates or empties the file and writes the lines with CR LF.
-void WriteLines(std::string_view dosPath, const std::vector<std::string>& lines,
+void WriteLines(const FilePath& path, const std::vector<std::string>& lines,
                 ShareMode share = ShareMode::kCompatibility);
 
 void DeleteFile(const FilePath& path);

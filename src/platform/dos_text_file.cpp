@@ -117,13 +117,13 @@ void AppendLines(const FilePath& path, const std::vector<std::string>& lines, Sh
   throw FileError(DosError::kPermissionDenied, path.shown(), "taken over while appending");
 }
 
-void WriteLines(std::string_view dosPath, const std::vector<std::string>& lines, ShareMode share) {
+void WriteLines(const FilePath& path, const std::vector<std::string>& lines, ShareMode share) {
   std::string text;
   for (const std::string& line : lines) {
     text += line;
     text += "\r\n";
   }
-  DosFile file = DosFile::Open(dosPath, OpenFor::kOutput, share);
+  DosFile file = DosFile::Open(path, OpenFor::kOutput, share);
   file.Append(text);
 }
 

@@ -5,104 +5,25 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdio>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/process_signals.h"
 #include "platform/unique_fd.h"
-#include "support/case_name.h"
-#include "support/temp_dir.h"
 
 namespace parly::platform {
 namespace {
 
-using parly::testing::TempDir;
 using std::chrono::milliseconds;
 
 // Long enough that a wait ending by its timeout instead of the event is a plain failure.
 constexpr milliseconds kForever{30000};
 
-struct DirectoryChange {
-  const char* name;
-  std::function<void(const TempDir&)> change;
-};
-
-const DirectoryChange kChanges[] = {
-    {"NewFile", [](const TempDir& d) { d.WriteFile("TEXT.3", "hello"); }},
-    {"RenamedIn",
-     [](const TempDir& d) {
-       d.WriteFile("sub/x.tmp", "x");
-       std::rename(d.Join("sub/x.tmp").c_str(), d.Join("NODE3.RA").c_str());
-     }},
-    {"AppendedTo",
-     [](const TempDir& d) {
-       int fd = ::open(d.Join("LOG").c_str(), O_WRONLY | O_APPEND);
-       ASSERT_EQ(::write(fd, "more", 4), 4);
-       ::close(fd);
-     }},
-    {"Removed", [](const TempDir& d) { std::remove(d.Join("LOG").c_str()); }},
-};
-
-class DirectoryWake : public ::testing::TestWithParam<DirectoryChange> {};
-
-TEST_P(DirectoryWake, AChangeWakesTheWaitOnceThenItSleepsAgain) {
-  TempDir dir;
-  ::mkdir(dir.Join("sub").c_str(), 0755);
-  dir.WriteFile("LOG", "start");
-  SystemEventWait wait;
-  wait.WatchDirectory(dir.path());
-  ASSERT_FALSE(wait.directoryPolled());  // the test directory is on a local file system
-  EXPECT_EQ(wait.WaitForEvent(milliseconds(0)), WakeReason::kTimeout);
-  GetParam().change(dir);
-  EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kDirectory);
-  EXPECT_EQ(wait.WaitForEvent(milliseconds(0)), WakeReason::kTimeout);
-}
-
-INSTANTIATE_TEST_SUITE_P(SystemEventWait, DirectoryWake, ::testing::ValuesIn(kChanges),
-                         parly::testing::CaseName());
-
-TEST(SystemEventWait, AFileCreatedDuringTheWaitEndsIt) {
-  TempDir dir;
-  SystemEventWait wait;
-  wait.WatchDirectory(dir.path());
-  std::atomic<bool> written = false;
-  std::thread writer([&] {
-    std::this_thread::sleep_for(milliseconds(50));
-    dir.WriteFile("MSG.2", "hi");
-    written = true;
-  });
-  WakeReason reason = wait.WaitForEvent(kForever);
-  writer.join();
-  EXPECT_EQ(reason, WakeReason::kDirectory);
-  EXPECT_TRUE(written);
-}
-
-TEST(SystemEventWait, OnlyFinishedFilesItWantsEndTheWait) {
-  TempDir dir;
-  dir.WriteFile("TEXT.3", "read a moment ago");
-  SystemEventWait wait;
-  wait.WatchDirectory(dir.path(), [](std::string_view name) { return name == "TEXT.3"; });
-  dir.WriteFile("TEXT.4", "for another node");
-  std::remove(dir.Join("TEXT.3").c_str());  // a file going away needs nothing
-  EXPECT_EQ(wait.WaitForEvent(milliseconds(50)), WakeReason::kTimeout);
-  std::thread writer([&] {
-    dir.WriteFile("ACTION.4", "for another node");
-    dir.WriteFile("TEXT.3", "for this one");
-  });
-  EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kDirectory);
-  writer.join();
-}
-
 TEST(SystemEventWait, NothingHappeningEndsByTheTimeout) {
-  TempDir dir;
   std::optional<Pipe> pipe = MakePipe(0);
   ASSERT_TRUE(pipe);
-  SystemEventWait wait;
-  wait.WatchDirectory(dir.path());
+  SystemEventWait wait(kForever);
   wait.AddFd(pipe->read.get());
   EXPECT_EQ(wait.WaitForEvent(milliseconds(30)), WakeReason::kTimeout);
 }
@@ -110,7 +31,7 @@ TEST(SystemEventWait, NothingHappeningEndsByTheTimeout) {
 TEST(SystemEventWait, InputWakesAndAHungUpDescriptorWakesOnlyOnce) {
   std::optional<Pipe> pipe = MakePipe(0);
   ASSERT_TRUE(pipe);
-  SystemEventWait wait;
+  SystemEventWait wait(kForever);
   wait.AddFd(pipe->read.get());
   ASSERT_EQ(::write(pipe->write.get(), "k", 1), 1);
   EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kInput);
@@ -122,13 +43,12 @@ TEST(SystemEventWait, InputWakesAndAHungUpDescriptorWakesOnlyOnce) {
   EXPECT_EQ(wait.WaitForEvent(milliseconds(0)), WakeReason::kTimeout);
 }
 
-TEST(SystemEventWait, AnUnwatchableDirectoryIsPolledAtTheInterval) {
+TEST(SystemEventWait, NoWaitOutlastsThePollInterval) {
   EXPECT_EQ(SystemEventWait().pollInterval(), kDefaultPollInterval);
   SystemEventWait wait(PollIntervalSetting("20"));
-  wait.WatchDirectory("/nonexistent/semaphores");
-  EXPECT_TRUE(wait.directoryPolled());
   EXPECT_EQ(wait.pollInterval(), milliseconds(20));
-  EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kTimeout);  // ends at the interval
+  // However long the door would sleep, it looks at its files again after the interval.
+  EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kTimeout);
 }
 
 TEST(SystemEventWait, NetworkFileSystemsAreKnownByTheirType) {
@@ -161,7 +81,7 @@ TEST(LineSignalsDeathTest, HangupAndTerminateAreNotedAndWakeAWait) {
         InstallSignals(EndSignals::kEndCall);
         InstallSignals(EndSignals::kEndCall);
         if (HangupSignalled() || TerminateRequested()) std::_Exit(10);
-        SystemEventWait wait;
+        SystemEventWait wait(kForever);
         std::thread sender([] {
           std::this_thread::sleep_for(milliseconds(50));
           ::kill(::getpid(), SIGHUP);

@@ -93,7 +93,6 @@ struct FakeDoor {
         return it->second;
       },
       nullptr,
-      nullptr,
   };
 
   FakeDoor() {

@@ -16,10 +16,10 @@ void Zap(Room& room, const CommandLine& line) {
     room.say.Answer(PromptId::kNobodyOnline);
     return;
   }
-  platform::WriteLines(
-      room.exchange.Path(shared::ExitSemaphoreName(io::NumText(static_cast<int>(node)),
-                                                   room.session.config.recycleErrorlevel)),
-      {"Zapping User"});
+  const std::string semaphore = shared::ExitSemaphoreName(io::NumText(static_cast<int>(node)),
+                                                          room.session.config.recycleErrorlevel);
+  platform::WriteLines(room.exchange.Path(semaphore), {"Zapping User"});
+  room.exchange.Poke(static_cast<int>(node), semaphore);
   room.say.Answer(PromptId::kZapped);
 }
 

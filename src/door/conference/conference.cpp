@@ -33,10 +33,11 @@ using shared::PromptId;
 
 }  // namespace
 
-Conference::Conference(const core::Session& session, core::CallerState& state, io::DoorIO& io)
+Conference::Conference(const core::Session& session, core::CallerState& state, io::DoorIO& io,
+                       ExchangeSettings exchange)
     : presence_(session.dirs.semaphore, &io.clock()),
       liveness_(session.dirs.semaphore),
-      exchange_(session.dirs.semaphore, session.node, io.clock()),
+      exchange_(session.dirs.semaphore, session.node, io.clock(), exchange),
       room_(session, state, io, presence_, liveness_, exchange_),
       claim_(room_, liveness_) {}
 
@@ -70,8 +71,11 @@ void Conference::Enter() {
 }
 
 void Conference::Run() {
+  room_.io.WakeOn(exchange_.WakeFd());
   for (;;) {
-    if (!Pass()) room_.io.Idle(std::chrono::milliseconds(kIdleWaitMilliseconds));
+    if (Pass()) continue;
+    room_.io.Idle(std::chrono::milliseconds(exchange_.RetrySoon() ? kRetryWaitMilliseconds
+                                                                  : kIdleWaitMilliseconds));
   }
 }
 

@@ -20,12 +20,16 @@ namespace parly::door::conference {
 
 // The input line holds at most this many characters; keys beyond it are answered with a bell.
 constexpr size_t kInputLineLimit = 4096;
-// Between passes with nothing to do the loop waits this long at most for an event.
+// Between passes with nothing to do the loop waits this long at most for an event (the wait
+// itself ends at the poll interval); a taken file that waits for its sender is tried again
+// after a short pause.
 constexpr int kIdleWaitMilliseconds = 1000;
+constexpr int kRetryWaitMilliseconds = 2;
 
 class Conference {
  public:
-  Conference(const core::Session& session, core::CallerState& state, io::DoorIO& io);
+  Conference(const core::Session& session, core::CallerState& state, io::DoorIO& io,
+             ExchangeSettings exchange = {});
   ~Conference();
   Conference(const Conference&) = delete;
   Conference& operator=(const Conference&) = delete;

@@ -5,18 +5,49 @@
 #include "door/conference/exchange_format.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_file.h"
+#include "platform/parse_decimal.h"
 
 namespace parly::door::conference {
 
 using platform::ShareMode;
 
-Exchange::Exchange(std::string semaphoreDir, std::string node, platform::Clock& clock)
-    : dir_(std::move(semaphoreDir)), node_(std::move(node)), clock_(clock) {}
+Exchange::Exchange(std::string semaphoreDir, std::string node, platform::Clock& clock,
+                   ExchangeSettings settings)
+    : dir_(std::move(semaphoreDir)), node_(std::move(node)), clock_(clock), settings_(settings) {
+  try {
+    linuxDir_ = platform::ResolvePath(dir_);
+  } catch (const platform::FileError&) {
+    // A directory that cannot be resolved fails at each use, with its own message.
+  }
+  if (!linuxDir_.empty() && linuxDir_.back() != '/') linuxDir_ += '/';
+  if (settings_.wakeups && !linuxDir_.empty()) {
+    identity_ = platform::IdentityOf(linuxDir_);
+    if (identity_) {
+      if (std::optional<int> own = platform::ParseDecimal<int>(node_))
+        endpoint_ = platform::WakeEndpoint::Listen(platform::WakeEndpointName(*identity_, *own));
+    }
+  }
+}
+
+platform::FilePath Exchange::Path(std::string_view fileName) const {
+  const std::string shown = dir_ + std::string(fileName);
+  if (linuxDir_.empty()) return platform::FilePath(shown);
+  return platform::FilePath::Exact(shown, linuxDir_ + RealName(fileName));
+}
+
+std::string Exchange::RealName(std::string_view fileName) const {
+  auto found = names_.find(platform::AsciiUpper(fileName));
+  return found != names_.end() ? found->second : std::string(fileName);
+}
+
+void Exchange::Poke(int node, std::string_view fileName) {
+  if (identity_) poker_.Poke(platform::WakeEndpointName(*identity_, node), fileName);
+}
 
 namespace {
 
 // One try of one delivery: true when it is in, false when another door held the file.
-bool TryDelivery(const std::string& path, const Delivery& d) {
+bool TryDelivery(const platform::FilePath& path, const Delivery& d) {
   try {
     platform::AppendLines(path, d.lines, ShareMode::kExclusive);
     return true;
@@ -38,6 +69,7 @@ BroadcastResult Exchange::Broadcast(const std::vector<Delivery>& deliveries) {
       // only when no append is still being made to it.
       if (TryDelivery(Path(d.fileName), d)) {
         ++result.delivered;
+        Poke(d.node, d.fileName);
         return true;
       }
       return false;
@@ -72,47 +104,109 @@ BroadcastResult Exchange::Broadcast(const std::vector<Delivery>& deliveries) {
 }
 
 void Exchange::LookForOwnFiles() {
-  ownFiles_ = platform::ListDirectory(dir_);
-  if (!ownFiles_) return;
-  std::vector<std::string> own;
-  for (const std::string& name : *ownFiles_) {
-    if (ConcernsNode(name, node_)) own.push_back(platform::AsciiUpper(name));
+  retrySoon_ = false;
+  std::vector<std::string> poked;
+  if (endpoint_) poked = endpoint_->Take();
+  const auto now = std::chrono::steady_clock::now();
+  if (!listedAt_ || now - *listedAt_ >= settings_.listingLife) {
+    listedAt_ = now;
+    std::optional<std::vector<std::string>> listed = platform::ListDirectory(dir_);
+    if (!listed) {
+      own_.reset();
+      return;
+    }
+    names_.clear();
+    own_.emplace();
+    for (const std::string& name : *listed) {
+      const std::string upper = platform::AsciiUpper(name);
+      names_[upper] = name;
+      if (ConcernsNode(name, node_)) own_->insert(upper);
+    }
+    return;
   }
-  ownFiles_ = std::move(own);
+  // The last look still holds; what other doors woke this one for is there since.
+  for (const std::string& name : poked) {
+    if (own_ && ConcernsNode(name, node_)) own_->insert(platform::AsciiUpper(name));
+  }
 }
 
 bool Exchange::OwnFileMayBeThere(std::string_view fileName) const {
-  return !ownFiles_ || std::find(ownFiles_->begin(), ownFiles_->end(),
-                                 platform::AsciiUpper(fileName)) != ownFiles_->end();
+  return !own_ || own_->contains(platform::AsciiUpper(fileName));
 }
 
-std::vector<std::string> Exchange::TakeOver(const std::string& fileName) {
-  // The file is renamed to a private name before it is read, so that an append racing with this
-  // poll lands either in the taken file (read now) or in a fresh one (read at the next poll).
-  // A taken file that could not be read last time (a sender still held it) is read first.
-  bool& takenWaiting = takenWaiting_.try_emplace(fileName, true).first->second;
-  const std::string takenName = TakenOverName(fileName);
-  const std::string taken = Path(takenName);
-  if (takenWaiting && !OwnFileMayBeThere(takenName)) takenWaiting = false;
-  if (!takenWaiting && !OwnFileMayBeThere(fileName))
-    throw platform::FileError(platform::DosError::kFileNotFound, Path(fileName));
-  if (!takenWaiting) {
-    const std::string path = Path(fileName);
+void Exchange::Forget(std::string_view fileName) {
+  if (own_) own_->erase(platform::AsciiUpper(fileName));
+}
+
+void Exchange::ReadTaken(const std::string& takenName, TakenLines& into) {
+  const platform::FilePath taken = Path(takenName);
+  // The reader's lock waits for a sender that locked the file before it was taken; the file is
+  // deleted before the lock goes, so a sender that locks after the read finds it gone and makes
+  // a fresh one.
+  platform::TextReader reader(taken, ShareMode::kCompatibility, kBacklogBytes);
+  while (std::optional<std::string> l = reader.ReadLine()) {
+    if (into.lines.size() == kBacklogLines) {
+      into.cut = true;
+      break;
+    }
+    into.lines.push_back(std::move(*l));
+  }
+  if (reader.cut()) into.cut = true;
+  platform::DeleteFile(taken);
+  Forget(takenName);
+}
+
+bool Exchange::TakeFresh(const std::string& fileName, const std::string& takenName) {
+  const platform::FilePath path = Path(fileName);
+  try {
     // An empty file was made a moment ago by a sender that has not written to it yet. Taking it
     // now would send that sender round to make another, which the next poll could take again,
     // and a sender goes round only so often. It counts as not there until its lines are in;
-    // their write wakes this door.
+    // the sender wakes this door when they are.
     if (platform::DosFile::Open(path, platform::OpenFor::kInput, ShareMode::kDenyNone).Size() == 0)
-      throw platform::FileError(platform::DosError::kFileNotFound, path);
-    platform::RenameFile(path, taken);
-    takenWaiting = true;
+      return false;
+    platform::RenameFile(path, Path(takenName));
+  } catch (const platform::FileError& e) {
+    if (e.code() != platform::DosError::kFileNotFound) throw;
+    Forget(fileName);
+    return false;
   }
-  platform::TextReader reader(taken, ShareMode::kCompatibility);
-  std::vector<std::string> lines;
-  while (std::optional<std::string> l = reader.ReadLine()) lines.push_back(std::move(*l));
-  platform::DeleteFile(taken);
-  takenWaiting = false;
-  return lines;
+  Forget(fileName);
+  return true;
+}
+
+TakenLines Exchange::TakeOver(const std::string& fileName) {
+  // The file is renamed to a private name before it is read, so that an append racing with this
+  // poll lands either in the taken file (read now) or in a fresh one (read next).
+  const std::string takenName = TakenOverName(RealName(fileName));
+  TakenLines taken;
+  if (takenWaiting_.contains(fileName)) {
+    try {
+      ReadTaken(takenName, taken);
+      takenWaiting_.erase(fileName);
+    } catch (const platform::FileError& e) {
+      if (e.code() != platform::DosError::kFileNotFound) {
+        if (e.code() == platform::DosError::kPermissionDenied) retrySoon_ = true;
+        throw;
+      }
+      takenWaiting_.erase(fileName);
+    }
+  }
+  // With a waiting copy read, the fresh file is looked at in the same poll.
+  if (OwnFileMayBeThere(fileName) && TakeFresh(fileName, takenName)) {
+    try {
+      ReadTaken(takenName, taken);
+    } catch (const platform::FileError& e) {
+      if (e.code() != platform::DosError::kPermissionDenied) throw;
+      // A sender still holds it: it is read at the next poll, which comes soon.
+      takenWaiting_.insert(fileName);
+      retrySoon_ = true;
+      if (taken.lines.empty()) throw;
+    }
+  }
+  if (taken.lines.empty() && !taken.cut)
+    throw platform::FileError(platform::DosError::kFileNotFound, Path(fileName).shown());
+  return taken;
 }
 
 }  // namespace parly::door::conference

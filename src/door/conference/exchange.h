@@ -3,14 +3,18 @@
 // caller; what could not be delivered comes back to the caller's side to tell.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/dos_path.h"
+#include "platform/wake_endpoint.h"
 
 namespace parly::door::conference {
 
@@ -40,37 +44,83 @@ struct BroadcastResult {
 constexpr int kHeldRetryMilliseconds = 2000;
 constexpr int kHeldRetryStepMilliseconds = 20;  // the longest pause between two rounds
 
+// How an exchange learns that files of its node changed.
+struct ExchangeSettings {
+  // Listen on the node's wake-up endpoint and poke the doors of the files this one writes.
+  bool wakeups = false;
+  // How long one look at the directory is trusted: writers that do not poke (the host board,
+  // older doors, other machines) are found at the next look after this.
+  std::chrono::milliseconds listingLife{0};
+};
+
+// What this node's files hold when they are read: at most a bounded backlog.
+struct TakenLines {
+  std::vector<std::string> lines;
+  bool cut = false;  // more was waiting than one read takes; the rest was dropped
+};
+
+// A backlog beyond this is cut: a file left to grow for hours cannot hold the caller's keys up.
+constexpr size_t kBacklogLines = 1000;
+constexpr uint64_t kBacklogBytes = 256 * 1024;
+
 class Exchange {
  public:
   // `semaphoreDir` is held with its trailing backslash; `node` is this node's number text.
-  Exchange(std::string semaphoreDir, std::string node, platform::Clock& clock);
+  Exchange(std::string semaphoreDir, std::string node, platform::Clock& clock,
+           ExchangeSettings settings = {});
 
-  std::string Path(std::string_view fileName) const { return dir_ + std::string(fileName); }
+  // A file of the semaphore directory by its exact name: what the last look at the directory
+  // found it written as, or the name as the system writes it. Opening it costs no look-up.
+  platform::FilePath Path(std::string_view fileName) const;
 
   // Every delivery, each appended under the exclusive lock. Each file is tried once in order;
   // the files another door held are tried again in rounds until all are in or the retry time is
   // over, so k held files cost the sender that time once, not k times. A file the file system
-  // refuses (full, read-only, gone) is told back and the others go on.
+  // refuses (full, read-only, gone) is told back and the others go on. Each file that got its
+  // lines has its node's door woken.
   BroadcastResult Broadcast(const std::vector<Delivery>& deliveries);
+  // Wakes the door of `node` for its file `fileName` (written by other means than Broadcast).
+  void Poke(int node, std::string_view fileName);
+  // Readable when another door woke this one; -1 without wake-ups.
+  int WakeFd() const { return endpoint_ ? endpoint_->fd() : -1; }
 
-  // One look at the directory at the start of a poll tells which of this node's files are
-  // there; a missing file is then missing without a look-up of its own.
+  // At the start of a poll: which of this node's files may be there. Files other doors woke this
+  // one for are there at once; the directory itself is looked at when the last look is older
+  // than the listing life.
   void LookForOwnFiles();
   bool OwnFileMayBeThere(std::string_view fileName) const;
-  // Takes an own file over under its private name and reads it. Throws the file layer's error
-  // when there is nothing to read (file not found) or a sender still holds it.
-  std::vector<std::string> TakeOver(const std::string& fileName);
+  // Takes an own file over under its private name and reads it (a copy that waited from the
+  // last poll first, then the fresh file too). Throws the file layer's error when there is
+  // nothing to read (file not found) or a sender still holds it.
+  TakenLines TakeOver(const std::string& fileName);
+  // A taken file waits for a sender that still held it: the next poll should come soon.
+  bool RetrySoon() const { return retrySoon_; }
 
  private:
+  std::string RealName(std::string_view fileName) const;
+  // Renames a fresh own file to its taken name; false when there is none with lines in it.
+  bool TakeFresh(const std::string& fileName, const std::string& takenName);
+  void Forget(std::string_view fileName);
+  // Reads a taken file whole (within the backlog) and deletes it while still holding it.
+  void ReadTaken(const std::string& takenName, TakenLines& into);
+
   std::string dir_;
+  std::string linuxDir_;
   std::string node_;
   platform::Clock& clock_;
-  // This node's files (upper-cased) that the last look found, or nullopt when the directory
-  // could not be read: every file is then tried as it comes.
-  std::optional<std::vector<std::string>> ownFiles_;
-  // Files whose taken-over copy may still wait to be read: at first, one left by an earlier
-  // call; later, one a sender still held when it was taken.
-  std::map<std::string, bool> takenWaiting_;
+  ExchangeSettings settings_;
+  std::optional<platform::DirectoryIdentity> identity_;
+  std::optional<platform::WakeEndpoint> endpoint_;
+  platform::WakePoker poker_;
+  // The directory's names as the last look found them (upper-cased -> as written).
+  std::map<std::string, std::string> names_;
+  // This node's files (upper-cased) that may be there, or nullopt when the directory could not
+  // be read: every file is then tried as it comes.
+  std::optional<std::set<std::string>> own_;
+  std::optional<std::chrono::steady_clock::time_point> listedAt_;
+  // Files whose taken-over copy waits for a sender that still held it.
+  std::set<std::string> takenWaiting_;
+  bool retrySoon_ = false;
 };
 
 }  // namespace parly::door::conference

@@ -65,6 +65,11 @@ bool RunPoll(Room& room, int fromStage) {
   return shown;
 }
 
+void TellBacklogCut(Room& room) {
+  room.io.SetColour(core::kFailureForeground, core::kFailureBackground);
+  room.io.PrintLine("More was waiting for you than can be shown; the rest was left out.");
+}
+
 PollResult PollNodeMessages(Room&) {
   // The host's node messages are shown by the paging feature; until then the poll goes on.
   return {core::stage::kActions, false};

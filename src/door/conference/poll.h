@@ -33,6 +33,9 @@ bool RunPoll(Room& room, int fromStage = core::stage::kMessages);
 // not return.
 PollResult ReactToFailure(Room& room, const platform::FileError& error, int stage);
 
+// Tells the caller that a backlog was too long to show whole and the rest was left out.
+void TellBacklogCut(Room& room);
+
 // The steps.
 PollResult PollMessages(Room& room);       // TEXT.<node>
 PollResult PollNodeMessages(Room& room);   // NODE<node>.RA

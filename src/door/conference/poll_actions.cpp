@@ -5,8 +5,9 @@
 namespace parly::door::conference {
 
 PollResult PollActions(Room& room) {
-  for (const std::string& line : room.exchange.TakeOver(ActionFileName(room.session.node)))
-    room.io.PrintLine(SafeText(line));
+  const TakenLines taken = room.exchange.TakeOver(ActionFileName(room.session.node));
+  for (const std::string& line : taken.lines) room.io.PrintLine(SafeText(line));
+  if (taken.cut) TellBacklogCut(room);
   room.say.InputPrompt();
   return {0, true};
 }

@@ -10,7 +10,7 @@ PollResult PollExitSemaphore(Room& room) {
   const std::string name =
       shared::ExitSemaphoreName(room.session.node, room.session.config.recycleErrorlevel);
   if (!room.exchange.OwnFileMayBeThere(name))
-    throw platform::FileError(platform::DosError::kFileNotFound, room.exchange.Path(name));
+    throw platform::FileError(platform::DosError::kFileNotFound, room.exchange.Path(name).shown());
   platform::DosFile::Open(room.exchange.Path(name), platform::OpenFor::kInput,
                           platform::ShareMode::kDenyNone)
       .Close();

@@ -8,7 +8,8 @@ namespace parly::door::conference {
 using shared::PromptId;
 
 PollResult PollMessages(Room& room) {
-  std::vector<std::string> lines = room.exchange.TakeOver(MessageFileName(room.session.node));
+  const TakenLines taken = room.exchange.TakeOver(MessageFileName(room.session.node));
+  const std::vector<std::string>& lines = taken.lines;
   shared::ColourPair message = shared::SplitPromptColour(room.session.config.messageColor);
   for (size_t i = 0; i < lines.size(); i += 2) {
     room.say.Line(PromptId::kInputRule);
@@ -17,7 +18,7 @@ PollResult PollMessages(Room& room) {
     room.io.SetColour(message.foreground, message.background);
     room.io.PrintLine(i + 1 < lines.size() ? SafeText(lines[i + 1]) : std::string());
   }
-  if (lines.empty()) return {core::stage::kNodeMessages, false};
+  if (taken.cut) TellBacklogCut(room);
   room.say.InputPrompt();
   return {core::stage::kNodeMessages, true};
 }

@@ -105,6 +105,10 @@ class DoorIO {
   void Idle(std::chrono::milliseconds timeout);
   // Mirrors the display onto the sysop's console (nothing without one).
   void Flush();
+  // Another descriptor whose input ends the waits (the door's wake-up endpoint).
+  void WakeOn(int fd) {
+    if (fd >= 0) deps_.wait.AddFd(fd);
+  }
 
  private:
   friend std::unique_ptr<DoorIO> InitDoorIO(const IoTexts&, const IoSettings&, DoorIODeps, int&,

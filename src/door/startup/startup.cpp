@@ -110,8 +110,6 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
     s.config = shared::LoadDoorConfig(s.dirs.home + "PARLY.CFG");
     s.dirs.semaphore = platform::WithTrailingBackslash(s.config.semaphoreDir);
     s.log = DoorLog(LogFileName(s.config.logFile, s.node), s.node);
-    if (deps.watchSemaphoreDir)
-      deps.watchSemaphoreDir(platform::ResolvePath(s.dirs.semaphore), s.node);
 
     stage = stage::kSecurity;
     MustExist(s.dirs.home + "SECURITY.CFG");

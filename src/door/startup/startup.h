@@ -30,9 +30,6 @@ struct StartUpDeps {
   platform::TerminalConsole* console = nullptr;
   // An environment variable's value; nullopt when unset.
   std::function<std::optional<std::string>(const char*)> environment;
-  // Told the semaphore directory (as a Linux path) once PARLY.CFG names it, and the node, so that
-  // the waits wake when another node writes this node's files there.
-  std::function<void(const std::string& linuxDir, const std::string& node)> watchSemaphoreDir;
   // Shows the local display before the terminal I/O is up (its first messages).
   std::function<void()> showLocal;
 };

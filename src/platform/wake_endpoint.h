@@ -1,0 +1,58 @@
+// Waking one door when a file of its node changes, without a file in the shared directory and
+// without waking anyone else: each door listens on a datagram socket in the abstract namespace,
+// named from the semaphore directory's device and inode and the node number, and a door that
+// appended to another node's file sends that node's socket the file's name. The files stay the
+// truth: a poke that is lost, refused or sent to nobody costs time, never a line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/unique_fd.h"
+
+namespace parly::platform {
+
+// What tells one semaphore directory from another on this machine.
+struct DirectoryIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+// The directory's identity; nullopt when it cannot be looked at.
+std::optional<DirectoryIdentity> IdentityOf(const std::string& linuxDir);
+
+// The endpoint's name for node `node` of the directory (without the abstract namespace's
+// leading NUL byte).
+std::string WakeEndpointName(const DirectoryIdentity& dir, int node);
+
+class WakeEndpoint {
+ public:
+  // Listens under `name`; nullopt when the name is taken (another door on the same node) or no
+  // socket can be made.
+  static std::optional<WakeEndpoint> Listen(const std::string& name);
+
+  // Readable when a poke waits.
+  int fd() const { return socket_.get(); }
+  // The file names poked since the last call, in order; never waits.
+  std::vector<std::string> Take();
+
+ private:
+  explicit WakeEndpoint(UniqueFd socket) : socket_(std::move(socket)) {}
+  UniqueFd socket_;
+};
+
+class WakePoker {
+ public:
+  WakePoker();
+  // Sends `fileName` to the endpoint `name`. Nobody listening, a full queue or a failed socket
+  // are no error: the reader finds the file at its next look anyway.
+  void Poke(const std::string& name, std::string_view fileName);
+
+ private:
+  UniqueFd socket_;
+};
+
+}  // namespace parly::platform

@@ -1,0 +1,62 @@
+#include "platform/wake_endpoint.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/line_event_wait.h"
+#include "support/temp_dir.h"
+
+namespace parly::platform {
+namespace {
+
+using parly::testing::TempDir;
+
+TEST(WakeEndpoint, NamesComeFromTheDirectorysDeviceAndInodeAndTheNode) {
+  TempDir one, two;
+  std::optional<DirectoryIdentity> a = IdentityOf(one.path());
+  std::optional<DirectoryIdentity> b = IdentityOf(two.path());
+  ASSERT_TRUE(a && b);
+  struct stat st;
+  ASSERT_EQ(::stat(one.path().c_str(), &st), 0);
+  EXPECT_EQ(WakeEndpointName(*a, 3), "parly/" + std::to_string(st.st_dev) + "/" +
+                                         std::to_string(st.st_ino) + "/3");
+  EXPECT_EQ(WakeEndpointName(*IdentityOf(one.path() + "."), 3), WakeEndpointName(*a, 3));
+  EXPECT_NE(WakeEndpointName(*a, 3), WakeEndpointName(*b, 3)) << "two boards never share one";
+  EXPECT_NE(WakeEndpointName(*a, 3), WakeEndpointName(*a, 4));
+  EXPECT_FALSE(IdentityOf(one.Join("missing")));
+}
+
+TEST(WakeEndpoint, APokeReachesOnlyItsDoorAndWakesItsWait) {
+  TempDir dir;
+  const DirectoryIdentity id = *IdentityOf(dir.path());
+  std::optional<WakeEndpoint> two = WakeEndpoint::Listen(WakeEndpointName(id, 2));
+  std::optional<WakeEndpoint> three = WakeEndpoint::Listen(WakeEndpointName(id, 3));
+  ASSERT_TRUE(two && three);
+  EXPECT_FALSE(WakeEndpoint::Listen(WakeEndpointName(id, 2))) << "one door per node";
+  SystemEventWait wait(std::chrono::seconds(30));
+  wait.AddFd(two->fd());
+  WakePoker poker;
+  poker.Poke(WakeEndpointName(id, 2), "TEXT.2");
+  poker.Poke(WakeEndpointName(id, 2), "ACTION.2");
+  EXPECT_EQ(wait.WaitForEvent(std::chrono::seconds(30)), WakeReason::kInput);
+  EXPECT_EQ(two->Take(), (std::vector<std::string>{"TEXT.2", "ACTION.2"}));
+  EXPECT_TRUE(three->Take().empty());
+  EXPECT_TRUE(two->Take().empty());
+}
+
+TEST(WakeEndpoint, APokeToADoorThatIsNotThereIsHarmless) {
+  TempDir dir;
+  const DirectoryIdentity id = *IdentityOf(dir.path());
+  WakePoker poker;
+  poker.Poke(WakeEndpointName(id, 9), "TEXT.9");
+  poker.Poke(WakeEndpointName(id, 9), std::string(300, 'x'));
+  std::optional<WakeEndpoint> nine = WakeEndpoint::Listen(WakeEndpointName(id, 9));
+  ASSERT_TRUE(nine);
+  EXPECT_TRUE(nine->Take().empty()) << "a poke before the door listened is gone";
+  // A door that went away frees its name for the next call on the node.
+  nine.reset();
+  EXPECT_TRUE(WakeEndpoint::Listen(WakeEndpointName(id, 9)));
+}
+
+}  // namespace
+}  // namespace parly::platform
