@@ -49,7 +49,6 @@ int RunParly(const std::string& argument) {
   platform::SystemClock clock;
   platform::TextDisplay display;
   platform::SystemEventWait wait(environment.pollInterval);
-  wait.AddFd(platform::SignalWakeFd());
 
   std::unique_ptr<platform::TerminalConsole> console;
   try {

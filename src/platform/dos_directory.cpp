@@ -10,10 +10,10 @@ namespace parly::platform {
 
 namespace fs = std::filesystem;
 
-std::optional<std::vector<std::string>> ListDirectory(std::string_view dosDir) {
+std::optional<std::vector<std::string>> ListDirectory(const FilePath& dosDir) {
   std::string dir;
   try {
-    dir = dosDir.empty() ? std::string(".") : ResolvePath(dosDir);
+    dir = dosDir.shown().empty() ? std::string(".") : dosDir.Resolve();
   } catch (const FileError&) {
     return std::nullopt;
   }
@@ -25,6 +25,17 @@ std::optional<std::vector<std::string>> ListDirectory(std::string_view dosDir) {
     names.push_back(entries->path().filename().string());
   }
   return names;
+}
+
+std::optional<DirectoryStamp> StampOf(const FilePath& dir) {
+  try {
+    struct stat st;
+    if (::stat(dir.Resolve().c_str(), &st) != 0) return std::nullopt;
+    return DirectoryStamp{static_cast<int64_t>(st.st_mtim.tv_sec),
+                          static_cast<int64_t>(st.st_mtim.tv_nsec)};
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
 }
 
 bool FileExists(std::string_view dosPathPattern) {

@@ -133,7 +133,16 @@ void DeleteFile(const FilePath& path);
 void RenameFile(const FilePath& from, const FilePath& to);
 
 // The names in a directory, as they are written there; nullopt when it cannot be read.
-std::optional<std::vector<std::string>> ListDirectory(std::string_view dosDir);
+std::optional<std::vector<std::string>> ListDirectory(const FilePath& dir);
+
+// When a directory's list of names last changed (a name made, removed or renamed); nullopt when
+// it cannot be looked at.
+struct DirectoryStamp {
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  bool operator==(const DirectoryStamp&) const = default;
+};
+std::optional<DirectoryStamp> StampOf(const FilePath& dir);
 
 // True when a directory search for the path finds an entry. The last component may hold the
 // DOS wildcards * and ?; names compare case-blind. Never throws.

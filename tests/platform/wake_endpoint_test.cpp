@@ -18,8 +18,8 @@ TEST(WakeEndpoint, NamesComeFromTheDirectorysDeviceAndInodeAndTheNode) {
   ASSERT_TRUE(a && b);
   struct stat st;
   ASSERT_EQ(::stat(one.path().c_str(), &st), 0);
-  EXPECT_EQ(WakeEndpointName(*a, 3), "parly/" + std::to_string(st.st_dev) + "/" +
-                                         std::to_string(st.st_ino) + "/3");
+  EXPECT_EQ(WakeEndpointName(*a, 3),
+            "parly/" + std::to_string(st.st_dev) + "/" + std::to_string(st.st_ino) + "/3");
   EXPECT_EQ(WakeEndpointName(*IdentityOf(one.path() + "."), 3), WakeEndpointName(*a, 3));
   EXPECT_NE(WakeEndpointName(*a, 3), WakeEndpointName(*b, 3)) << "two boards never share one";
   EXPECT_NE(WakeEndpointName(*a, 3), WakeEndpointName(*a, 4));

@@ -110,7 +110,23 @@ void Exchange::LookForOwnFiles() {
   const auto now = std::chrono::steady_clock::now();
   if (!listedAt_ || now - *listedAt_ >= settings_.listingLife) {
     listedAt_ = now;
-    std::optional<std::vector<std::string>> listed = platform::ListDirectory(dir_);
+    const platform::FilePath dir =
+        linuxDir_.empty() ? platform::FilePath(dir_) : platform::FilePath::Exact(dir_, linuxDir_);
+    // A name that came or went changes the directory's stamp; one look at the stamp then spares
+    // reading the names. A listing made while the stamp was only a few seconds old may miss a
+    // second change in the same tick of a coarse clock, so its stamp is not trusted.
+    const std::optional<platform::DirectoryStamp> stamp = platform::StampOf(dir);
+    if (stamp && listedStamp_ && *stamp == *listedStamp_ && own_) {
+      for (const std::string& name : poked) {
+        if (ConcernsNode(name, node_)) own_->insert(platform::AsciiUpper(name));
+      }
+      return;
+    }
+    const auto wall = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    const bool settled = stamp && wall.count() - stamp->seconds > kRacyStampSeconds;
+    listedStamp_ = settled ? stamp : std::nullopt;
+    std::optional<std::vector<std::string>> listed = platform::ListDirectory(dir);
     if (!listed) {
       own_.reset();
       return;
@@ -119,7 +135,8 @@ void Exchange::LookForOwnFiles() {
     own_.emplace();
     for (const std::string& name : *listed) {
       const std::string upper = platform::AsciiUpper(name);
-      names_[upper] = name;
+      // Only names not written as the system writes them need remembering.
+      if (upper != name) names_[upper] = name;
       if (ConcernsNode(name, node_)) own_->insert(upper);
     }
     return;
@@ -175,7 +192,7 @@ bool Exchange::TakeFresh(const std::string& fileName, const std::string& takenNa
   return true;
 }
 
-TakenLines Exchange::TakeOver(const std::string& fileName) {
+std::optional<TakenLines> Exchange::TakeOver(const std::string& fileName) {
   // The file is renamed to a private name before it is read, so that an append racing with this
   // poll lands either in the taken file (read now) or in a fresh one (read next).
   const std::string takenName = TakenOverName(RealName(fileName));
@@ -204,8 +221,7 @@ TakenLines Exchange::TakeOver(const std::string& fileName) {
       if (taken.lines.empty()) throw;
     }
   }
-  if (taken.lines.empty() && !taken.cut)
-    throw platform::FileError(platform::DosError::kFileNotFound, Path(fileName).shown());
+  if (taken.lines.empty() && !taken.cut) return std::nullopt;
   return taken;
 }
 

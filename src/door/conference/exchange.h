@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/wake_endpoint.h"
 
@@ -59,6 +60,9 @@ struct TakenLines {
   bool cut = false;  // more was waiting than one read takes; the rest was dropped
 };
 
+// A directory stamp this recent may not show a change made in the same second.
+constexpr int64_t kRacyStampSeconds = 2;
+
 // A backlog beyond this is cut: a file left to grow for hours cannot hold the caller's keys up.
 constexpr size_t kBacklogLines = 1000;
 constexpr uint64_t kBacklogBytes = 256 * 1024;
@@ -90,9 +94,9 @@ class Exchange {
   void LookForOwnFiles();
   bool OwnFileMayBeThere(std::string_view fileName) const;
   // Takes an own file over under its private name and reads it (a copy that waited from the
-  // last poll first, then the fresh file too). Throws the file layer's error when there is
-  // nothing to read (file not found) or a sender still holds it.
-  TakenLines TakeOver(const std::string& fileName);
+  // last poll first, then the fresh file too); nullopt when there is nothing to read. Throws the
+  // file layer's error when the file cannot be read (a sender that still holds it: 70).
+  std::optional<TakenLines> TakeOver(const std::string& fileName);
   // A taken file waits for a sender that still held it: the next poll should come soon.
   bool RetrySoon() const { return retrySoon_; }
 
@@ -118,6 +122,8 @@ class Exchange {
   // be read: every file is then tried as it comes.
   std::optional<std::set<std::string>> own_;
   std::optional<std::chrono::steady_clock::time_point> listedAt_;
+  // The directory's stamp at the last listing: while it stands, no name came or went.
+  std::optional<platform::DirectoryStamp> listedStamp_;
   // Files whose taken-over copy waits for a sender that still held it.
   std::set<std::string> takenWaiting_;
   bool retrySoon_ = false;

@@ -16,11 +16,20 @@ std::string TakenOverName(std::string_view fileName) {
 }
 
 bool ConcernsNode(std::string_view fileName, std::string_view node) {
-  std::string name = platform::AsciiUpper(fileName);
-  if (name.ends_with(".IN")) name.resize(name.size() - 3);
-  const std::string n(node);
-  return name == MessageFileName(n) || name == ActionFileName(n) || name == "FORCE." + n ||
-         name == "NODE" + n + ".RA" || name.starts_with("RAXIT" + n + ".");
+  // Asked of every name in the directory at every look, so it compares in place.
+  std::string_view name = fileName;
+  if (name.size() > 3 && platform::AsciiEqualNoCase(name.substr(name.size() - 3), ".IN"))
+    name.remove_suffix(3);
+  auto named = [&](std::string_view prefix, std::string_view suffix) {
+    return name.size() == prefix.size() + node.size() + suffix.size() &&
+           platform::AsciiEqualNoCase(name.substr(0, prefix.size()), prefix) &&
+           name.substr(prefix.size(), node.size()) == node &&
+           platform::AsciiEqualNoCase(name.substr(prefix.size() + node.size()), suffix);
+  };
+  if (named("TEXT.", "") || named("ACTION.", "") || named("FORCE.", "") || named("NODE", ".RA"))
+    return true;
+  return name.size() > 6 + node.size() && platform::AsciiEqualNoCase(name.substr(0, 5), "RAXIT") &&
+         name.substr(5, node.size()) == node && name[5 + node.size()] == '.';
 }
 
 std::string PlainHeader(std::string_view sender) {

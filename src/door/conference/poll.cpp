@@ -65,6 +65,12 @@ bool RunPoll(Room& room, int fromStage) {
   return shown;
 }
 
+PollResult NothingAt(int stage) {
+  const core::Reaction reaction =
+      core::DecideFailure(static_cast<int>(platform::DosError::kFileNotFound), stage);
+  return {reaction.kind == core::ReactionKind::kContinueAt ? reaction.nextStage : 0, false};
+}
+
 void TellBacklogCut(Room& room) {
   room.io.SetColour(core::kFailureForeground, core::kFailureBackground);
   room.io.PrintLine("More was waiting for you than can be shown; the rest was left out.");

@@ -33,6 +33,10 @@ bool RunPoll(Room& room, int fromStage = core::stage::kMessages);
 // not return.
 PollResult ReactToFailure(Room& room, const platform::FileError& error, int stage);
 
+// A step whose file is not there goes on where the error table says for a missing file at its
+// stage, without a failure being made and caught for it: most polls find nothing.
+PollResult NothingAt(int stage);
+
 // Tells the caller that a backlog was too long to show whole and the rest was left out.
 void TellBacklogCut(Room& room);
 

@@ -5,9 +5,10 @@
 namespace parly::door::conference {
 
 PollResult PollActions(Room& room) {
-  const TakenLines taken = room.exchange.TakeOver(ActionFileName(room.session.node));
-  for (const std::string& line : taken.lines) room.io.PrintLine(SafeText(line));
-  if (taken.cut) TellBacklogCut(room);
+  const std::optional<TakenLines> taken = room.exchange.TakeOver(ActionFileName(room.session.node));
+  if (!taken) return NothingAt(core::stage::kActions);
+  for (const std::string& line : taken->lines) room.io.PrintLine(SafeText(line));
+  if (taken->cut) TellBacklogCut(room);
   room.say.InputPrompt();
   return {0, true};
 }

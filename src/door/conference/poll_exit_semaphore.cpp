@@ -9,8 +9,7 @@ namespace parly::door::conference {
 PollResult PollExitSemaphore(Room& room) {
   const std::string name =
       shared::ExitSemaphoreName(room.session.node, room.session.config.recycleErrorlevel);
-  if (!room.exchange.OwnFileMayBeThere(name))
-    throw platform::FileError(platform::DosError::kFileNotFound, room.exchange.Path(name).shown());
+  if (!room.exchange.OwnFileMayBeThere(name)) return NothingAt(core::stage::kExitSemaphore);
   platform::DosFile::Open(room.exchange.Path(name), platform::OpenFor::kInput,
                           platform::ShareMode::kDenyNone)
       .Close();

@@ -8,8 +8,10 @@ namespace parly::door::conference {
 using shared::PromptId;
 
 PollResult PollMessages(Room& room) {
-  const TakenLines taken = room.exchange.TakeOver(MessageFileName(room.session.node));
-  const std::vector<std::string>& lines = taken.lines;
+  const std::optional<TakenLines> taken =
+      room.exchange.TakeOver(MessageFileName(room.session.node));
+  if (!taken) return NothingAt(core::stage::kMessages);
+  const std::vector<std::string>& lines = taken->lines;
   shared::ColourPair message = shared::SplitPromptColour(room.session.config.messageColor);
   for (size_t i = 0; i < lines.size(); i += 2) {
     room.say.Line(PromptId::kInputRule);
@@ -18,7 +20,7 @@ PollResult PollMessages(Room& room) {
     room.io.SetColour(message.foreground, message.background);
     room.io.PrintLine(i + 1 < lines.size() ? SafeText(lines[i + 1]) : std::string());
   }
-  if (taken.cut) TellBacklogCut(room);
+  if (taken->cut) TellBacklogCut(room);
   room.say.InputPrompt();
   return {core::stage::kNodeMessages, true};
 }
