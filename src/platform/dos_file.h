@@ -76,6 +76,8 @@ class RecordFile {
   // Cuts the file to exactly `count` records.
   void Truncate(uint32_t count);
   uint32_t WholeRecords() const;
+  // Every byte of the file, at most `limit` of them, in one read.
+  std::vector<uint8_t> ReadBytes(uint64_t limit = UINT64_MAX);
   size_t recordSize() const { return recordSize_; }
   void Close() { file_.Close(); }
 

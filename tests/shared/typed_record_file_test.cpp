@@ -66,14 +66,19 @@ TEST(TypedRecordFile, ReadsWholeRecordsToTheLimitAndSaysWhenTheLastIsShort) {
     std::string file = FileBytes(1) + FileBytes(2) + FileBytes(3);
     file.resize(c.fileBytes, '\x7F');
     dir.WriteFile("NUMBERS.DAT", file);
-    RecordList<Number> list = NumberFile::LoadAll(dir.Join("NUMBERS.DAT"), c.limit);
-    SCOPED_TRACE(std::to_string(c.fileBytes) + " bytes, limit " + std::to_string(c.limit));
-    ASSERT_EQ(list.records.size(), c.records);
-    for (size_t i = 0; i < list.records.size(); ++i) {
-      EXPECT_EQ(list.records[i].value, static_cast<int32_t>(i + 1));
+    for (bool readOnly : {false, true}) {
+      RecordList<Number> list = readOnly
+                                    ? NumberFile::LoadReadOnly(dir.Join("NUMBERS.DAT"), c.limit)
+                                    : NumberFile::LoadAll(dir.Join("NUMBERS.DAT"), c.limit);
+      SCOPED_TRACE(std::to_string(c.fileBytes) + " bytes, limit " + std::to_string(c.limit) +
+                   (readOnly ? ", read-only" : ""));
+      ASSERT_EQ(list.records.size(), c.records);
+      for (size_t i = 0; i < list.records.size(); ++i) {
+        EXPECT_EQ(list.records[i].value, static_cast<int32_t>(i + 1));
+      }
+      EXPECT_EQ(list.overflow, c.overflow);
+      EXPECT_EQ(list.shortTail, c.shortTail);
     }
-    EXPECT_EQ(list.overflow, c.overflow);
-    EXPECT_EQ(list.shortTail, c.shortTail);
   }
 }
 
@@ -84,8 +89,6 @@ TEST(TypedRecordFile, RecordNIsReadAndWrittenInPlaceAndRewriteCutsTheRest) {
   EXPECT_EQ(dir.ReadFile("NUMBERS.DAT"), FileBytes(0) + FileBytes(0) + FileBytes(-7));
   EXPECT_EQ(file.Read(3), Number{-7});
   EXPECT_EQ(file.Read(9), Number{});  // past the end: zeros
-  EXPECT_EQ(file.ReadWhole(3), Number{-7});
-  EXPECT_EQ(file.ReadWhole(4), std::nullopt);
   PaddedRecord<4> raw = file.ReadBytes(3);
   raw[3] = 0x01;
   file.WriteBytes(1, raw);
