@@ -150,6 +150,10 @@ struct DirectoryStamp {
 };
 std::optional<DirectoryStamp> StampOf(const FilePath& dir);
 
+// The size of the file at the path, one question to the file system; nullopt when it cannot be
+// looked at (missing, say).
+std::optional<uint64_t> SizeOf(const FilePath& path);
+
 // True when a directory search for the path finds an entry. The last component may hold the
 // DOS wildcards * and ?; names compare case-blind. Never throws.
 bool FileExists(std::string_view dosPathPattern);

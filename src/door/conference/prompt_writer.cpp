@@ -26,11 +26,13 @@ void PromptWriter::Text(PromptId id, std::string_view suffix) {
 }
 
 void PromptWriter::InputPrompt() {
+  io::DoorIO::OutputBatch batch(io_);
   Line(PromptId::kInputRule);
   Text(PromptId::kInputMark);
 }
 
 void PromptWriter::Answer(PromptId id) {
+  io::DoorIO::OutputBatch batch(io_);
   io_.NewLines(1);
   Line(id);
   InputPrompt();

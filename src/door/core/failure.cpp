@@ -60,6 +60,7 @@ void EndDoorWithFailure(const Session& session, io::DoorIO& io, const Reaction& 
   io.SendToCaller("\r\n" + shared::SgrSequence(kFailureForeground, kFailureBackground) + told +
                   "\r\n");
   std::cerr << "parly: " << told << "\n";
+  io.Flush();
   clock.Sleep(std::chrono::seconds(2));
   io.DoorExit();
 }

@@ -32,7 +32,7 @@ void DoorIO::PrintText(std::string_view text) {
   SendToCaller(text);
   Draw(text);
   StatusTick();
-  Flush();
+  Render();
 }
 
 void DoorIO::PrintLine(std::string_view text) {
@@ -44,16 +44,23 @@ void DoorIO::PrintLine(std::string_view text) {
 void DoorIO::MirrorText(std::string_view text) {
   SendToCaller(text);
   Draw(text);
-  Flush();
+  Render();
 }
 
 void DoorIO::SendToCaller(std::string_view text) {
-  if (LineOpen() && !text.empty()) line_->Send(text);
+  if (!LineOpen() || text.empty()) return;
+  if (batchDepth_ == 0) {
+    SendHeld();
+    line_->Send(text);
+    return;
+  }
+  held_ += text;
+  if (held_.size() >= 4096) SendHeld();
 }
 
 void DoorIO::EchoLocal(std::string_view text) {
   Draw(text);
-  Flush();
+  Render();
 }
 
 void DoorIO::NewLines(int n) {

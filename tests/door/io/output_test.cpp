@@ -76,6 +76,37 @@ TEST_F(Output, PrintTextSendsOnceAndDrawsLocallyWithTheCursorFollowing) {
   EXPECT_EQ(Row(2).substr(0, 5), "local");
 }
 
+TEST_F(Output, ABatchSendsOnceWhenItEndsOrFirstAtAWaitAndAPurgeDropsIt) {
+  Start();
+  Sent();
+  int before = line->sendCalls();
+  {
+    DoorIO::OutputBatch outer(*io);
+    io->SetColour(14, 0);
+    {
+      DoorIO::OutputBatch inner(*io);
+      io->PrintLine("From Ann: hi");
+    }
+    io->PrintText(":");
+    EXPECT_EQ(line->sendCalls(), before) << "nothing goes out while a batch is open";
+    EXPECT_EQ(Row(1).substr(0, 12), "From Ann: hi") << "the local screen is not held back";
+  }
+  EXPECT_EQ(line->sendCalls(), before + 1);
+  EXPECT_EQ(Sent(), "\x1b[1m\x1b[33mFrom Ann: hi\r\n:");
+
+  {
+    DoorIO::OutputBatch batch(*io);
+    io->PrintText("more? ");
+    io->Idle(std::chrono::milliseconds(10));
+    EXPECT_EQ(Sent(), "more? ") << "a wait shows what is held first";
+    io->PrintText(std::string(5000, 'x'));
+    EXPECT_EQ(Sent().size(), 5000u) << "a long text is not held";
+    io->PrintText("dropped");
+    io->PurgeOutput();
+  }
+  EXPECT_EQ(Sent(), "");
+}
+
 TEST_F(Output, LocalModeOpensNoLineButShowsEverythingLocally) {
   Start("1", "0");
   EXPECT_EQ(line, nullptr) << "no line is opened for port 0";
