@@ -48,12 +48,9 @@ class DosFile {
   void Append(std::string_view bytes);
   uint64_t Size() const;
   void Truncate(uint64_t size);
-  // True while the path still names the file this handle has open (false once it was
-  // renamed away or deleted by another process).
-  bool StillAtPath() const;
-  // True while the file still has a name (false once another process deleted it); asks the open
-  // file only, not the directory.
-  bool StillLinked() const;
+  // The file's size while it still has a name; nullopt once another process deleted it. Asks
+  // the open file only, not the directory.
+  std::optional<uint64_t> LinkedSize() const;
   void Close();
 
  private:
