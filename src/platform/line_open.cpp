@@ -54,6 +54,16 @@ LinePlan PlanCallerLine(const LineRequest& request, const LineEnvironment& envir
     plan.source = LinePlan::Source::kLocal;
     return plan;
   }
+  // An explicit line setting is the sysop's word and wins over what the drop file says: a board
+  // that hands over no socket writes comm type 2 with handle -1 all the same.
+  if (environment.line) {
+    if (std::optional<int> fd = ParseLineSetting(*environment.line)) {
+      plan.source = LinePlan::Source::kDescriptor;
+      plan.fd = *fd;
+      return plan;
+    }
+    plan.problem = "PARLY_LINE=" + *environment.line + " is not of the form fd:N";
+  }
   if (request.commType == 2) {
     if (request.commHandle > 0) {
       plan.source = LinePlan::Source::kDescriptor;
@@ -67,14 +77,6 @@ LinePlan PlanCallerLine(const LineRequest& request, const LineEnvironment& envir
     plan.source = LinePlan::Source::kSerialFd;
     plan.fd = request.commHandle;
     return plan;
-  }
-  if (environment.line) {
-    if (std::optional<int> fd = ParseLineSetting(*environment.line)) {
-      plan.source = LinePlan::Source::kDescriptor;
-      plan.fd = *fd;
-      return plan;
-    }
-    plan.problem = "PARLY_LINE=" + *environment.line + " is not of the form fd:N";
   }
   if (port >= 1 && port <= 4 && environment.comPorts[port - 1]) {
     plan.source = LinePlan::Source::kSerialPath;

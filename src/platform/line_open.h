@@ -44,9 +44,9 @@ struct LinePlan {
   bool operator==(const LinePlan&) const = default;
 };
 
-// Local for port "0" or comm type 0. Then the drop file's own line (comm type 2 with its handle,
-// standard input/output for a handle of 0 or less; comm type 1 with its handle), then
-// PARLY_LINE=fd:N, then PARLY_COMn for port n, and standard input/output otherwise.
+// Local for port "0" or comm type 0. Then PARLY_LINE=fd:N, then the drop file's own line (comm
+// type 2 with its handle, standard input/output for a handle of 0 or less; comm type 1 with its
+// handle), then PARLY_COMn for port n, and standard input/output otherwise.
 LinePlan PlanCallerLine(const LineRequest& request, const LineEnvironment& environment);
 
 // Opens what the plan says. A stream on a socket speaks telnet unless PARLY_TELNET=0.
