@@ -40,6 +40,7 @@ LineEnvironment LineEnvironmentFromProcess() {
   LineEnvironment env;
   env.line = EnvironmentValue("PARLY_LINE");
   env.telnet = EnvironmentValue("PARLY_TELNET");
+  env.charset = EnvironmentValue("PARLY_CHARSET");
   static constexpr const char* kComNames[4] = {"PARLY_COM1", "PARLY_COM2", "PARLY_COM3",
                                                "PARLY_COM4"};
   for (int i = 0; i < 4; ++i) env.comPorts[i] = EnvironmentValue(kComNames[i]);
@@ -49,6 +50,13 @@ LineEnvironment LineEnvironmentFromProcess() {
 LinePlan PlanCallerLine(const LineRequest& request, const LineEnvironment& environment) {
   LinePlan plan;
   plan.telnetAllowed = !(environment.telnet && *environment.telnet == "0");
+  if (environment.charset) {
+    if (std::optional<CallerCharset> charset = ParseCharsetSetting(*environment.charset)) {
+      plan.charset = *charset;
+    } else {
+      plan.problem = "PARLY_CHARSET=" + *environment.charset + " is neither utf-8 nor cp437";
+    }
+  }
   const int port = PortNumber(request.port);
   if (request.port == "0" || port == 0 || request.commType == 0) {
     plan.source = LinePlan::Source::kLocal;
@@ -62,7 +70,8 @@ LinePlan PlanCallerLine(const LineRequest& request, const LineEnvironment& envir
       plan.fd = *fd;
       return plan;
     }
-    plan.problem = "PARLY_LINE=" + *environment.line + " is not of the form fd:N";
+    const std::string problem = "PARLY_LINE=" + *environment.line + " is not of the form fd:N";
+    plan.problem = plan.problem.empty() ? problem : plan.problem + "; " + problem;
   }
   if (request.commType == 2) {
     if (request.commHandle > 0) {
@@ -142,6 +151,9 @@ std::unique_ptr<CallerLine> OpenPlannedLine(const LinePlan& plan) {
       line = std::make_unique<DeviceLine>(plan.fd, false, "descriptor " + std::to_string(plan.fd));
       break;
     case LinePlan::Source::kSerialPath: line = DeviceLine::Open(plan.devicePath); break;
+  }
+  if (plan.charset == CallerCharset::kUtf8 && plan.source != LinePlan::Source::kLocal) {
+    line = std::make_unique<Utf8CallerLine>(std::move(line));
   }
   if (plan.problem.empty()) return line;
   return std::make_unique<ReportingLine>(std::move(line), plan.problem);

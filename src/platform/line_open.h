@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/caller_line.h"
+#include "platform/line_charset.h"
 #include "platform/line_telnet.h"
 
 namespace parly::platform {
@@ -22,6 +23,7 @@ struct LineRequest {
 struct LineEnvironment {
   std::optional<std::string> line;                     // PARLY_LINE, "fd:N"
   std::optional<std::string> telnet;                   // PARLY_TELNET, "0" turns telnet off
+  std::optional<std::string> charset;                  // PARLY_CHARSET, "utf-8" or "cp437"
   std::array<std::optional<std::string>, 4> comPorts;  // PARLY_COM1 .. PARLY_COM4
 };
 
@@ -40,6 +42,7 @@ struct LinePlan {
   int fd = -1;
   std::string devicePath;
   bool telnetAllowed = true;
+  CallerCharset charset = CallerCharset::kCp437;
   std::string problem;  // a setting that could not be used, for OpenFailure
   bool operator==(const LinePlan&) const = default;
 };
@@ -49,7 +52,8 @@ struct LinePlan {
 // handle), then PARLY_COMn for port n, and standard input/output otherwise.
 LinePlan PlanCallerLine(const LineRequest& request, const LineEnvironment& environment);
 
-// Opens what the plan says. A stream on a socket speaks telnet unless PARLY_TELNET=0.
+// Opens what the plan says. A stream on a socket speaks telnet unless PARLY_TELNET=0; a UTF-8
+// caller's line translates above the telnet layer.
 std::unique_ptr<CallerLine> OpenPlannedLine(const LinePlan& plan);
 
 std::unique_ptr<CallerLine> OpenCallerLine(const LineRequest& request,
