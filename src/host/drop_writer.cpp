@@ -66,11 +66,11 @@ std::vector<std::string> DoorSysLines(const DropCaller& c) {
 }
 
 std::vector<std::string> Door32SysLines(const DropCaller& c) {
-  // Comm type 0 is a local call; otherwise type 2 with handle 0, the caller on standard
-  // input and output.
+  // Comm type 0 is a local call; otherwise the line the host handed over, by default type 2 with
+  // handle 0: the caller on standard input and output.
   return {
-      c.port == 0 ? "0" : "2",  // 1 comm type
-      "0",                      // 2 handle
+      c.port == 0 ? "0" : Num(c.commType),     // 1 comm type
+      Num(c.port == 0 ? 0 : c.commHandle),     // 2 handle
       Num(c.speed),             // 3 speed
       c.bbsName,                // 4 BBS name
       Num(c.userRecord),        // 5 user record
