@@ -12,7 +12,7 @@ namespace parly::host {
 struct HostDropRequest {
   std::string dropPath;  // DOOR.SYS, DOOR32.SYS, DORINFOn.DEF, CHAIN.TXT... as the host wrote it
   std::string boardDir;
-  std::string node;   // for kinds that carry no node number (--node, else PARLY_NODE); may be empty
+  std::string node;  // for kinds that carry no node number (--node, else PARLY_NODE); may be empty
   bool handle = false;  // callers see the handle where the file carries one, not the real name
   LevelMap levels;
   bool male = true;

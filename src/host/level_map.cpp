@@ -12,8 +12,8 @@ constexpr int32_t kHighestLevel = 65535;  // what a drop file's level may be
 int32_t LevelOf(std::string_view text, std::string_view part) {
   const std::optional<int32_t> n = platform::ParseDecimal<int32_t>(text);
   if (!n || *n < 0 || *n > kHighestLevel) {
-    throw HostError("--levels: \"" + std::string(part) + "\" is not LOW-HIGH=LEVEL with levels 0 to " +
-                    std::to_string(kHighestLevel));
+    throw HostError("--levels: \"" + std::string(part) +
+                    "\" is not LOW-HIGH=LEVEL with levels 0 to " + std::to_string(kHighestLevel));
   }
   return *n;
 }
@@ -26,8 +26,8 @@ LevelMap ParseLevelMap(std::string_view text) {
   size_t start = 0;
   for (;;) {
     const size_t comma = text.find(',', start);
-    const std::string_view part =
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::string_view part = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     const size_t eq = part.find('=');
     if (eq == std::string_view::npos) {
       throw HostError("--levels: \"" + std::string(part) + "\" has no \"=LEVEL\"");

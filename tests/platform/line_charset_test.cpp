@@ -44,22 +44,27 @@ struct InputCase {
 
 const InputCase kInput[] = {
     {"AsciiPassesUnchanged", "hello\r", "hello\r"},
-    {"AccentedLettersBecomeTheirBytes", "caf\u00E9 \u00FCber \u00C7", "caf\x82 \x81"
-                                                                     "ber \x80"},
+    {"AccentedLettersBecomeTheirBytes", "caf\u00E9 \u00FCber \u00C7",
+     "caf\x82 \x81"
+     "ber \x80"},
     {"BoxDrawingTypedIsItsByte", "\u2554\u2550", "\xC9\xCD"},
     {"UnmappableCharactersAreDropped", "a\u20ACb\U0001F600c", "abc"},
-    {"OverlongFormsAreDropped", "a\xC0\xAF"
-                                "b",
+    {"OverlongFormsAreDropped",
+     "a\xC0\xAF"
+     "b",
      "ab"},
-    {"StrayContinuationBytesAreDropped", "a\x80\xBF"
-                                         "b",
+    {"StrayContinuationBytesAreDropped",
+     "a\x80\xBF"
+     "b",
      "ab"},
-    {"ASequenceCutShortKeepsTheByteThatCutIt", "\xC3"
-                                               "a\xE2\x95"
-                                               "b",
+    {"ASequenceCutShortKeepsTheByteThatCutIt",
+     "\xC3"
+     "a\xE2\x95"
+     "b",
      "ab"},
-    {"SurrogatesAreDropped", "a\xED\xA0\x80"
-                             "b",
+    {"SurrogatesAreDropped",
+     "a\xED\xA0\x80"
+     "b",
      "ab"},
 };
 

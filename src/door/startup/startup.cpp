@@ -22,7 +22,8 @@ using namespace core;
 // Before the terminal I/O is up the door writes on the local screen, tells the launcher (or its
 // standard error), and tells the caller on a line opened for that one line when the drop file
 // has said where the caller is.
-// `screen` holds the lines for the sysop; the caller is told `reason`, by default the first of them.
+// `screen` holds the lines for the sysop; the caller is told `reason`, by default the first of
+// them.
 [[noreturn]] void EndBeforeTerminal(StartUpDeps& deps, const CallerInfo* caller,
                                     const std::vector<std::string>& screen, bool wait,
                                     std::string reason = {}) {
@@ -133,17 +134,18 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
 
     stage = stage::kDoorConfig;
     MustExist(s.dirs.home + "PARLY.CFG");
-    std::optional<shared::DoorConfig> config = shared::LoadWholeDoorConfig(s.dirs.home + "PARLY.CFG");
+    std::optional<shared::DoorConfig> config =
+        shared::LoadWholeDoorConfig(s.dirs.home + "PARLY.CFG");
     // A short or half-written configuration is refused rather than read with zeros: an empty
     // semaphore directory would put the shared files in the root directory.
     if (!config) {
-      EndDoorWithMessage(s, *call->io, "PARLY.CFG In '" + s.dirs.home +
-                                           "' Is Shorter Than One Record.", false,
+      EndDoorWithMessage(s, *call->io,
+                         "PARLY.CFG In '" + s.dirs.home + "' Is Shorter Than One Record.", false,
                          CallPhase::kStartUp);
     }
     if (config->semaphoreDir.find_first_not_of(' ') == std::string::npos) {
-      EndDoorWithMessage(s, *call->io, "PARLY.CFG In '" + s.dirs.home +
-                                           "' Names No Semaphore Directory.", false,
+      EndDoorWithMessage(s, *call->io,
+                         "PARLY.CFG In '" + s.dirs.home + "' Names No Semaphore Directory.", false,
                          CallPhase::kStartUp);
     }
     s.config = *config;

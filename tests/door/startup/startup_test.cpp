@@ -138,7 +138,9 @@ TEST(StartUp, FailuresEndTheDoorAsTheErrorTableSays) {
        [](FakeDoor&) { return std::string("Cannot Find KORVA Environment Variable."); }, false},
       {"PARLY.CFG shorter than a record",
        [](FakeDoor& f) { f.board.dir.WriteFile("KORVA/PARLY.CFG", ""); },
-       [](FakeDoor& f) { return "PARLY.CFG In '" + f.board.korva + "' Is Shorter Than One Record."; },
+       [](FakeDoor& f) {
+         return "PARLY.CFG In '" + f.board.korva + "' Is Shorter Than One Record.";
+       },
        false},
       {"no semaphore directory",
        [](FakeDoor& f) {
