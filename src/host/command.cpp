@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "host/board.h"
+#include "host/board_port.h"
 #include "host/check.h"
 #include "host/host_drop.h"
 #include "host/level_map.h"
@@ -197,7 +198,8 @@ int Run(const std::vector<std::string>& args, std::ostream&, std::ostream& err) 
   const bool fromDrop = std::find(args.begin(), args.end(), "--from") != args.end() ||
                         std::any_of(args.begin(), args.end(),
                                     [](const std::string& a) { return a.starts_with("--from="); });
-  std::vector<std::string> allowed = {"from", "board", "name", "levels", "charset", "node", "sex"};
+  std::vector<std::string> allowed = {"from",    "board", "name", "levels",
+                                      "charset", "node",  "sex",  "connect"};
   if (!fromDrop) {
     allowed = kLoginOptions;
     allowed.push_back("charset");
@@ -217,6 +219,12 @@ int Run(const std::vector<std::string>& args, std::ostream&, std::ostream& err) 
     if (sex != "male" && sex != "female") throw UsageError("--sex must be male or female");
     from.male = sex == "male";
     request = LoginFromHostDrop(from);
+    if (o.Get("connect")) {
+      request.port = request.port == 0 ? 1 : request.port;
+      request.commType = 2;
+      request.commHandle =
+          ConnectToBoardPort(static_cast<uint16_t>(o.Number("connect", 1, 65535, 0)));
+    }
   } else {
     request = LoginFrom(o);
   }
@@ -251,8 +259,9 @@ const Command kCommands[] = {
     {"run",
      "run (the login options) [--charset utf-8|cp437]   log in, start the door here, log out\n"
      "  parlyhost run --from DROPFILE --board DIR [--name real|handle] [--levels MAP]\n"
-     "      [--charset utf-8|cp437] [--node N] [--sex male|female]   the caller from the host's\n"
-     "      drop file (any kind the door reads), on the host's line; MAP like\n"
+     "      [--charset utf-8|cp437] [--node N] [--sex male|female] [--connect PORT]   the caller\n"
+     "      from the host's drop file (any kind the door reads), on the host's line (or on the\n"
+     "      board's port PORT of this machine); MAP like\n"
      "      0-19=10,20-89=100,90-65535=255 (the default), or \"same\"",
      Run},
     {"show", "show FILE [--rows N] [--avatar 0|1] [--bin OUT]   a screen file as the door draws it",

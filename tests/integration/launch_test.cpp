@@ -1,8 +1,10 @@
 // The door started the way a Linux board of today starts it: parlyhost run --from with the drop
 // file the board wrote, on a pseudo-terminal (the caller on standard input and output) or on a
 // socket the board holds. However the call ends, the caller is logged out of the board.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -114,47 +116,73 @@ void Send(int fd, const std::string& bytes) {
   ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-// A board that holds the caller's socket hands it to the wrapper as descriptor 3 and names it in
-// PARLY_LINE, since its DOOR32.SYS says handle -1.
-TEST_F(Launch, ADoorOnTheBoardsSocketTalksAndEndsWhenTheCallerGoes) {
-  int pair[2];
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-  std::vector<std::string> environment = TerminalEnvironment({"PARLY_CONSOLE=none", "PARLY_LINE=fd:3"});
+// parlyhost run with `args`, standard input and output on /dev/null; `line` (when not -1) becomes
+// its descriptor 3.
+pid_t StartWrapper(const std::vector<std::string>& args, std::vector<std::string> environment,
+                   int line) {
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(pair[1], 3);  // dup2 clears close-on-exec on the copy
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    std::vector<char*> argv;
-    for (const char* arg : {"run", "--from", drop_.c_str(), "--board", board_.c_str()}) {
-      argv.push_back(const_cast<char*>(arg));
+  if (child != 0) return child;
+  if (line >= 0) ::dup2(line, 3);  // the copy is inherited, whatever the original's flags
+  const int null = ::open("/dev/null", O_RDWR);
+  ::dup2(null, 0);
+  ::dup2(null, 1);
+  std::vector<char*> argv = {const_cast<char*>(kParlyhost.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  ::execve(kParlyhost.c_str(), argv.data(), envp.data());
+  ::_exit(127);
+}
+
+// A board that holds the caller's socket hands it to the wrapper as descriptor 3 and names it in
+// PARLY_LINE, since its DOOR32.SYS says handle -1; a board that serves the call on a port of its
+// own is connected to by the wrapper.
+TEST_F(Launch, ADoorOnTheBoardsSocketTalksAndEndsWhenTheCallerGoes) {
+  for (const bool byPort : {false, true}) {
+    int caller = -1;
+    pid_t child = -1;
+    std::vector<std::string> args = {"run", "--from", drop_, "--board", board_};
+    if (byPort) {
+      const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      socklen_t size = sizeof address;
+      ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+      ASSERT_EQ(::listen(listener, 1), 0);
+      ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+      args.push_back("--connect");
+      args.push_back(std::to_string(ntohs(address.sin_port)));
+      child = StartWrapper(args, TerminalEnvironment({"PARLY_CONSOLE=none"}), -1);
+      caller = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      ::close(listener);
+    } else {
+      int pair[2];
+      ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+      child = StartWrapper(args, TerminalEnvironment({"PARLY_CONSOLE=none", "PARLY_LINE=fd:3"}),
+                           pair[1]);
+      ::close(pair[1]);
+      caller = pair[0];
     }
-    argv.insert(argv.begin(), const_cast<char*>(kParlyhost.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    ::execve(kParlyhost.c_str(), argv.data(), envp.data());
-    ::_exit(127);
+    ASSERT_GE(child, 0);
+    ASSERT_GE(caller, 0);
+    std::string seen;
+    ASSERT_TRUE(ReadUntil(caller, kPressEnter, seen)) << byPort << "\n" << seen;
+    Send(caller, "\r");
+    ASSERT_TRUE(ReadUntil(caller, kAlone, seen)) << seen;
+    EXPECT_TRUE(LoggedIn());
+    EXPECT_EQ(shared::ReadUseronRecord(board_ + "/RA/USERON.BBS", 1).name, "Ann Archer");
+    Send(caller, "hello\r");
+    EXPECT_TRUE(ReadUntil(caller, "Nobody else in this channel heard you.", seen)) << seen;
+    ::close(caller);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << byPort << " " << status;
+    EXPECT_FALSE(LoggedIn()) << byPort;
+    EXPECT_FALSE(Present()) << byPort;
   }
-  ::close(pair[1]);
-  const int caller = pair[0];
-  std::string seen;
-  ASSERT_TRUE(ReadUntil(caller, kPressEnter, seen)) << seen;
-  Send(caller, "\r");
-  ASSERT_TRUE(ReadUntil(caller, kAlone, seen)) << seen;
-  EXPECT_TRUE(LoggedIn());
-  EXPECT_EQ(shared::ReadUseronRecord(board_ + "/RA/USERON.BBS", 1).name, "Ann Archer");
-  Send(caller, "hello\r");
-  EXPECT_TRUE(ReadUntil(caller, "Nobody else in this channel heard you.", seen)) << seen;
-  ::close(caller);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(LoggedIn());
-  EXPECT_FALSE(Present());
 }
 
 }  // namespace
