@@ -36,7 +36,8 @@ std::string FailureReason(const platform::FileError& error) {
 }
 
 std::string FailureDetail(const platform::FileError& error) {
-  std::string detail = platform::DosErrorText(error.code());
+  std::string detail =
+      "failure " + std::to_string(error.number()) + ": " + platform::DosErrorText(error.code());
   if (!error.path().empty()) detail += " on " + error.path();
   if (error.osError() != 0) detail += " (" + std::string(std::strerror(error.osError())) + ")";
   return detail;
@@ -73,9 +74,10 @@ namespace {
 }  // namespace
 
 void EndDoorWithMessage(const Session& session, io::DoorIO& io, std::string text, bool logged,
-                        CallPhase phase) {
+                        CallPhase phase, const platform::FileError* error) {
   if (logged) LogQuietly([&] { session.log.Event(io.clock(), text); });
   ShowFailureText(io, text);
+  if (error != nullptr) ShowFailureText(io, FailureDetail(*error));
   EndTold(session, io, std::move(text), phase);
 }
 
@@ -84,7 +86,7 @@ void EndDoorWithFailure(const Session& session, io::DoorIO& io, const Reaction& 
   if (reaction.kind == ReactionKind::kEndDoor) {
     EndDoorWithMessage(session, io,
                        EndMessageText(reaction.message, session.dirs.home, session.dirs.drop),
-                       reaction.logged, phase);
+                       reaction.logged, phase, &error);
   }
   LogQuietly([&] { session.log.Raw(io.clock(), UnexpectedErrorRecord(error.number(), stage)); });
   ShowFailureText(io, UnexpectedErrorScreenLine(error.number(), stage));

@@ -163,6 +163,11 @@ TEST(StartUp, FailuresEndTheDoorAsTheErrorTableSays) {
     message.pop_back();  // the full stop goes before the rest of the line
     const std::string told = "PARLY could not start: " + message + ". Returning to the board.";
     ASSERT_NE(f.line, nullptr) << c.name;
+    if (c.name == std::string("no SECURITY.CFG")) {
+      EXPECT_NE(f.Screen().find("failure 53: file not found on " + f.board.korva + "SECURITY.CFG"),
+                std::string::npos)
+          << f.Screen();
+    }
     EXPECT_NE(f.Received().find(told), std::string::npos) << c.name;
     EXPECT_EQ(f.toldHost, std::vector<std::string>{told}) << c.name;
     bool logged = f.board.dir.Exists("KORVA/PARLY.LOG") &&
