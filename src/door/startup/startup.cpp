@@ -19,11 +19,9 @@ namespace {
 using platform::FileError;
 using namespace core;
 
-// Before the terminal I/O is up the door writes on the local screen, tells the launcher (or its
-// standard error), and tells the caller on a line opened for that one line when the drop file
-// has said where the caller is.
-// `screen` holds the lines for the sysop; the caller is told `reason`, by default the first of
-// them.
+// Before the terminal I/O is up the door writes `screen` on the local screen, and tells the
+// launcher (or its standard error) and, on a line opened for that one line when the drop file has
+// said where the caller is, the caller why: `reason`, by default the first line of `screen`.
 [[noreturn]] void EndBeforeTerminal(StartUpDeps& deps, const CallerInfo* caller,
                                     const std::vector<std::string>& screen, bool wait,
                                     std::string reason = {}) {
@@ -153,9 +151,13 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
     const LogFileChoice log = ChooseLogFile(s.config.logFile, s.node, s.dirs.home);
     s.log = DoorLog(log.path, s.node);
     if (log.fellBack) {
+      std::string field = s.config.logFile;
+      for (char& c : field) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+      }
       try {
-        s.log.Event(deps.clock, "The log file name '" + s.config.logFile +
-                                    "' is not a valid name; the log is kept here.");
+        s.log.Event(deps.clock,
+                    "The log file name '" + field + "' is not a valid name; the log is kept here.");
       } catch (const FileError&) {
         // The log is a help to the sysop; a home directory that refuses it is found below.
       }
