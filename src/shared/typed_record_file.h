@@ -80,6 +80,12 @@ class TypedRecordFile {
   // Record n (from 1); the bytes of it the file does not hold read as zeros. Record 0 is
   // FileError 63.
   Record Read(uint32_t n) { return Decode(ReadBytes(n)); }
+  // Record n when the file holds all of it.
+  std::optional<Record> ReadWhole(uint32_t n) {
+    PaddedRecord<Size> bytes;
+    if (file_.Read(n, bytes.mutableBytes()) < Size) return std::nullopt;
+    return Decode(bytes);
+  }
   PaddedRecord<Size> ReadBytes(uint32_t n) {
     PaddedRecord<Size> bytes;
     file_.Read(n, bytes.mutableBytes());

@@ -89,6 +89,8 @@ TEST(TypedRecordFile, RecordNIsReadAndWrittenInPlaceAndRewriteCutsTheRest) {
   EXPECT_EQ(dir.ReadFile("NUMBERS.DAT"), FileBytes(0) + FileBytes(0) + FileBytes(-7));
   EXPECT_EQ(file.Read(3), Number{-7});
   EXPECT_EQ(file.Read(9), Number{});  // past the end: zeros
+  EXPECT_EQ(file.ReadWhole(3), Number{-7});
+  EXPECT_EQ(file.ReadWhole(4), std::nullopt);
   PaddedRecord<4> raw = file.ReadBytes(3);
   raw[3] = 0x01;
   file.WriteBytes(1, raw);

@@ -31,6 +31,11 @@ void PromptWriter::InputPrompt() {
   Text(PromptId::kInputMark);
 }
 
+void PromptWriter::LeaveInputPrompt() {
+  // Spaces rather than an erase sequence: every terminal kind understands them.
+  io_.PrintText("\r" + std::string(TextOf(PromptId::kInputMark).size(), ' ') + "\r");
+}
+
 void PromptWriter::Answer(PromptId id) {
   io::DoorIO::OutputBatch batch(io_);
   io_.NewLines(1);

@@ -58,6 +58,8 @@ class DoorIO {
   void EraseChars(int n);
   // Colour change in the form the caller's terminal understands, sent only when it changes.
   void SetColour(int foreground, int background);
+  // ANSI callers get the erase and the cursor home: an ANSI-BBS terminal homes the cursor on the
+  // erase alone, an xterm does not. The other kinds get a form feed.
   void ClearScreen();
 
   // Keys from either keyboard: the caller's bytes are characters; the local keyboard also gives
@@ -134,6 +136,8 @@ class DoorIO {
   // The display mirrored onto the console, unless a batch is open.
   void Render();
   void SendHeld();
+  // A text that opens with a form feed, as the caller's terminal clears its screen.
+  std::string ForTerminal(std::string_view text) const;
   void PutStatusText(int row, int column, std::string_view text);
   // Clock seconds since the first reading, counting on across midnight.
   long CallSecond();

@@ -14,6 +14,7 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kErase = "\b \b";
 constexpr std::string_view kBoldOn = "\x1b[1m";
 constexpr std::string_view kReset = "\x1b[0m";
+constexpr std::string_view kAnsiClear = "\x1b[2J\x1b[H";
 
 // ESC "[" base + the ANSI number of PC colour `pc` "m": base 30 sets the foreground, 40 the
 // background.
@@ -93,9 +94,15 @@ void DoorIO::SetColour(int foreground, int background) {
   }
 }
 
+std::string DoorIO::ForTerminal(std::string_view text) const {
+  // A form feed only moves an xterm down a line; an ANSI terminal is cleared by sequences.
+  if (terminalKind_ != 1 || !text.starts_with('\f')) return std::string(text);
+  return std::string(kAnsiClear) + std::string(text.substr(1));
+}
+
 void DoorIO::ClearScreen() {
   if (terminalKind_ == 1) {
-    PrintText("\x1b[0m\x1b[2J");
+    PrintText(std::string(kReset) + std::string(kAnsiClear));
   } else {
     PrintText("\f");
   }

@@ -32,6 +32,8 @@ struct StartUpDeps {
   std::function<std::optional<std::string>(const char*)> environment;
   // Shows the local display before the terminal I/O is up (its first messages).
   std::function<void()> showLocal;
+  // Where a start-up failure is told to the launcher; empty: standard error.
+  core::StartReport startReport;
 };
 
 // The call as start-up leaves it: the session (read-only from here on), the caller's state as the

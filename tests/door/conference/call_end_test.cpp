@@ -269,7 +269,7 @@ TEST(SharedText, ALineOrANameThatWouldClearTheScreenArrivesWithoutIt) {
                       "Bob"),
             std::string::npos);
   EXPECT_EQ(sent.find("\x1b[2JEve"), std::string::npos);
-  EXPECT_EQ(sent.find("\x1b[H"), std::string::npos);
+  EXPECT_EQ(sent.find("Eve\x1b[H"), std::string::npos);
   EXPECT_NE(sent.find("hello there"), std::string::npos) << sent;
   EXPECT_NE(sent.find("\x1b[1;33;40mEve waves."), std::string::npos) << sent;
   EXPECT_NE(sent.find("Bob"), std::string::npos) << sent;

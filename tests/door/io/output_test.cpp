@@ -40,7 +40,7 @@ TEST_F(Output, ClearScreenClearsBothScreensAndRedrawsTheStatusRows) {
   struct Case {
     const char* graphics;
     std::string expected;
-  } cases[] = {{"0", "\f"}, {"1", "\x1b[0m\x1b[2J"}, {"2", "\f"}};
+  } cases[] = {{"0", "\f"}, {"1", "\x1b[0m\x1b[2J\x1b[H"}, {"2", "\f"}};
   for (const Case& c : cases) {
     line = nullptr;
     Start(c.graphics);
@@ -50,6 +50,8 @@ TEST_F(Output, ClearScreenClearsBothScreensAndRedrawsTheStatusRows) {
     io->ClearScreen();
     EXPECT_EQ(Sent(), c.expected);
     EXPECT_EQ(Row(1), std::string(80, ' '));
+    io->PrintText("x");
+    EXPECT_EQ(Row(1).substr(0, 2), "x ") << "the cursor is home";
     EXPECT_EQ(Row(25).substr(0, 10), " John Doe ");
   }
 }
