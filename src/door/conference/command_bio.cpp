@@ -18,8 +18,8 @@ namespace {
 
 // How each field's value sits behind its label, in the fields' order: filled with blanks to this
 // width with the next field on the same line, or 0 for a line end behind it.
-constexpr std::array<size_t, shared::kVitaeFieldCount> kShownWidth{
-    0, 0, 5, 8, 12, 0, 17, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0};
+constexpr std::array<size_t, shared::kVitaeFieldCount> kShownWidth{0, 0, 5, 8, 12, 0, 17, 0, 0,
+                                                                   0, 0, 0, 0, 0,  0, 5,  0, 0};
 
 std::string ValueText(const shared::VitaeField& field, const shared::VitaeValue& value) {
   switch (field.kind) {
