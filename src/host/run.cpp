@@ -10,7 +10,8 @@
 namespace parly::host {
 
 std::vector<BoardEnvironmentEntry> BoardEnvironment(const Board& board) {
-  return {{"RA", board.ra}, {"KORVA", board.korva}, {"PARLY", board.screens}};
+  return {
+      {"RA", board.ra}, {"KORVA", board.korva}, {"PARLY", board.screens}, {"VITAE", board.vitae}};
 }
 
 int RunDoor(const LoginRequest& request, const std::string& doorProgram) {

@@ -40,7 +40,9 @@ TEST(Vitae, EncodeWritesCountedTextsAndBytesAndLeavesTheRestZero) {
   bio.fields[3].byte = 2;
   bio.fields[8].text = std::string(60, 'x');  // a text longer than its field is cut
   PaddedRecord<kVitaeSize> bytes = EncodeVitae(bio);
-  EXPECT_EQ(Text(bytes, 0, 12), "\x0A" "ANN ARCHER ");
+  EXPECT_EQ(Text(bytes, 0, 12),
+            "\x0A"
+            "ANN ARCHER ");
   EXPECT_EQ(bytes[83], 2);
   EXPECT_EQ(bytes[138], 50);
   EXPECT_EQ(bytes[82], 0);

@@ -46,10 +46,15 @@ struct BioDoor : FakeDoor {
 
 shared::VitaeRecord Bio(const std::string& name) {
   shared::VitaeRecord bio;
-  const std::vector<std::string> texts = {
-      name,  "Draws ANSI art", "",      "",       "Tampere", "Finland", "555-0100", "Artist",
-      "A1",  "A2",             "A3",    "A4",     "A5",      "A6",      "A7",       "",
-      "Cats", "bye\x07\x1b[2J!"};
+  const std::vector<std::string> texts = {name,       "Draws ANSI art",
+                                          "",         "",
+                                          "Tampere",  "Finland",
+                                          "555-0100", "Artist",
+                                          "A1",       "A2",
+                                          "A3",       "A4",
+                                          "A5",       "A6",
+                                          "A7",       "",
+                                          "Cats",     "bye\x07\x1b[2J!"};
   for (size_t i = 0; i < texts.size(); ++i) bio.fields[i].text = texts[i];
   bio.fields[2].byte = 42;
   bio.fields[3].byte = 2;
@@ -136,9 +141,8 @@ TEST(Bio, EachFailureGivesItsPrompt) {
     if (!c.storedAs.empty()) shared::WriteVitaeRecord(f.vitae, 1, Bio(c.storedAs));
     f.Start(3, "Cy");
     const std::string seen = f.Ask(c.typed);
-    EXPECT_NE(seen.find(c.answer + Tag(PromptId::kInputRule)), std::string::npos)
-        << c.typed << "\n"
-        << seen;
+    EXPECT_NE(seen.find(c.answer + Tag(PromptId::kInputRule)), std::string::npos) << c.typed << "\n"
+                                                                                  << seen;
     EXPECT_EQ(seen.find(Label(0)), std::string::npos) << c.typed;
   }
 }

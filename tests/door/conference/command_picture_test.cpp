@@ -18,10 +18,12 @@ TEST(Picture, CodeIsTheFourthCharacterAndTheNameStartsAtTheSixth) {
     std::string code;
     std::string name;
   } cases[] = {
-      {"/G 1 bob", "1", "bob"},   {"/G 12 bob", "1", "bob"},
-      {"/G 1", "1", ""},          {"/G", "", ""},
+      {"/G 1 bob", "1", "bob"},
+      {"/G 12 bob", "1", "bob"},
+      {"/G 1", "1", ""},
+      {"/G", "", ""},
       {"/g x bob smith  ", "x", "bob smith"},
-      {"/G  bob", "", "ob"},      // the places are fixed: a blank is no code
+      {"/G  bob", "", "ob"},  // the places are fixed: a blank is no code
   };
   for (const auto& c : cases) {
     const PictureRequest r = ParsePictureRequest({c.typed + " "});
@@ -47,7 +49,8 @@ TEST(Picture, ThePicturesLinesAreAppendedToTheTargetsNodeFile) {
   PictureDoor f;
   // LF-only and CR LF lines, colour codes and a host control line, then a SAUCE record behind
   // Ctrl-Z: the lines go as they are, each ended with CR LF, and the file ends at Ctrl-Z.
-  f.board.dir.WriteFile("PARLY/PICT1.ANS", "\x1b[1;31mtop\r\nmiddle\n\x0B]258\x01\nlast\x1aSAUCE00");
+  f.board.dir.WriteFile("PARLY/PICT1.ANS",
+                        "\x1b[1;31mtop\r\nmiddle\n\x0B]258\x01\nlast\x1aSAUCE00");
   f.board.dir.WriteFile("SEM/NODE2.RA", "earlier\r\n");
   const std::string seen = f.Send("/G 1 bo");
   EXPECT_EQ(f.board.dir.ReadFile("SEM/NODE2.RA"),
@@ -73,9 +76,9 @@ TEST(Picture, OnlyALetterOrDigitNamesAPicture) {
   f.board.dir.WriteFile("PARLY/PICT\\.ANS", "secret\r\n");
   for (const char* code : {".", "_", "-", "/", "\\", "*", "?", "\xC4"}) {
     const std::string seen = f.Send(std::string("/G ") + code + " bob");
-    EXPECT_NE(seen.find("\r\n" + Tag(PromptId::kNoSuchPicture) + "\r\n" +
-                        Tag(PromptId::kInputRule)),
-              std::string::npos)
+    EXPECT_NE(
+        seen.find("\r\n" + Tag(PromptId::kNoSuchPicture) + "\r\n" + Tag(PromptId::kInputRule)),
+        std::string::npos)
         << code << "\n"
         << seen;
     EXPECT_FALSE(f.board.dir.Exists("SEM/NODE2.RA")) << code;
