@@ -17,8 +17,7 @@ using shared::VitaeFieldKind;
 namespace {
 
 bool HasControl(const std::string& text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](unsigned char c) { return c < 32 || c == 127; });
+  return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 32 || c == 127; });
 }
 
 // A byte field's two words: the bio program writes `yes` as 1 and `no` as `noByte`.
@@ -70,8 +69,7 @@ shared::VitaeRecord BioRecord(const BioRequest& request) {
     switch (field.kind) {
       case VitaeFieldKind::kText:
         if (value.size() > field.width || HasControl(value)) {
-          throw HostError("field " + std::to_string(*n) + " holds " +
-                          std::to_string(field.width) +
+          throw HostError("field " + std::to_string(*n) + " holds " + std::to_string(field.width) +
                           " characters without control characters: \"" + value + "\"");
         }
         out.text = value;
@@ -99,8 +97,8 @@ std::vector<std::string> WriteBio(const BioRequest& request) {
     if (bios[i].name() == bio.name()) record = i + 1;
   }
   shared::WriteVitaeRecord(path, static_cast<uint32_t>(record), bio);
-  std::vector<std::string> lines = {path + " record " + std::to_string(record) + ": " +
-                                    bio.name() + (record <= bios.size() ? " (replaced)" : "")};
+  std::vector<std::string> lines = {path + " record " + std::to_string(record) + ": " + bio.name() +
+                                    (record <= bios.size() ? " (replaced)" : "")};
   const std::vector<shared::UsersRecord> users =
       shared::LoadUsersReadOnly(board.messages + "USERS.BBS");
   if (std::none_of(users.begin(), users.end(), [&](const shared::UsersRecord& u) {
