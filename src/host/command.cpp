@@ -235,7 +235,9 @@ const Command kCommands[] = {
     {"check", "check DROPFILE                   what the door will read; exit 1 if it won't start",
      Check},
     {"run", "run (the login options)          log in, start the door here, log out", Run},
-    {"show", "show FILE [--rows N] [--avatar 0|1] [--bin OUT]   a screen file as the door draws it",
+    {"show",
+     "show FILE [--rows 1..1000] [--avatar 0|1] [--bin OUT]   a screen file as the door draws\n"
+     "      it, in a window of that many rows (23 unless given)",
      RunShowCommand},
 };
 
