@@ -1,5 +1,7 @@
 // /R name: a caller's bio from VITAE.DAT, for a user the board's user base knows.
 #include <array>
+#include <optional>
+#include <string>
 
 #include "door/conference/commands.h"
 #include "door/conference/shown_text.h"

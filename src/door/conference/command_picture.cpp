@@ -1,5 +1,9 @@
 // /G code name: one of the sysop's pictures copied into the node-message file of a caller
 // online on the board, where that caller's door (or the board) shows it.
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "door/conference/commands.h"
 #include "door/io/text_ops.h"
 #include "platform/dos_file.h"
