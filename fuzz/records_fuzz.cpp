@@ -14,6 +14,7 @@
 #include "shared/security_cfg.h"
 #include "shared/useron_bbs.h"
 #include "shared/users_bbs.h"
+#include "shared/vitae_dat.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> input(data, size);
   CheckFormat(input, DecodeUsers, EncodeUsers);
   CheckFormat(input, DecodeUseron, EncodeUseron);
+  CheckFormat(input, DecodeVitae, EncodeVitae);
   CheckFormat(input, DecodeExitInfo, EncodeExitInfo);
   CheckFormat(input, DecodeConfigRa, EncodeConfigRa);
   CheckFormat(input, DecodeDoorConfig, EncodeDoorConfig);

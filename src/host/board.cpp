@@ -68,13 +68,13 @@ std::string AbsoluteDirectory(const std::string& dir) {
   return absolute;
 }
 
+}  // namespace
+
 void RequireBoard(const Board& board) {
   if (!platform::FileExists(board.ra + "CONFIG.RA")) {
     throw HostError(board.root + " holds no board (no RA/CONFIG.RA); make one with parlyhost init");
   }
 }
-
-}  // namespace
 
 std::string Board::Node(uint32_t node) const {
   return root + "NODE" + std::to_string(node) + "/";
@@ -82,7 +82,8 @@ std::string Board::Node(uint32_t node) const {
 
 Board BoardAt(const std::string& dir) {
   std::string root = AbsoluteDirectory(dir);
-  return {root, root + "RA/", root + "MSGBASE/", root + "KORVA/", root + "PARLY/", root + "SEMA/"};
+  return {root,           root + "RA/",   root + "MSGBASE/", root + "KORVA/", root + "PARLY/",
+          root + "SEMA/", root + "VITAE/"};
 }
 
 std::vector<std::string> InitBoard(const InitRequest& request) {
@@ -121,7 +122,7 @@ std::vector<std::string> InitBoard(const InitRequest& request) {
   CheckFits(config.semaphoreDir, "the semaphore directory");
 
   for (const std::string& dir :
-       {board.ra, board.messages, board.korva, board.screens, semaphores}) {
+       {board.ra, board.messages, board.korva, board.screens, board.vitae, semaphores}) {
     MakeDirectory(dir);
   }
   for (uint32_t n = 1; n <= request.nodes; ++n) MakeDirectory(board.Node(n));
@@ -162,6 +163,7 @@ std::vector<std::string> InitBoard(const InitRequest& request) {
   for (const std::string& name : copied) screens += (screens.empty() ? "" : ", ") + name;
   made.push_back("PARLY:   " + board.screens + " (" + (screens.empty() ? "no screens" : screens) +
                  ")");
+  made.push_back("VITAE:   " + board.vitae + " (VITAE.DAT, the bios: parlyhost bio)");
   made.push_back("SEMA:    " + semaphores);
   made.push_back("nodes:   " + board.Node(1) + " .. " + board.Node(request.nodes));
   if (!sharedDir.empty()) {

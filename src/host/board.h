@@ -23,11 +23,14 @@ struct Board {
   std::string korva;     // KORVA: PARLY.CFG, LANGUAGE.CFG, SECURITY.CFG, ACTIONS.CFG, PARLY.LOG
   std::string screens;   // PARLY: the screens and pictures
   std::string semaphores;
+  std::string vitae;                      // VITAE: VITAE.DAT, the callers' bios
   std::string Node(uint32_t node) const;  // NODEn: the drop file and EXITINFO.BBS
 };
 
 // The board in `dir` (made absolute).
 Board BoardAt(const std::string& dir);
+// Throws HostError when `board` holds no board yet.
+void RequireBoard(const Board& board);
 
 constexpr uint32_t kMaxBoardNode = 250;
 

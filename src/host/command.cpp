@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "host/bio.h"
 #include "host/board.h"
 #include "host/board_port.h"
 #include "host/check.h"
@@ -30,8 +31,17 @@ class UsageError : public std::runtime_error {
 
 struct Options {
   std::vector<std::string> positional;
-  std::map<std::string, std::string> values;
+  std::map<std::string, std::string> values;             // the last value of each option
+  std::vector<std::pair<std::string, std::string>> all;  // every option as given, in order
 
+  // Every value given for an option that may be repeated.
+  std::vector<std::string> All(const std::string& name) const {
+    std::vector<std::string> found;
+    for (const auto& [option, value] : all) {
+      if (option == name) found.push_back(value);
+    }
+    return found;
+  }
   std::optional<std::string> Get(const std::string& name) const {
     auto it = values.find(name);
     if (it == values.end()) return std::nullopt;
@@ -78,6 +88,7 @@ Options Parse(const std::vector<std::string>& args, const std::vector<std::strin
       value = args[++i];
     }
     options.values[name] = *value;
+    options.all.emplace_back(name, *value);
   }
   if (options.positional.size() != positionals) {
     throw UsageError(args[0] + " takes " + std::to_string(positionals) + " argument" +
@@ -176,6 +187,20 @@ LevelMap LevelsFrom(const Options& o) {
   return ParseLevelMap(o.Get("levels").value_or(std::string(kDefaultLevelMap)));
 }
 
+int Bio(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
+  Options o = Parse(args, {"board", "name", "field", "file"}, 0);
+  BioRequest request{o.Required("board"), o.Required("name"), {}};
+  // The file's lines first, so that a --field on the command line changes one of them.
+  for (const std::string& file : o.All("file")) {
+    for (const std::string& line : platform::ReadAllLines(file)) {
+      if (!line.empty()) request.fields.push_back(line);
+    }
+  }
+  for (const std::string& field : o.All("field")) request.fields.push_back(field);
+  for (const std::string& line : WriteBio(request)) out << line << "\n";
+  return 0;
+}
+
 int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
   Options o = Parse(args, {"levels"}, 1);
   std::optional<LevelMap> levels;
@@ -244,7 +269,7 @@ const Command kCommands[] = {
      "init DIR [--nodes N] [--bbs NAME] [--sysop NAME] [--shared DIR]   lay out a board; with\n"
      "      --shared, its semaphore directory and USERON.BBS are in (or join those in) DIR",
      Init},
-    {"env", "env DIR                          export lines for RA, KORVA and PARLY", Env},
+    {"env", "env DIR                          export lines for RA, KORVA, PARLY and VITAE", Env},
     {"login",
      "login --board DIR --node N --name NAME [--security N] [--minutes N] [--sex male|female]\n"
      "      [--city TEXT] [--speed N] [--port N] [--graphics 0|1|2] [--drop DOOR.SYS|DOOR32.SYS]",
@@ -252,6 +277,12 @@ const Command kCommands[] = {
     {"logout", "logout --board DIR --node N      free the node, remove its exit semaphores",
      Logout},
     {"who", "who --board DIR                  the board's callers", Who},
+    {"bio",
+     "bio --board DIR --name NAME [--field N=TEXT ...] [--file FILE]   a caller's bio in\n"
+     "      VITAE.DAT; FILE holds N=TEXT lines. N: 2 about, 3 age, 4 sex (male|female),\n"
+     "      5 birthday, 6 phone, 7 job, 8 computer, 9..15 interests, hobbies, music, films,\n"
+     "      books, food, dislikes, 16 married (yes|no), 17 looking for, 18 motto",
+     Bio},
     {"check",
      "check DROPFILE [--levels MAP]    what the door will read; exit 1 if it won't start;\n"
      "      with --levels, the caller's level as run --from maps it",
@@ -264,7 +295,9 @@ const Command kCommands[] = {
      "      board's port PORT of this machine); MAP like\n"
      "      0-19=10,20-89=100,90-65535=255 (the default), or \"same\"",
      Run},
-    {"show", "show FILE [--rows N] [--avatar 0|1] [--bin OUT]   a screen file as the door draws it",
+    {"show",
+     "show FILE [--rows 1..1000] [--avatar 0|1] [--bin OUT]   a screen file as the door draws\n"
+     "      it, in a window of that many rows (23 unless given)",
      RunShowCommand},
 };
 

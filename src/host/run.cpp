@@ -80,7 +80,8 @@ int WaitForDoor(pid_t child) {
 }  // namespace
 
 std::vector<BoardEnvironmentEntry> BoardEnvironment(const Board& board) {
-  return {{"RA", board.ra}, {"KORVA", board.korva}, {"PARLY", board.screens}};
+  return {
+      {"RA", board.ra}, {"KORVA", board.korva}, {"PARLY", board.screens}, {"VITAE", board.vitae}};
 }
 
 int RunDoor(const LoginRequest& request, const std::string& doorProgram,

@@ -1,5 +1,6 @@
 #include "host/screen_preview.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <span>
@@ -16,7 +17,8 @@ namespace parly::host {
 
 namespace {
 
-constexpr const char* kUsage = "usage: parlyhost show FILE [--rows N] [--avatar 0|1] [--bin OUT]";
+constexpr const char* kUsage =
+    "usage: parlyhost show FILE [--rows 1..1000] [--avatar 0|1] [--bin OUT]";
 
 class ShowUsageError : public std::runtime_error {
  public:
@@ -60,7 +62,7 @@ ScreenPreview ParseShow(const std::vector<std::string>& args) {
   if (files.size() != 1) throw ShowUsageError(files.empty() ? "no FILE given" : "one FILE only");
   preview.file = files.front();
   if (auto it = options.find("rows"); it != options.end()) {
-    preview.rows = NumberOption("rows", it->second, 1, platform::TextDisplay::kRows);
+    preview.rows = NumberOption("rows", it->second, 1, kMaxPreviewRows);
   }
   if (auto it = options.find("avatar"); it != options.end()) {
     preview.avatar = NumberOption("avatar", it->second, 0, 1) == 1;
@@ -74,33 +76,70 @@ ScreenPreview ParseShow(const std::vector<std::string>& args) {
 
 }  // namespace
 
-void DrawScreenFile(const ScreenPreview& preview, platform::TextDisplay& display) {
+PreviewRows DrawScreenFile(const ScreenPreview& preview) {
+  using platform::Cell;
+  using platform::TextDisplay;
   // Read as the door reads a screen file; a file that cannot be opened fails before anything
   // is drawn.
   platform::TextReader reader(preview.file, platform::ShareMode::kDenyNone);
-  display.Clear();
+  TextDisplay display;
+  const int screenRows = std::min(preview.rows, TextDisplay::kRows);
   door::io::LocalScreen screen(display);
   screen.Reset(preview.avatar, door::io::IoSettings{}.pageLength);
-  screen.SetWindow(door::io::WindowBounds{1, 1, platform::TextDisplay::kColumns, preview.rows});
+  screen.SetWindow(door::io::WindowBounds{1, 1, TextDisplay::kColumns, screenRows});
+  std::vector<Cell> above;  // the rows scrolled off the top, when the preview is the taller
+  if (preview.rows > screenRows) {
+    screen.OnScrollOff([&](int row) {
+      for (int c = 1; c <= TextDisplay::kColumns; ++c) above.push_back(display.At(row, c));
+    });
+  }
   while (std::optional<std::string> line = reader.ReadLine()) {
     screen.Emulate(*line);
     screen.Emulate("\r\n");
   }
-  display.SetCursor(screen.cursorRow(), screen.cursorColumn());
+  PreviewRows out{preview.rows, std::move(above)};
+  for (int r = 1; r <= screenRows; ++r) {
+    for (int c = 1; c <= TextDisplay::kColumns; ++c) out.cells.push_back(display.At(r, c));
+  }
+  // A window of `rows` would show the last of them, blank rows below a short drawing.
+  const size_t wanted = static_cast<size_t>(preview.rows) * TextDisplay::kColumns;
+  if (out.cells.size() > wanted) out.cells.erase(out.cells.begin(), out.cells.end() - wanted);
+  out.cells.resize(wanted, Cell{});
+  return out;
 }
 
-std::vector<uint8_t> BinImage(const platform::TextDisplay& display, int rows) {
+std::vector<uint8_t> BinImage(const PreviewRows& rows) {
   std::vector<uint8_t> image;
-  image.reserve(static_cast<size_t>(rows) * platform::TextDisplay::kColumns * 2);
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= platform::TextDisplay::kColumns; ++c) {
-      const platform::Cell cell = display.At(r, c);
-      image.push_back(cell.ch);
-      image.push_back(cell.attr);
-    }
+  image.reserve(rows.cells.size() * 2);
+  for (const platform::Cell& cell : rows.cells) {
+    image.push_back(cell.ch);
+    image.push_back(cell.attr);
   }
   return image;
 }
+
+namespace {
+
+// Coloured text of the rows, drawn a screen at a time as the console's renderer draws one.
+std::string RenderRows(const PreviewRows& rows) {
+  using platform::TextDisplay;
+  std::string out;
+  for (int first = 0; first < rows.rows; first += TextDisplay::kRows) {
+    const int count = std::min(TextDisplay::kRows, rows.rows - first);
+    TextDisplay page;
+    for (int r = 1; r <= count; ++r) {
+      for (int c = 1; c <= TextDisplay::kColumns; ++c) {
+        page.Put(r, c,
+                 rows.cells[static_cast<size_t>(first + r - 1) * TextDisplay::kColumns +
+                            static_cast<size_t>(c - 1)]);
+      }
+    }
+    out += platform::RenderFullFrame(page, 1, count);
+  }
+  return out;
+}
+
+}  // namespace
 
 int RunShowCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ScreenPreview preview;
@@ -111,16 +150,15 @@ int RunShowCommand(const std::vector<std::string>& args, std::ostream& out, std:
     return 2;
   }
   try {
-    platform::TextDisplay display;
-    DrawScreenFile(preview, display);
+    const PreviewRows rows = DrawScreenFile(preview);
     if (!preview.binPath.empty()) {
-      const std::vector<uint8_t> image = BinImage(display, preview.rows);
+      const std::vector<uint8_t> image = BinImage(rows);
       platform::DosFile bin = platform::DosFile::Open(preview.binPath, platform::OpenFor::kOutput,
                                                       platform::ShareMode::kCompatibility);
       bin.WriteAt(0, std::span<const uint8_t>(image));
       bin.Close();
     }
-    out << platform::RenderFullFrame(display, 1, preview.rows);
+    out << RenderRows(rows);
     out.flush();
   } catch (const platform::FileError& e) {
     err << "parlyhost show: " << e.what() << "\n";

@@ -22,6 +22,10 @@ std::vector<UsersRecord> LoadUsers(std::string_view dosPath) {
   return UsersFile::LoadAll(dosPath).records;
 }
 
+std::vector<UsersRecord> LoadUsersReadOnly(std::string_view dosPath) {
+  return UsersFile::LoadReadOnly(dosPath).records;
+}
+
 void WriteUsersRecord(std::string_view dosPath, uint32_t n, const UsersRecord& record) {
   UsersFile(dosPath).Write(n, record);
 }

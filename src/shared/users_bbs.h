@@ -24,6 +24,8 @@ UsersRecord DecodeUsers(const PaddedRecord<kUsersSize>& record);
 PaddedRecord<kUsersSize> EncodeUsers(const UsersRecord& record);
 // Every whole record, opened shared with the random-access open (a missing file is created empty).
 std::vector<UsersRecord> LoadUsers(std::string_view dosPath);
+// Every whole record, read without creating anything: a missing file holds no users.
+std::vector<UsersRecord> LoadUsersReadOnly(std::string_view dosPath);
 // Writes record n (from 1) whole.
 void WriteUsersRecord(std::string_view dosPath, uint32_t n, const UsersRecord& record);
 

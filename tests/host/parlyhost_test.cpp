@@ -14,6 +14,7 @@
 #include "shared/exitinfo_bbs.h"
 #include "shared/useron_bbs.h"
 #include "shared/users_bbs.h"
+#include "shared/vitae_dat.h"
 #include "support/temp_dir.h"
 
 namespace parly::host {
@@ -258,7 +259,68 @@ TEST_F(HostBoard, EnvPrintsExportLinesForTheBoard) {
   Result env = Host({"env", board_});
   ASSERT_EQ(env.status, 0) << env.err;
   EXPECT_EQ(env.out, "export RA='" + File("RA/") + "'\nexport KORVA='" + File("KORVA/") +
-                         "'\nexport PARLY='" + File("PARLY/") + "'\n");
+                         "'\nexport PARLY='" + File("PARLY/") + "'\nexport VITAE='" +
+                         File("VITAE/") + "'\n");
+}
+
+TEST_F(HostBoard, BioWritesTheRecordAndRewritesTheCallersOwn) {
+  Login(1, "Ann Archer");
+  dir_.WriteFile("ann.txt", "2=Draws ANSI art\n\n5=12 May\n18=old motto\n");
+  Result r = Host({"bio", "--board", board_, "--name", "Ann Archer", "--file", dir_.Join("ann.txt"),
+                   "--field", "3=42", "--field=4=female", "--field", "16=yes", "--field",
+                   "18=Keep drawing"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, File("VITAE/VITAE.DAT") + " record 1: ANN ARCHER\n");
+  shared::VitaeRecord bio;
+  bio.fields[0].text = "ANN ARCHER";
+  bio.fields[1].text = "Draws ANSI art";
+  bio.fields[2].byte = 42;
+  bio.fields[3].byte = 2;
+  bio.fields[4].text = "12 May";
+  bio.fields[15].byte = 1;
+  bio.fields[17].text = "Keep drawing";
+  const std::string bytes = dir_.ReadFile("board/VITAE/VITAE.DAT");
+  const shared::PaddedRecord<shared::kVitaeSize> expected = shared::EncodeVitae(bio);
+  EXPECT_EQ(bytes, std::string(expected.begin(), expected.end()));
+
+  // A caller the user base does not know gets a record of his own and a note; Ann's is rewritten.
+  r = Host({"bio", "--board", board_, "--name", "Zed", "--field", "4=1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("record 2: ZED\nnote: ZED is not in USERS.BBS"), std::string::npos) << r.out;
+  r = Host({"bio", "--board", board_, "--name", "ann archer", "--field", "16=no"});
+  EXPECT_EQ(r.out, File("VITAE/VITAE.DAT") + " record 1: ANN ARCHER (replaced)\n");
+  const std::vector<shared::VitaeRecord> bios = shared::LoadVitae(File("VITAE/VITAE.DAT"));
+  ASSERT_EQ(bios.size(), 2u);
+  EXPECT_EQ(bios[1].fields[3].byte, 1);
+  EXPECT_EQ(bios[0].fields[15].byte, 0);
+  EXPECT_EQ(bios[0].fields[1].text, "");
+}
+
+TEST_F(HostBoard, BioRefusesWhatTheRecordCannotHold) {
+  const struct {
+    std::vector<std::string> more;
+    std::string message;
+  } cases[] = {
+      {{"--field", "1=X"}, "N from 2 to 18"},
+      {{"--field", "19=X"}, "N from 2 to 18"},
+      {{"--field", "about"}, "N=TEXT"},
+      {{"--field", "3=256"}, "field 3 must be a number from 0 to 255"},
+      {{"--field", "4=maybe"}, "field 4 must be male, female or a number"},
+      {{"--field", "16=perhaps"}, "field 16 must be yes, no or a number"},
+      {{"--field", "5=" + std::string(11, 'x')}, "field 5 holds 10 characters"},
+      {{"--field", "2=bell\a"}, "without control characters"},
+      {{"--file", dir_.Join("missing.txt")}, "missing.txt"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"bio", "--board", board_, "--name", "Ann"};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    Result r = Host(args);
+    EXPECT_NE(r.status, 0) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  Result longName = Host({"bio", "--board", board_, "--name", std::string(31, 'x')});
+  EXPECT_NE(longName.err.find("--name must be 1 to 30 characters"), std::string::npos);
+  EXPECT_FALSE(dir_.Exists("board/VITAE/VITAE.DAT"));
 }
 
 TEST_F(HostBoard, RunStartsTheDoorWithTheDropFileAndTheBoardsEnvironmentThenLogsOut) {

@@ -66,6 +66,42 @@ TEST(ScreenPreview, CtrlZEndsTheFileSoSauceIsNotDrawn) {
   EXPECT_EQ(r.out.find("SAUCE"), std::string::npos);
 }
 
+TEST(ScreenPreview, ATallPreviewKeepsWhatScrollsOffTheScreen) {
+  TempDir dir;
+  std::string art = "\x1b[1;33m";
+  for (int n = 1; n <= 60; ++n) art += "line " + std::to_string(n) + "\r\n";
+  dir.WriteFile("TALL.ANS", art);
+  // The characters of a .BIN row, blanks at the end taken away.
+  auto text = [](const std::string& image, int row) {
+    std::string chars;
+    const std::string cells = BinRow(image, row);
+    for (size_t i = 0; i < cells.size(); i += 2) chars += cells[i];
+    return chars.substr(0, chars.find_last_not_of(' ') + 1);
+  };
+  // Taller than the art: every line in its place, blank rows below. Shorter: a window of that
+  // many rows, which shows the last lines with the cursor's empty row below them.
+  const struct {
+    int rows;
+    int firstLine;
+  } cases[] = {{100, 1}, {40, 22}, {1000, 1}};
+  for (const auto& c : cases) {
+    const Result r = Show(
+        {dir.Join("TALL.ANS"), "--rows", std::to_string(c.rows), "--bin", dir.Join("TALL.BIN")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string image = dir.ReadFile("TALL.BIN");
+    ASSERT_EQ(image.size(), static_cast<size_t>(c.rows) * 160u);
+    for (int row = 1; row <= c.rows; ++row) {
+      const int n = c.firstLine + row - 1;
+      EXPECT_EQ(text(image, row), n <= 60 ? "line " + std::to_string(n) : "")
+          << c.rows << " rows, row " << row;
+    }
+    EXPECT_EQ(BinRow(image, 1).substr(0, 2), Cells("l", 14));
+    size_t printed = 0;
+    for (char ch : r.out) printed += ch == '\n';
+    EXPECT_EQ(printed, static_cast<size_t>(c.rows));
+  }
+}
+
 TEST(ScreenPreview, AvatarSwitchDecidesWhetherCodesAreInterpreted) {
   TempDir dir;
   dir.WriteFile("AVT.AVT", "\x19-\x03");
@@ -89,8 +125,9 @@ TEST(ScreenPreview, BadCommandLinesAndFilesAreRefused) {
   } cases[] = {
       {{}, 2, "no FILE given"},
       {{file, file}, 2, "one FILE only"},
-      {{file, "--rows", "0"}, 2, "--rows must be a number from 1 to 25"},
-      {{file, "--rows", "26"}, 2, "--rows must be a number from 1 to 25"},
+      {{file, "--rows", "0"}, 2, "--rows must be a number from 1 to 1000"},
+      {{file, "--rows", "1001"}, 2, "--rows must be a number from 1 to 1000"},
+      {{file, "--rows", "-5"}, 2, "--rows must be a number from 1 to 1000"},
       {{file, "--avatar", "2"}, 2, "--avatar must be a number from 0 to 1"},
       {{file, "--rows"}, 2, "--rows needs a value"},
       {{file, "--colour", "1"}, 2, "unknown option --colour"},

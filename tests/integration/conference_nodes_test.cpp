@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "door/conference/useron_ply.h"
+#include "shared/config_ra.h"
 #include "shared/useron_bbs.h"
+#include "shared/users_bbs.h"
 #include "support/pty_program.h"
 #include "support/test_board.h"
 
@@ -35,8 +38,9 @@ class ConferenceNodes : public ::testing::Test {
  protected:
   // Starts a caller on `node` (the caller's line on standard input and output) and takes them
   // through the opening screen into the conference.
-  PtyProgram& Enter(int node, const std::string& name) {
-    std::vector<std::string> env = board.Env();
+  PtyProgram& Enter(int node, const std::string& name, std::vector<std::string> env = {}) {
+    const std::vector<std::string> boardEnv = board.Env();
+    env.insert(env.end(), boardEnv.begin(), boardEnv.end());
     env.push_back("PARLY_CONSOLE=none");
     doors.push_back(StartDoor(board.Login(node, name, 1), env));
     PtyProgram& door = *doors.back();
@@ -132,6 +136,29 @@ TEST_F(ConferenceNodes, ZapMakesTheTargetLeave) {
   EXPECT_TRUE(ann.WaitFor("Bob " + Tag(PromptId::kLeft))) << ann.transcript();
   EXPECT_FALSE(PresenceFile(board.semaphores).Read(2).present());
   Say(ann, "/z nobody", Tag(PromptId::kNobodyOnline));
+}
+
+TEST_F(ConferenceNodes, BioWrittenWithParlyhostShowsWithR) {
+  // The board keeps its user base in the message-base directory that CONFIG.RA names.
+  shared::ConfigRa configRa = shared::LoadConfigRa(board.ra + "CONFIG.RA");
+  configRa.messageBaseDir = board.dir.Join("MSGBASE/");
+  shared::SaveConfigRa(board.ra + "CONFIG.RA", configRa);
+  std::filesystem::create_directories(configRa.messageBaseDir);
+  shared::WriteUsersRecord(configRa.messageBaseDir + "USERS.BBS", 1, {"Ann Archer"});
+  PtyProgram host({std::string(PARLY_BIN_DIR) + "/parlyhost", "bio", "--board", board.dir.path(),
+                   "--name", "Ann Archer", "--field", "2=Draws ANSI art", "--field", "4=female",
+                   "--field", "18=Keep drawing"},
+                  {});
+  ASSERT_EQ(host.WaitForExit(), 0);
+  PtyProgram& bob = Enter(2, "Bob", {"VITAE=" + board.dir.Join("VITAE/")});
+  auto label = [](int field) {
+    return Tag(shared::PromptAfter(PromptId::kFirstBioLabel, field)) + " ";
+  };
+  Say(bob, "/r ann archer", label(17) + "Keep drawing");
+  for (const std::string& shown :
+       {label(0) + "ANN ARCHER", label(1) + "Draws ANSI art", label(3) + "Female  "})
+    EXPECT_NE(bob.transcript().find(shown), std::string::npos) << shown << "\n" << bob.transcript();
+  Say(bob, "/R zed", "'ZED' " + Tag(PromptId::kNotAUser));
 }
 
 TEST_F(ConferenceNodes, ExitThenYesFreesTheRecordTellsTheOthersAndLogs) {

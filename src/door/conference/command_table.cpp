@@ -16,7 +16,7 @@ constexpr std::array<CommandRow, 16> kRows{{
     {Command::kChannel, ChangeChannel, {}},
     {Command::kDateTime, ShowDateTime, {}},
     {Command::kForce, nullptr, kComing},
-    {Command::kPicture, nullptr, kComing},
+    {Command::kPicture, SendPicture, {}},
     {Command::kHide, ToggleHide, {}},
     {Command::kGlobalPage, nullptr, kComing},
     {Command::kUserPage, nullptr, kComing},
@@ -24,7 +24,7 @@ constexpr std::array<CommandRow, 16> kRows{{
     {Command::kBusy, ToggleBusy, {}},
     {Command::kZap, Zap, {}},
     {Command::kPrivateLine, SendPrivateLine, {}},
-    {Command::kBio, nullptr, kComing},
+    {Command::kBio, ShowBio, {}},
     {Command::kRelease, nullptr, kComing},
     {Command::kSysOpPage, nullptr, kComing},
 }};

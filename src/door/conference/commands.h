@@ -17,6 +17,17 @@ struct CommandLine {
   std::string Argument(size_t from) const;
 };
 
+// /G code name: the code is the one character at the fourth position, the name the text from the
+// sixth on.
+struct PictureRequest {
+  std::string code;
+  std::string name;
+};
+PictureRequest ParsePictureRequest(const CommandLine& line);
+// /R name: the name whose bio is asked for, upper-cased (every word of it: the board's callers
+// mostly have names of two words).
+std::string BioName(const CommandLine& line);
+
 void ShowActionList(Room& room, const CommandLine& line);   // /A
 void ChangeChannel(Room& room, const CommandLine& line);    // /C n
 void ShowDateTime(Room& room, const CommandLine& line);     // /D
@@ -24,6 +35,8 @@ void ToggleHide(Room& room, const CommandLine& line);       // /H
 void ToggleBusy(Room& room, const CommandLine& line);       // /B
 void Zap(Room& room, const CommandLine& line);              // /Z name
 void SendPrivateLine(Room& room, const CommandLine& line);  // /name text (Whisper)
+void ShowBio(Room& room, const CommandLine& line);          // /R name
+void SendPicture(Room& room, const CommandLine& line);      // /G code name
 
 // A channel change by its text ("MAIN" typed alone comes here too).
 void ChangeChannelTo(Room& room, std::string_view text);

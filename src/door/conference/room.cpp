@@ -65,7 +65,11 @@ int Send(Room& room, const std::vector<Delivery>& deliveries) {
   for (const Delivery& d : deliveries) {
     if (!room.liveness.IsDead(d.node)) alive.push_back(d);
   }
-  BroadcastResult result = room.exchange.Broadcast(alive);
+  return Deliver(room, alive);
+}
+
+int Deliver(Room& room, const std::vector<Delivery>& deliveries) {
+  BroadcastResult result = room.exchange.Broadcast(deliveries);
   for (const Undelivered& failure : result.undelivered) {
     room.io.NewLines(1);
     room.io.SetColour(core::kFailureForeground, core::kFailureBackground);

@@ -51,6 +51,10 @@ Delivery To(const NodeRecord& member, std::string (*fileName)(std::string_view n
 // Sends each delivery (none to a door that is gone); tells the caller, one line each, of what
 // did not arrive and why. Returns how many were delivered.
 int Send(Room& room, const std::vector<Delivery>& deliveries);
+// Sends each delivery, whether a door reads the file there or not (the host's node-message
+// files are read by the board when the caller is not in the door); tells the caller of what did
+// not arrive as Send does.
+int Deliver(Room& room, const std::vector<Delivery>& deliveries);
 // The line that tells the caller of a delivery that did not arrive.
 std::string NotDeliveredLine(const Undelivered& failure);
 // The same lines to every other caller in the channel, to their message or action files.

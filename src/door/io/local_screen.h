@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "door/io/screen_window.h"
@@ -25,6 +26,10 @@ class LocalScreen {
   // Another text window (for previews of long screen files); clipped to the display.
   void SetWindow(WindowBounds bounds) { window_.SetBounds(bounds); }
   const WindowBounds& window() const { return window_.bounds(); }
+  // Told each row that scrolls off the window's top (see ScreenWindow::OnScrollOff).
+  void OnScrollOff(std::function<void(int row)> listener) {
+    window_.OnScrollOff(std::move(listener));
+  }
 
   void EmulateChar(uint8_t byte);
   void Emulate(std::string_view text);

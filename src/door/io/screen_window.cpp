@@ -73,6 +73,7 @@ void ScreenWindow::LineFeed() {
     ++row_;
     return;
   }
+  if (scrollOff_) scrollOff_(bounds_.top);
   display_.Scroll(bounds_.top, bounds_.left, bounds_.bottom, bounds_.right, 1, Blank());
 }
 

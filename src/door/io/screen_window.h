@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/text_display.h"
@@ -82,6 +83,9 @@ class ScreenWindow {
   // The window scrolls up when the cursor is on its bottom row; the new line is blank in the
   // current attribute.
   void LineFeed();
+  // Told the window's top row just before a line feed scrolls it away, so that a preview taller
+  // than the screen can keep it.
+  void OnScrollOff(std::function<void(int row)> listener) { scrollOff_ = std::move(listener); }
   void Backspace();
   void Tab();
   void ClearWindow();
@@ -107,6 +111,7 @@ class ScreenWindow {
   int savedRow_ = 1;
   int savedColumn_ = 1;
   uint8_t attr_ = 7;
+  std::function<void(int row)> scrollOff_;
 };
 
 }  // namespace parly::door::io

@@ -1,0 +1,108 @@
+// /R name: a caller's bio from VITAE.DAT, for a user the board's user base knows.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "door/conference/commands.h"
+#include "door/conference/shown_text.h"
+#include "door/io/text_ops.h"
+#include "platform/ascii_case.h"
+#include "shared/colour.h"
+#include "shared/users_bbs.h"
+#include "shared/vitae_dat.h"
+
+namespace parly::door::conference {
+
+using shared::PromptId;
+using shared::VitaeFieldKind;
+
+namespace {
+
+// How each field's value sits behind its label, in the fields' order: filled with blanks to this
+// width with the next field on the same line, or 0 for a line end behind it.
+constexpr std::array<size_t, shared::kVitaeFieldCount> kShownWidth{0, 0, 5, 8, 12, 0, 17, 0, 0,
+                                                                   0, 0, 0, 0, 0,  0, 5,  0, 0};
+
+std::string ValueText(const shared::VitaeField& field, const shared::VitaeValue& value) {
+  switch (field.kind) {
+    case VitaeFieldKind::kNumber: return io::NumText(value.byte);
+    case VitaeFieldKind::kSex: return value.byte == 1 ? "Male" : "Female";
+    case VitaeFieldKind::kYesNo: return value.byte == 1 ? "Yes" : "No";
+    case VitaeFieldKind::kText: break;
+  }
+  return SafeText(value.text);
+}
+
+// The user base holds the name, compared upper-cased. An empty name is nobody's.
+bool IsUser(const core::Session& s, const std::string& name) {
+  if (name.empty()) return false;
+  // An empty message-base directory is the door's current directory, as the board's own
+  // programs find USERS.BBS there.
+  for (const shared::UsersRecord& user :
+       shared::LoadUsersReadOnly(s.dirs.messageBase + "USERS.BBS")) {
+    if (platform::AsciiUpper(user.name) == name) return true;
+  }
+  return false;
+}
+
+// The bio stored under the name exactly as given (the bio program stores names upper-cased);
+// the last match wins.
+std::optional<shared::VitaeRecord> FindBio(const core::Session& s, const std::string& name) {
+  std::optional<shared::VitaeRecord> found;
+  for (shared::VitaeRecord& bio : shared::LoadVitae(s.dirs.vitae + "VITAE.DAT")) {
+    if (bio.name() == name) found = std::move(bio);
+  }
+  return found;
+}
+
+void Refuse(Room& room, PromptId id, std::string_view name) {
+  room.io.NewLines(1);
+  room.say.Colour(id);
+  room.io.PrintLine("'" + std::string(name) + "' " + room.say.TextOf(id));
+  room.say.InputPrompt();
+}
+
+void ShowFields(Room& room, const shared::VitaeRecord& bio) {
+  const shared::ColourPair bioColour = shared::DoorColour(room.session.config.bioColor);
+  room.io.NewLines(1);
+  for (size_t i = 0; i < shared::kVitaeFieldCount; ++i) {
+    const PromptId label = shared::PromptAfter(PromptId::kFirstBioLabel, static_cast<int>(i));
+    room.io.SetColour(bioColour.foreground, bioColour.background);
+    room.io.PrintText(room.say.TextOf(label) + " ");
+    room.say.Colour(label);
+    std::string value = ValueText(shared::kVitaeFields[i], bio.fields[i]);
+    if (kShownWidth[i] == 0) {
+      room.io.PrintLine(value);
+    } else {
+      if (value.size() < kShownWidth[i]) value.resize(kShownWidth[i], ' ');
+      room.io.PrintText(value);
+    }
+  }
+  room.say.InputPrompt();
+}
+
+}  // namespace
+
+std::string BioName(const CommandLine& line) {
+  return platform::AsciiUpper(line.Argument(3));
+}
+
+void ShowBio(Room& room, const CommandLine& line) {
+  if (!room.session.dirs.vitaeOn) {
+    room.say.Answer(PromptId::kBiosUnavailable);
+    return;
+  }
+  const std::string name = BioName(line);
+  if (!IsUser(room.session, name)) {
+    Refuse(room, PromptId::kNotAUser, name);
+    return;
+  }
+  const std::optional<shared::VitaeRecord> bio = FindBio(room.session, name);
+  if (!bio) {
+    Refuse(room, PromptId::kNoBio, name);
+    return;
+  }
+  ShowFields(room, *bio);
+}
+
+}  // namespace parly::door::conference
