@@ -20,10 +20,12 @@ using namespace core;
 
 // Before the terminal I/O is up the door writes only on the local screen (and, for a sysop
 // without a console, on its standard error).
-[[noreturn]] void EndBeforeTerminal(StartUpDeps& deps, std::string_view text, bool wait) {
+// `row` is where the text goes on the cleared screen (the drop-file message follows an empty line).
+[[noreturn]] void EndBeforeTerminal(StartUpDeps& deps, std::string_view text, bool wait,
+                                    int row = 1) {
   deps.display.Clear(7);
-  deps.display.PutText(1, 1, text, kFailureForeground + 16 * kFailureBackground);
-  deps.display.SetCursor(2, 1);
+  deps.display.PutText(row, 1, text, kFailureForeground + 16 * kFailureBackground);
+  deps.display.SetCursor(row + 1, 1);
   if (deps.showLocal) deps.showLocal();
   std::cerr << text << "\n";
   if (wait) deps.clock.Sleep(std::chrono::seconds(2));
@@ -54,7 +56,7 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
     EndBeforeTerminal(deps, "You Must Specify The Full Path And Filename To DOOR.SYS", true);
 
   DropFileResult drop = ReadDropFile(dropPath, deps.environment("PARLY_NODE").value_or(""));
-  if (!drop.caller) EndBeforeTerminal(deps, drop.message, false);
+  if (!drop.caller) EndBeforeTerminal(deps, drop.message, false, 2);
   s.caller = *drop.caller;
   std::string name = s.caller.userName;
   io::ProperName(name);
@@ -93,6 +95,7 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
     if (s.dirs.screen == "\\") s.dirs.screen.clear();
     s.dirs.vitae = EnvironmentDirectory(deps, "VITAE");
     s.dirs.vitaeOn = s.dirs.vitae != "\\";
+    s.sysOpPageCommand = deps.environment("PARLY_SYSOP_PAGE_COMMAND").value_or("");
 
     int lineKindRequest = 0;
     int interruptLine = 0;
@@ -123,6 +126,7 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
     stage = stage::kHostRecords;
     MustExist(s.dirs.drop + "EXITINFO.BBS");
     s.exitInfo = shared::LoadExitInfo(s.dirs.drop + "EXITINFO.BBS");
+    state.sysOpPages = s.exitInfo.sysOpPages;
     state.male = shared::IsMale(s.exitInfo);
     const shared::UseronRecord host =
         shared::ReadUseronRecord(s.dirs.ra + "USERON.BBS", static_cast<uint32_t>(s.nodeNumber));
@@ -131,7 +135,7 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
 
     stage = stage::kForce;
     try {
-      platform::TextReader force(s.SemaphorePath("FORCE." + s.node));
+      platform::TextReader force(s.SemaphorePath(ForceFileName(s.node)));
       force.ReadLine();
       // A forced call is busy and may not page or go busy (CallerState::Usable).
       state.forced = true;
