@@ -62,6 +62,9 @@ struct LoginRequest {
   int port = 1;    // 0 = local
   int graphics = 1;
   DropKind drop = DropKind::kDoorSys;
+  // What USERON.BBS says the caller does (0 browsing ... 7 new user); a caller who is given a
+  // door's drop file is in a door.
+  int activity = 3;
 };
 
 // Writes the caller's USERON.BBS record, USERS.BBS entry (once per name), EXITINFO.BBS and the
