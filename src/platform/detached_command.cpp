@@ -32,7 +32,11 @@ std::string_view NameOf(std::string_view entry) {
     ::dup2(null, STDOUT_FILENO);
     ::dup2(null, STDERR_FILENO);
   }
-  ::close_range(3, ~0U, CLOSE_RANGE_UNSHARE);
+  // An inherited descriptor would keep this program's file locks held for as long as it runs.
+  if (::close_range(3, ~0U, CLOSE_RANGE_UNSHARE) != 0) {
+    const long most = ::sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (most > 0 ? most : 1024); ++fd) ::close(fd);
+  }
   ::execvpe(argv[0], argv, envp);
   ::_exit(127);
 }
