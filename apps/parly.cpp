@@ -1,5 +1,9 @@
 // parly: the door. One caller on one node; the drop file's path is the only argument. Every end of
 // the door returns exit code 0 to the board.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -13,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/line_event_wait.h"
 #include "platform/line_open.h"
+#include "platform/parse_decimal.h"
 #include "platform/process_environment.h"
 #include "platform/process_signals.h"
 #include "platform/text_display.h"
@@ -29,6 +34,26 @@ struct DoorEnvironment {
       platform::PollIntervalSetting(platform::EnvironmentValue("PARLY_POLL_MS"));
   std::string parlyNode = platform::EnvironmentValue("PARLY_NODE").value_or("");
 };
+
+// PARLY_STATUS_FD: a descriptor the launcher keeps open, on which the door writes the one line it
+// told the caller when it could not start. Without one the line goes to standard error.
+door::core::StartReport StartReportOf(const std::optional<std::string>& setting) {
+  const std::optional<int> fd =
+      setting ? platform::ParseDecimal<int>(*setting) : std::optional<int>();
+  if (!fd || ::fcntl(*fd, F_GETFD) < 0) return {};
+  // Not for the sysop's shell.
+  ::fcntl(*fd, F_SETFD, FD_CLOEXEC);
+  return [fd = *fd](const std::string& told) {
+    const std::string line = told + "\n";
+    size_t done = 0;
+    while (done < line.size()) {
+      const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      done += static_cast<size_t>(n);
+    }
+  };
+}
 
 platform::LineRequest LineRequestOf(const door::startup::CallerInfo& caller) {
   return {caller.port, caller.commType, caller.commHandle};
@@ -78,6 +103,7 @@ int RunParly(const std::string& argument) {
       [&console, &display] {
         if (console) console->Render(display);
       },
+      StartReportOf(platform::EnvironmentValue("PARLY_STATUS_FD")),
       &speaker,
   };
   try {

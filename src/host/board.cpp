@@ -209,7 +209,7 @@ std::string LoginCaller(const LoginRequest& r) {
 
   shared::UseronRecord online;
   online.name = r.name;
-  online.speed = static_cast<uint16_t>(speed);
+  online.speed = static_cast<uint16_t>(std::min(speed, 65535));
   online.city = r.city;
   online.activity = static_cast<uint8_t>(r.activity);
   shared::WriteUseronRecord(useron, r.node, online);
@@ -217,8 +217,9 @@ std::string LoginCaller(const LoginRequest& r) {
   std::string nodeDir = board.Node(r.node);
   MakeDirectory(nodeDir);
   shared::SaveExitInfo(nodeDir + "EXITINFO.BBS", {static_cast<uint8_t>(r.male ? 1 : 2), 0});
-  DropCaller caller{r.node, r.name,     r.city,     r.security,     r.minutes,       speed,
-                    r.port, r.graphics, userRecord, config.bbsName, config.sysOpName};
+  DropCaller caller{
+      r.node,     r.name,     r.city,         r.security,       r.minutes,  speed,       r.port,
+      r.graphics, userRecord, config.bbsName, config.sysOpName, r.commType, r.commHandle};
   bool door32 = r.drop == DropKind::kDoor32Sys;
   std::string dropPath = nodeDir + (door32 ? "DOOR32.SYS" : "DOOR.SYS");
   // A node has one drop file: the other kind's file from an earlier call would mislead.

@@ -62,6 +62,10 @@ struct LoginRequest {
   int port = 1;    // 0 = local
   int graphics = 1;
   DropKind drop = DropKind::kDoorSys;
+  // DOOR32.SYS's line: comm type 2 (a stream) with handle 0 is standard input and output; a
+  // handle above 0 is a descriptor the door inherits (comm type 1 for a serial port).
+  int commType = 2;
+  int commHandle = 0;
   // What USERON.BBS says the caller does (0 browsing ... 7 new user); a caller who is given a
   // door's drop file is in a door.
   int activity = 3;

@@ -1,8 +1,10 @@
 #include "host/check.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
+#include "door/io/text_ops.h"
 #include "door/startup/drop_file.h"
 #include "host/mount_coherence.h"
 #include "platform/dos_file.h"
@@ -74,7 +76,8 @@ DoorEnvironment DoorEnvironmentFromProcess() {
           EnvironmentValue("PARLY_NODE")};
 }
 
-CheckReport CheckDropFile(const std::string& dropPath, const DoorEnvironment& env) {
+CheckReport CheckDropFile(const std::string& dropPath, const DoorEnvironment& env,
+                          const std::optional<LevelMap>& levels) {
   Checker c;
   door::startup::DropFileResult drop =
       door::startup::ReadDropFile(dropPath, env.parlyNode.value_or(""));
@@ -90,7 +93,14 @@ CheckReport CheckDropFile(const std::string& dropPath, const DoorEnvironment& en
   c.Line("speed", caller.speedText);
   c.Line("port", caller.port + (caller.port == "0" ? " (local)" : ""));
   c.Line("graphics", caller.graphics);
-  c.Line("security", caller.securityLevel);
+  int32_t level = door::io::LeadingNumber(caller.securityLevel);
+  if (levels) {
+    const int32_t mapped = MapLevel(*levels, level);
+    c.Line("security", caller.securityLevel + " (" + std::to_string(mapped) + " by the level map)");
+    level = mapped;
+  } else {
+    c.Line("security", caller.securityLevel);
+  }
   c.Line("minutes", caller.minutesLeft);
   c.Line("dropdir", dropDir);
   if (caller.commType >= 0) {
@@ -141,7 +151,17 @@ CheckReport CheckDropFile(const std::string& dropPath, const DoorEnvironment& en
         c.Problem("semaphores", sema + " is not a directory (PARLY.CFG's semaphore directory)");
       }
     }
-    c.RecordFileFinding("SECURITY.CFG", *korva + "SECURITY.CFG", shared::kSecurityRecordSize, true);
+    if (c.RecordFileFinding("SECURITY.CFG", *korva + "SECURITY.CFG", shared::kSecurityRecordSize,
+                            true)) {
+      // The door grants the rights of the records of exactly the caller's level.
+      const std::vector<shared::SecurityRecord> records =
+          shared::LoadSecurityTable(*korva + "SECURITY.CFG").records;
+      if (std::none_of(records.begin(), records.end(),
+                       [level](const shared::SecurityRecord& r) { return r.level == level; })) {
+        c.Line("warning", "level " + std::to_string(level) +
+                              " has no record in SECURITY.CFG: the caller will have no rights");
+      }
+    }
     c.RecordFileFinding("LANGUAGE.CFG", *korva + "LANGUAGE.CFG", shared::kPromptRecordSize, true);
     c.RecordFileFinding("ACTIONS.CFG", *korva + "ACTIONS.CFG", shared::kActionRecordSize, false);
   }

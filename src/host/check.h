@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/level_map.h"
+
 namespace parly::host {
 
 struct DoorEnvironment {
@@ -22,6 +24,8 @@ struct CheckReport {
   bool wouldStart = true;
 };
 
-CheckReport CheckDropFile(const std::string& dropPath, const DoorEnvironment& environment);
+// With `levels`, the caller's level is the one `run --from` gives the door through the map.
+CheckReport CheckDropFile(const std::string& dropPath, const DoorEnvironment& environment,
+                          const std::optional<LevelMap>& levels = std::nullopt);
 
 }  // namespace parly::host

@@ -6,7 +6,10 @@
 #include <optional>
 
 #include "host/board.h"
+#include "host/board_port.h"
 #include "host/check.h"
+#include "host/host_drop.h"
+#include "host/level_map.h"
 #include "host/program_paths.h"
 #include "host/run.h"
 #include "host/screen_preview.h"
@@ -170,17 +173,65 @@ int Who(const std::vector<std::string>& args, std::ostream& out, std::ostream&) 
   return 0;
 }
 
+LevelMap LevelsFrom(const Options& o) {
+  return ParseLevelMap(o.Get("levels").value_or(std::string(kDefaultLevelMap)));
+}
+
 int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-  Options o = Parse(args, {}, 1);
-  CheckReport report = CheckDropFile(o.positional[0], DoorEnvironmentFromProcess());
+  Options o = Parse(args, {"levels"}, 1);
+  std::optional<LevelMap> levels;
+  if (o.Get("levels")) levels = LevelsFrom(o);
+  CheckReport report = CheckDropFile(o.positional[0], DoorEnvironmentFromProcess(), levels);
   for (const std::string& line : report.lines) out << line << "\n";
   return report.wouldStart ? 0 : 1;
 }
 
-int Run(const std::vector<std::string>& args, std::ostream&, std::ostream&) {
-  LoginRequest request = LoginFrom(Parse(args, kLoginOptions, 0));
+// The door's character set on the caller's line (PARLY_CHARSET); nothing when not given.
+std::vector<BoardEnvironmentEntry> CharsetEnvironment(const Options& o) {
+  const std::optional<std::string> charset = o.Get("charset");
+  if (!charset) return {};
+  const std::string name = platform::AsciiUpper(*charset);
+  if (name != "UTF-8" && name != "CP437") throw UsageError("--charset must be utf-8 or cp437");
+  return {{"PARLY_CHARSET", name == "UTF-8" ? "utf-8" : "cp437"}};
+}
+
+int Run(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+  const bool fromDrop = std::find(args.begin(), args.end(), "--from") != args.end() ||
+                        std::any_of(args.begin(), args.end(),
+                                    [](const std::string& a) { return a.starts_with("--from="); });
+  std::vector<std::string> allowed = {"from",    "board", "name", "levels",
+                                      "charset", "node",  "sex",  "connect"};
+  if (!fromDrop) {
+    allowed = kLoginOptions;
+    allowed.push_back("charset");
+  }
+  const Options o = Parse(args, allowed, 0);
+  LoginRequest request;
+  if (fromDrop) {
+    HostDropRequest from;
+    from.dropPath = o.Required("from");
+    from.boardDir = o.Required("board");
+    const std::string name = o.Get("name").value_or("real");
+    if (name != "real" && name != "handle") throw UsageError("--name must be handle or real");
+    from.handle = name == "handle";
+    from.levels = LevelsFrom(o);
+    from.node = o.Get("node").value_or(platform::EnvironmentValue("PARLY_NODE").value_or(""));
+    const std::string sex = o.Get("sex").value_or("male");
+    if (sex != "male" && sex != "female") throw UsageError("--sex must be male or female");
+    from.male = sex == "male";
+    request = LoginFromHostDrop(from);
+    if (o.Get("connect")) {
+      request.port = request.port == 0 ? 1 : request.port;
+      request.commType = 2;
+      request.commHandle =
+          ConnectToBoardPort(static_cast<uint16_t>(o.Number("connect", 1, 65535, 0)));
+    }
+  } else {
+    request = LoginFrom(o);
+  }
   return RunDoor(request,
-                 FindDoorProgram(platform::EnvironmentValue("PARLY_BIN"), ProgramDirectory()));
+                 FindDoorProgram(platform::EnvironmentValue("PARLY_BIN"), ProgramDirectory()),
+                 CharsetEnvironment(o), err);
 }
 
 struct Command {
@@ -203,9 +254,18 @@ const Command kCommands[] = {
     {"logout", "logout --board DIR --node N      free the node, remove its exit semaphores",
      Logout},
     {"who", "who --board DIR                  the board's callers", Who},
-    {"check", "check DROPFILE                   what the door will read; exit 1 if it won't start",
+    {"check",
+     "check DROPFILE [--levels MAP]    what the door will read; exit 1 if it won't start;\n"
+     "      with --levels, the caller's level as run --from maps it",
      Check},
-    {"run", "run (the login options)          log in, start the door here, log out", Run},
+    {"run",
+     "run (the login options) [--charset utf-8|cp437]   log in, start the door here, log out\n"
+     "  parlyhost run --from DROPFILE --board DIR [--name real|handle] [--levels MAP]\n"
+     "      [--charset utf-8|cp437] [--node N] [--sex male|female] [--connect PORT]   the caller\n"
+     "      from the host's drop file (any kind the door reads), on the host's line (or on the\n"
+     "      board's port PORT of this machine); MAP like\n"
+     "      0-19=10,20-89=100,90-65535=255 (the default), or \"same\"",
+     Run},
     {"show", "show FILE [--rows N] [--avatar 0|1] [--bin OUT]   a screen file as the door draws it",
      RunShowCommand},
 };

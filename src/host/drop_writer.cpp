@@ -66,20 +66,20 @@ std::vector<std::string> DoorSysLines(const DropCaller& c) {
 }
 
 std::vector<std::string> Door32SysLines(const DropCaller& c) {
-  // Comm type 0 is a local call; otherwise type 2 with handle 0, the caller on standard
-  // input and output.
+  // Comm type 0 is a local call; otherwise the line the host handed over, by default type 2 with
+  // handle 0: the caller on standard input and output.
   return {
-      c.port == 0 ? "0" : "2",  // 1 comm type
-      "0",                      // 2 handle
-      Num(c.speed),             // 3 speed
-      c.bbsName,                // 4 BBS name
-      Num(c.userRecord),        // 5 user record
-      c.name,                   // 6 real name
-      c.name,                   // 7 handle
-      Num(c.security),          // 8 security level
-      Num(c.minutes),           // 9 minutes left
-      Num(c.graphics),          // 10 emulation: 0 ASCII, 1 ANSI, 2 AVATAR
-      Num(c.node),              // 11 node
+      c.port == 0 ? "0" : Num(c.commType),  // 1 comm type
+      Num(c.port == 0 ? 0 : c.commHandle),  // 2 handle
+      Num(c.speed),                         // 3 speed
+      c.bbsName,                            // 4 BBS name
+      Num(c.userRecord),                    // 5 user record
+      c.name,                               // 6 real name
+      c.name,                               // 7 handle
+      Num(c.security),                      // 8 security level
+      Num(c.minutes),                       // 9 minutes left
+      Num(c.graphics),                      // 10 emulation: 0 ASCII, 1 ANSI, 2 AVATAR
+      Num(c.node),                          // 11 node
   };
 }
 

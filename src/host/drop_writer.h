@@ -19,6 +19,8 @@ struct DropCaller {
   uint32_t userRecord = 0;
   std::string bbsName;
   std::string sysOpName;
+  int commType = 2;  // DOOR32.SYS's line when not local
+  int commHandle = 0;
 };
 
 std::vector<std::string> DoorSysLines(const DropCaller& caller);

@@ -1,22 +1,32 @@
-// parlyhost run: log a caller in, start the door on this terminal with the board's environment,
-// and log the caller out when the door ends.
+// parlyhost run: log a caller in, start the door on this terminal (or the line the host handed
+// over) with the board's environment, and log the caller out however the door ended.
 #pragma once
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/board.h"
 
 namespace parly::host {
 
-// The environment variables a board's door needs: RA, KORVA and PARLY.
+// An environment variable for the door.
 struct BoardEnvironmentEntry {
   std::string name;
   std::string value;
 };
+// RA, KORVA and PARLY of the board.
 std::vector<BoardEnvironmentEntry> BoardEnvironment(const Board& board);
 
-// Returns the door's exit status (128 + signal when a signal ended it). The caller is logged out
-// however the door ended.
-int RunDoor(const LoginRequest& request, const std::string& doorProgram);
+// How long a door told to end by a hang-up or SIGTERM of the wrapper is given before it is killed.
+constexpr int kDoorEndGraceSeconds = 10;
+
+// Logs the caller in, runs the door with the board's environment and `extra`, and logs the caller
+// out on every end: the door's own, and a SIGHUP or SIGTERM of the wrapper, which is passed on to
+// the door first. Returns 0 when the call ran; when the door could not start, writes the one-line
+// reason on `err` and returns 1; the door's own non-zero status (128 + signal for one that ended
+// it) otherwise.
+int RunDoor(const LoginRequest& request, const std::string& doorProgram,
+            const std::vector<BoardEnvironmentEntry>& extra, std::ostream& err);
 
 }  // namespace parly::host

@@ -38,6 +38,16 @@ std::optional<DirectoryStamp> StampOf(const FilePath& dir) {
   }
 }
 
+std::optional<uint64_t> SizeOf(const FilePath& path) {
+  try {
+    struct stat st;
+    if (::stat(path.Resolve().c_str(), &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
+}
+
 bool FileExists(std::string_view dosPathPattern) {
   try {
     std::string dir = DirectoryPart(dosPathPattern);

@@ -60,20 +60,23 @@ DosFile DosFile::Open(const FilePath& path, OpenFor mode, ShareMode share) {
       writes = true;
       break;
   }
+  int accmode = flags & O_ACCMODE;
   int fd = ::open(file.linuxPath_.c_str(), flags, 0666);
   if (fd < 0 && mode == OpenFor::kInput && share == ShareMode::kExclusive && errno == EACCES) {
+    accmode = O_RDONLY;
     fd = ::open(file.linuxPath_.c_str(), O_RDONLY | O_CLOEXEC);
   }
   if (fd < 0) ThrowErrno(file.dosPath_, file.linuxPath_, errno);
   file.fd_.Reset(fd);
 
+  // Only a read-only open succeeds on a directory; the others fail with EISDIR. Each question
+  // saved is a round trip on a network file system.
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (accmode == O_RDONLY && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     throw FileError(DosError::kPathFileAccess, file.dosPath_, "is a directory");
   }
 
   if (share != ShareMode::kDenyNone) {
-    int accmode = ::fcntl(fd, F_GETFL) & O_ACCMODE;
     short type = F_RDLCK;
     if (share == ShareMode::kExclusive || writes) type = F_WRLCK;
     if (type == F_WRLCK && accmode == O_RDONLY) type = F_RDLCK;
@@ -148,15 +151,10 @@ void DosFile::Truncate(uint64_t size) {
     ThrowErrno(dosPath_, linuxPath_, errno);
 }
 
-bool DosFile::StillAtPath() const {
-  struct stat mine, there;
-  if (::fstat(fd_.get(), &mine) != 0 || ::stat(linuxPath_.c_str(), &there) != 0) return false;
-  return mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
-}
-
-bool DosFile::StillLinked() const {
+std::optional<uint64_t> DosFile::LinkedSize() const {
   struct stat mine;
-  return ::fstat(fd_.get(), &mine) == 0 && mine.st_nlink > 0;
+  if (::fstat(fd_.get(), &mine) != 0 || mine.st_nlink == 0) return std::nullopt;
+  return static_cast<uint64_t>(mine.st_size);
 }
 
 std::vector<uint8_t> ReadBytes(std::string_view dosPath, size_t count, ShareMode share) {

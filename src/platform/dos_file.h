@@ -48,12 +48,9 @@ class DosFile {
   void Append(std::string_view bytes);
   uint64_t Size() const;
   void Truncate(uint64_t size);
-  // True while the path still names the file this handle has open (false once it was
-  // renamed away or deleted by another process).
-  bool StillAtPath() const;
-  // True while the file still has a name (false once another process deleted it); asks the open
-  // file only, not the directory.
-  bool StillLinked() const;
+  // The file's size while it still has a name; nullopt once another process deleted it. Asks
+  // the open file only, not the directory.
+  std::optional<uint64_t> LinkedSize() const;
   void Close();
 
  private:
@@ -76,6 +73,8 @@ class RecordFile {
   // Cuts the file to exactly `count` records.
   void Truncate(uint32_t count);
   uint32_t WholeRecords() const;
+  // Every byte of the file, at most `limit` of them, in one read.
+  std::vector<uint8_t> ReadBytes(uint64_t limit = UINT64_MAX);
   size_t recordSize() const { return recordSize_; }
   void Close() { file_.Close(); }
 
@@ -147,6 +146,10 @@ struct DirectoryStamp {
   bool operator==(const DirectoryStamp&) const = default;
 };
 std::optional<DirectoryStamp> StampOf(const FilePath& dir);
+
+// The size of the file at the path, one question to the file system; nullopt when it cannot be
+// looked at (missing, say).
+std::optional<uint64_t> SizeOf(const FilePath& path);
 
 // True when a directory search for the path finds an entry. The last component may hold the
 // DOS wildcards * and ?; names compare case-blind. Never throws.

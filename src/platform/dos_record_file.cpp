@@ -27,6 +27,12 @@ void RecordFile::Truncate(uint32_t count) {
   file_.Truncate(uint64_t{count} * recordSize_);
 }
 
+std::vector<uint8_t> RecordFile::ReadBytes(uint64_t limit) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::min(file_.Size(), limit)));
+  bytes.resize(file_.ReadAt(0, bytes));
+  return bytes;
+}
+
 uint32_t RecordFile::WholeRecords() const {
   return static_cast<uint32_t>(file_.Size() / recordSize_);
 }

@@ -100,8 +100,9 @@ void AppendLines(const FilePath& path, const std::vector<std::string>& lines, Sh
       if (e.osError() == ESTALE) continue;
       throw;
     }
-    if (!file.StillLinked()) continue;
-    const uint64_t before = file.Size();
+    const std::optional<uint64_t> linked = file.LinkedSize();
+    if (!linked) continue;
+    const uint64_t before = *linked;
     try {
       file.Append(text);
     } catch (const FileError& e) {

@@ -40,6 +40,7 @@ LineEnvironment LineEnvironmentFromProcess() {
   LineEnvironment env;
   env.line = EnvironmentValue("PARLY_LINE");
   env.telnet = EnvironmentValue("PARLY_TELNET");
+  env.charset = EnvironmentValue("PARLY_CHARSET");
   static constexpr const char* kComNames[4] = {"PARLY_COM1", "PARLY_COM2", "PARLY_COM3",
                                                "PARLY_COM4"};
   for (int i = 0; i < 4; ++i) env.comPorts[i] = EnvironmentValue(kComNames[i]);
@@ -49,10 +50,28 @@ LineEnvironment LineEnvironmentFromProcess() {
 LinePlan PlanCallerLine(const LineRequest& request, const LineEnvironment& environment) {
   LinePlan plan;
   plan.telnetAllowed = !(environment.telnet && *environment.telnet == "0");
+  if (environment.charset) {
+    if (std::optional<CallerCharset> charset = ParseCharsetSetting(*environment.charset)) {
+      plan.charset = *charset;
+    } else {
+      plan.problem = "PARLY_CHARSET=" + *environment.charset + " is neither utf-8 nor cp437";
+    }
+  }
   const int port = PortNumber(request.port);
   if (request.port == "0" || port == 0 || request.commType == 0) {
     plan.source = LinePlan::Source::kLocal;
     return plan;
+  }
+  // An explicit line setting is the sysop's word and wins over what the drop file says: a board
+  // that hands over no socket writes comm type 2 with handle -1 all the same.
+  if (environment.line) {
+    if (std::optional<int> fd = ParseLineSetting(*environment.line)) {
+      plan.source = LinePlan::Source::kDescriptor;
+      plan.fd = *fd;
+      return plan;
+    }
+    const std::string problem = "PARLY_LINE=" + *environment.line + " is not of the form fd:N";
+    plan.problem = plan.problem.empty() ? problem : plan.problem + "; " + problem;
   }
   if (request.commType == 2) {
     if (request.commHandle > 0) {
@@ -67,14 +86,6 @@ LinePlan PlanCallerLine(const LineRequest& request, const LineEnvironment& envir
     plan.source = LinePlan::Source::kSerialFd;
     plan.fd = request.commHandle;
     return plan;
-  }
-  if (environment.line) {
-    if (std::optional<int> fd = ParseLineSetting(*environment.line)) {
-      plan.source = LinePlan::Source::kDescriptor;
-      plan.fd = *fd;
-      return plan;
-    }
-    plan.problem = "PARLY_LINE=" + *environment.line + " is not of the form fd:N";
   }
   if (port >= 1 && port <= 4 && environment.comPorts[port - 1]) {
     plan.source = LinePlan::Source::kSerialPath;
@@ -140,6 +151,9 @@ std::unique_ptr<CallerLine> OpenPlannedLine(const LinePlan& plan) {
       line = std::make_unique<DeviceLine>(plan.fd, false, "descriptor " + std::to_string(plan.fd));
       break;
     case LinePlan::Source::kSerialPath: line = DeviceLine::Open(plan.devicePath); break;
+  }
+  if (plan.charset == CallerCharset::kUtf8 && plan.source != LinePlan::Source::kLocal) {
+    line = std::make_unique<Utf8CallerLine>(std::move(line));
   }
   if (plan.problem.empty()) return line;
   return std::make_unique<ReportingLine>(std::move(line), plan.problem);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/caller_line.h"
+#include "platform/line_charset.h"
 #include "platform/line_telnet.h"
 
 namespace parly::platform {
@@ -22,6 +23,7 @@ struct LineRequest {
 struct LineEnvironment {
   std::optional<std::string> line;                     // PARLY_LINE, "fd:N"
   std::optional<std::string> telnet;                   // PARLY_TELNET, "0" turns telnet off
+  std::optional<std::string> charset;                  // PARLY_CHARSET, "utf-8" or "cp437"
   std::array<std::optional<std::string>, 4> comPorts;  // PARLY_COM1 .. PARLY_COM4
 };
 
@@ -40,16 +42,18 @@ struct LinePlan {
   int fd = -1;
   std::string devicePath;
   bool telnetAllowed = true;
+  CallerCharset charset = CallerCharset::kCp437;
   std::string problem;  // a setting that could not be used, for OpenFailure
   bool operator==(const LinePlan&) const = default;
 };
 
-// Local for port "0" or comm type 0. Then the drop file's own line (comm type 2 with its handle,
-// standard input/output for a handle of 0 or less; comm type 1 with its handle), then
-// PARLY_LINE=fd:N, then PARLY_COMn for port n, and standard input/output otherwise.
+// Local for port "0" or comm type 0. Then PARLY_LINE=fd:N, then the drop file's own line (comm
+// type 2 with its handle, standard input/output for a handle of 0 or less; comm type 1 with its
+// handle), then PARLY_COMn for port n, and standard input/output otherwise.
 LinePlan PlanCallerLine(const LineRequest& request, const LineEnvironment& environment);
 
-// Opens what the plan says. A stream on a socket speaks telnet unless PARLY_TELNET=0.
+// Opens what the plan says. A stream on a socket speaks telnet unless PARLY_TELNET=0; a UTF-8
+// caller's line translates above the telnet layer.
 std::unique_ptr<CallerLine> OpenPlannedLine(const LinePlan& plan);
 
 std::unique_ptr<CallerLine> OpenCallerLine(const LineRequest& request,

@@ -39,8 +39,8 @@ PaddedRecord<kActionRecordSize> EncodeActionRecord(const ActionRecord& record) {
 std::optional<ActionRecord> FindAction(std::string_view dosPath, std::string_view word) {
   ActionsFile file(dosPath);
   if (word.empty()) return std::nullopt;
-  for (uint32_t n = 1; std::optional<ActionRecord> record = file.ReadWhole(n); ++n) {
-    if (SameWord(record->word, word)) return record;
+  for (const ActionRecord& record : file.ReadAll().records) {
+    if (SameWord(record.word, word)) return record;
   }
   return std::nullopt;
 }

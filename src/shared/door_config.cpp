@@ -99,6 +99,10 @@ DoorConfig LoadDoorConfig(std::string_view dosPath) {
   return DoorConfigFile(dosPath, WhenMissing::kFail).Read(1);
 }
 
+std::optional<DoorConfig> LoadWholeDoorConfig(std::string_view dosPath) {
+  return DoorConfigFile(dosPath, WhenMissing::kFail).ReadWhole(1);
+}
+
 void SaveDoorConfig(std::string_view dosPath, const DoorConfig& config) {
   DoorConfigFile(dosPath).Write(1, config);
 }

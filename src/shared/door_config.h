@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,9 @@ DoorConfig NewDoorConfig(const ConfigRa& host);
 // Reads record 1. The file must exist (FileError 53, or 76 for a missing directory); a file
 // shorter than a record reads with zeros for the missing bytes.
 DoorConfig LoadDoorConfig(std::string_view dosPath);
+// Record 1 when the file holds all of it; nullopt for a shorter file. The door refuses such a
+// file; the editor reads it with zeros.
+std::optional<DoorConfig> LoadWholeDoorConfig(std::string_view dosPath);
 // Writes the whole record 1, reserved bytes included.
 void SaveDoorConfig(std::string_view dosPath, const DoorConfig& config);
 

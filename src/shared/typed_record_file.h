@@ -49,31 +49,16 @@ class TypedRecordFile {
   // Every whole record of the file, at most `limit`, opened for reading only and read in one go:
   // a reader needs no write access and creates nothing, and a missing file holds no records.
   static RecordList<Record> LoadReadOnly(std::string_view dosPath, size_t limit = SIZE_MAX) {
-    RecordList<Record> list;
     std::vector<uint8_t> bytes;
     try {
       platform::DosFile file = platform::DosFile::Open(dosPath, platform::OpenFor::kInput,
                                                        platform::ShareMode::kDenyNone);
-      const uint64_t wanted =
-          std::min<uint64_t>(file.Size(), (limit == SIZE_MAX ? limit : limit + 1) * Size);
-      bytes.resize(static_cast<size_t>(wanted));
+      bytes.resize(static_cast<size_t>(std::min(file.Size(), BytesFor(limit))));
       bytes.resize(file.ReadAt(0, bytes));
     } catch (const platform::FileError& e) {
       if (e.code() != platform::DosError::kFileNotFound) throw;
-      return list;
     }
-    const size_t whole = bytes.size() / Size;
-    list.shortTail = bytes.size() % Size != 0;
-    for (size_t i = 0; i < whole; ++i) {
-      if (list.records.size() == limit) {
-        list.overflow = true;
-        list.shortTail = false;
-        break;
-      }
-      list.records.push_back(
-          Decode(PaddedRecord<Size>(std::span<const uint8_t>(bytes).subspan(i * Size, Size))));
-    }
-    return list;
+    return Split(bytes, limit);
   }
   // Record n of the file, read as LoadReadOnly reads; beyond the end of the file (or without the
   // file) a record of zero bytes.
@@ -106,23 +91,10 @@ class TypedRecordFile {
     file_.Read(n, bytes.mutableBytes());
     return bytes;
   }
-  // Records 1, 2, 3 ... until the file ends, at most `limit` of them.
+  // Records 1, 2, 3 ... until the file ends, at most `limit` of them, read in one go (a record
+  // file on a network file system costs a round trip per read).
   RecordList<Record> ReadAll(size_t limit = SIZE_MAX) {
-    RecordList<Record> list;
-    for (uint32_t n = 1;; ++n) {
-      PaddedRecord<Size> bytes;
-      size_t found = file_.Read(n, bytes.mutableBytes());
-      if (found < Size) {
-        list.shortTail = found > 0;
-        break;
-      }
-      if (list.records.size() == limit) {
-        list.overflow = true;
-        break;
-      }
-      list.records.push_back(Decode(bytes));
-    }
-    return list;
+    return Split(file_.ReadBytes(BytesFor(limit)), limit);
   }
 
   void Write(uint32_t n, const Record& record) { WriteBytes(n, Encode(record)); }
@@ -137,6 +109,27 @@ class TypedRecordFile {
   void Close() { file_.Close(); }
 
  private:
+  // Enough bytes to hold `limit` records and to tell whether more follow.
+  static uint64_t BytesFor(size_t limit) {
+    return limit >= UINT64_MAX / Size - 1 ? UINT64_MAX : (uint64_t{limit} + 1) * Size;
+  }
+
+  static RecordList<Record> Split(const std::vector<uint8_t>& bytes, size_t limit) {
+    RecordList<Record> list;
+    const size_t whole = bytes.size() / Size;
+    list.shortTail = bytes.size() % Size != 0;
+    for (size_t i = 0; i < whole; ++i) {
+      if (list.records.size() == limit) {
+        list.overflow = true;
+        list.shortTail = false;
+        break;
+      }
+      list.records.push_back(
+          Decode(PaddedRecord<Size>(std::span<const uint8_t>(bytes).subspan(i * Size, Size))));
+    }
+    return list;
+  }
+
   static platform::RecordFile Open(std::string_view dosPath, WhenMissing missing,
                                    platform::ShareMode share) {
     // The random-access open would create a missing file, so the existence test opens it for

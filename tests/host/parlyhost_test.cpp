@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "door/startup/drop_file.h"
+#include "host/board.h"
 #include "host/command.h"
+#include "host/level_map.h"
 #include "host/program_paths.h"
 #include "shared/config_ra.h"
 #include "shared/door_config.h"
@@ -288,6 +290,126 @@ TEST_F(HostBoard, RunStartsTheDoorWithTheDropFileAndTheBoardsEnvironmentThenLogs
   EXPECT_NE(missing.err.find("cannot start the door"), std::string::npos) << missing.err;
   EXPECT_FALSE(shared::ReadUseronRecord(File("RA/USERON.BBS"), 2).inUse);
   ::unsetenv("PARLY_BIN");
+}
+
+// The host boards' drop files as they wrote them; what the door was given for each.
+TEST_F(HostBoard, RunFromAHostsDropFileLogsTheCallerInWithNameLevelAndLineThenOut) {
+  const std::string fixtures = std::string(PARLY_FIXTURES_DIR) + "/drop-files/enigma/";
+  // A socket the host hands over by its descriptor, as DOOR32.SYS comm type 2 says.
+  dir_.WriteFile("socket/DOOR32.SYS",
+                 "2\r\n7\r\n38400\r\nBBS\r\n4\r\nCy Cole\r\ncy\r\n50\r\n"
+                 "20\r\n0\r\n2\r\n");
+  struct Case {
+    std::string drop;
+    std::vector<std::string> more;
+    uint32_t node;
+    std::string seen;  // DOOR32.SYS lines 1, 2, 6, 8, 9, 10 and 11 as the door got them
+  } cases[] = {
+      {fixtures + "door32.sys", {"--name", "handle"}, 1, "2|0|ann|100|546|1|1"},
+      {fixtures + "door32.sys", {"--levels", "30=10"}, 1, "2|0|Ann Archer|10|546|1|1"},
+      {fixtures + "DOOR.SYS", {}, 1, "2|0|Sam Sysop|255|256|1|1"},
+      {fixtures + "DOOR.SYS", {"--name", "handle", "--levels", "same"}, 1, "2|0|sammy|100|256|1|1"},
+      {fixtures + "DORINFO1.DEF", {"--name", "handle"}, 1, "2|0|ann|100|546|2|1"},
+      {dir_.Join("socket/DOOR32.SYS"), {"--charset", "UTF-8"}, 2, "2|7|Cy Cole|100|20|0|2"},
+  };
+  std::string door = dir_.Join("door.sh");
+  dir_.WriteFile("door.sh",
+                 "#!/bin/sh\nsed -n '1p;2p;6p;8p;9p;10p;11p' \"$1\" | tr -d '\\r' | "
+                 "paste -sd'|' > \"" +
+                     dir_.Join("seen") +
+                     "\"\n"
+                     "echo \"$PARLY_CHARSET\" > \"" +
+                     dir_.Join("charset") +
+                     "\"\n"
+                     "cp \"$RA/USERON.BBS\" \"" +
+                     dir_.Join("useron") + "\"\n");
+  ::chmod(door.c_str(), 0755);
+  ::setenv("PARLY_BIN", door.c_str(), 1);
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"run", "--from", c.drop, "--board", board_};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    Result run = Host(args);
+    EXPECT_EQ(run.status, 0) << c.drop << "\n" << run.err;
+    EXPECT_EQ(dir_.ReadFile("seen"), c.seen + "\n") << c.drop;
+    const std::string useron = dir_.ReadFile("useron");
+    const size_t at = (c.node - 1) * shared::kUseronSize;
+    ASSERT_GE(useron.size(), at + shared::kUseronSize) << c.drop;
+    const std::vector<uint8_t> record(useron.begin() + static_cast<long>(at),
+                                      useron.begin() + static_cast<long>(at + shared::kUseronSize));
+    EXPECT_TRUE(shared::DecodeUseron(shared::PaddedRecord<shared::kUseronSize>(record)).inUse)
+        << c.drop;
+    EXPECT_FALSE(shared::ReadUseronRecord(File("RA/USERON.BBS"), c.node).inUse) << c.drop;
+  }
+  EXPECT_EQ(dir_.ReadFile("charset"), "utf-8\n");
+  ::unsetenv("PARLY_BIN");
+}
+
+TEST_F(HostBoard, RunTellsTheHostWhyTheDoorCouldNotStartAndLogsTheCallerOut) {
+  const std::string told =
+      "PARLY could not start: Cannot Find LANGUAGE.CFG In '/k/'. Returning to "
+      "the board.";
+  std::string door = dir_.Join("door.sh");
+  dir_.WriteFile("door.sh", "#!/bin/sh\necho \"" + told + "\" >&$PARLY_STATUS_FD\n");
+  ::chmod(door.c_str(), 0755);
+  ::setenv("PARLY_BIN", door.c_str(), 1);
+  Result run =
+      Host({"run", "--from", std::string(PARLY_FIXTURES_DIR) + "/drop-files/enigma/door32.sys",
+            "--board", board_});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "parlyhost run: " + told + "\n");
+  EXPECT_FALSE(shared::ReadUseronRecord(File("RA/USERON.BBS"), 1).inUse);
+  struct Refusal {
+    std::vector<std::string> args;
+    const char* says;
+  } refusals[] = {
+      {{"--from", dir_.Join("nowhere/DOOR.SYS")}, "not found or BBS type not recognized"},
+      {{"--from", std::string(PARLY_FIXTURES_DIR) + "/drop-files/enigma/door32.sys", "--name",
+        "alias"},
+       "--name must be handle or real"},
+      {{"--from", std::string(PARLY_FIXTURES_DIR) + "/drop-files/enigma/door32.sys", "--levels",
+        "30"},
+       "--levels: \"30\" has no \"=LEVEL\""},
+  };
+  for (const Refusal& r : refusals) {
+    std::vector<std::string> args = {"run", "--board", board_};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    Result refused = Host(args);
+    EXPECT_NE(refused.status, 0) << r.says;
+    EXPECT_NE(refused.err.find(r.says), std::string::npos) << refused.err;
+  }
+  ::unsetenv("PARLY_BIN");
+}
+
+TEST(LevelMap, RangesMapLevelsAndLevelsOutsideThemStay) {
+  const LevelMap map = ParseLevelMap("0-19=10,20-89=100,90-255=255,300=20");
+  const std::pair<int32_t, int32_t> cases[] = {{0, 10},    {19, 10},   {20, 100},
+                                               {30, 100},  {89, 100},  {90, 255},
+                                               {255, 255}, {256, 256}, {300, 20}};
+  for (auto [level, mapped] : cases) EXPECT_EQ(MapLevel(map, level), mapped) << level;
+  for (int32_t level : {0, 30, 99, 100, 255, 65535}) {
+    const int32_t mapped = MapLevel(ParseLevelMap(kDefaultLevelMap), level);
+    EXPECT_TRUE(mapped == 10 || mapped == 100 || mapped == 255) << level;
+  }
+  EXPECT_TRUE(ParseLevelMap("same").empty());
+  for (const char* bad : {"", "10", "a-b=1", "20-10=5", "1-2=", "0-70000=1", "1=2,"}) {
+    EXPECT_THROW(ParseLevelMap(bad), HostError) << bad;
+  }
+}
+
+TEST_F(HostBoard, CheckWarnsOfALevelWithoutASecurityRecord) {
+  Login(2, "Ann Archer", {"--security", "30"});
+  ::setenv("RA", File("RA").c_str(), 1);
+  ::setenv("KORVA", File("KORVA").c_str(), 1);
+  const std::string warning =
+      "warning: level 30 has no record in SECURITY.CFG: the caller will have no rights\n";
+  EXPECT_NE(Host({"check", File("NODE2/DOOR.SYS")}).out.find(warning), std::string::npos);
+  // The stand-in SECURITY.CFG holds one record, of level 0.
+  Result mapped = Host({"check", File("NODE2/DOOR.SYS"), "--levels", "0-50=0"});
+  EXPECT_NE(mapped.out.find("security: 30 (0 by the level map)\n"), std::string::npos)
+      << mapped.out;
+  EXPECT_EQ(mapped.out.find("warning:"), std::string::npos) << mapped.out;
+  ::unsetenv("RA");
+  ::unsetenv("KORVA");
 }
 
 // An installed parlyhost looks beside itself and then in the install prefix, never in a build tree;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -226,12 +227,10 @@ namespace {
 TEST_F(ConferenceNodes, ADoorKilledOutrightIsNoticedAndFreedByTheOthers) {
   PtyProgram& ann = Enter(1, "Ann");
   PtyProgram& bob = Enter(2, "Bob");
-  const auto killedAt = std::chrono::steady_clock::now();
   bob.Signal(SIGKILL);
+  // About two seconds on one machine: a sweep each second, at the latest after the idle wait.
   EXPECT_TRUE(ann.WaitFor("Bob " + Tag(PromptId::kLeft), std::chrono::seconds(5)))
       << ann.transcript();
-  // About two seconds on one machine: a sweep each second, at the latest after the idle wait.
-  EXPECT_LT(std::chrono::steady_clock::now() - killedAt, std::chrono::seconds(5));
   EXPECT_FALSE(PresenceFile(board.semaphores).Read(2).present());
   Say(ann, "still here?", Tag(PromptId::kNobodyHeard));
   EXPECT_FALSE(board.dir.Exists("SEM/TEXT.2"));
@@ -250,6 +249,21 @@ TEST_F(ConferenceNodes, HangingUpOrTerminatingFreesTheRecordAndTellsTheChannel) 
   PresenceFile presence(board.semaphores);
   EXPECT_FALSE(presence.Read(2).present());
   EXPECT_FALSE(presence.Read(3).present());
+}
+
+// A writer that pokes nobody (the host board, an older door, a door on another machine) is
+// found by the look at the directory each poll interval, also once the door has sat still long
+// enough to trust the directory's stamp, and also when it appends to a file the door keeps.
+TEST_F(ConferenceNodes, LinesFromAWriterThatPokesNobodyAreFoundByTheNextLook) {
+  PtyProgram& ann = Enter(1, "Ann");
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  board.dir.WriteFile("SEM/TEXT.1", "Zed\r\nfrom the other machine\r\n");
+  EXPECT_TRUE(ann.WaitFor(Received("Zed", "from the other machine"))) << ann.transcript();
+  {
+    std::ofstream append(board.dir.Join("SEM/TEXT.1"), std::ios::binary | std::ios::app);
+    append << "Zed\r\nand again\r\n";
+  }
+  EXPECT_TRUE(ann.WaitFor(Received("Zed", "and again"))) << ann.transcript();
 }
 
 }  // namespace

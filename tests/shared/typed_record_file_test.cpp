@@ -66,14 +66,19 @@ TEST(TypedRecordFile, ReadsWholeRecordsToTheLimitAndSaysWhenTheLastIsShort) {
     std::string file = FileBytes(1) + FileBytes(2) + FileBytes(3);
     file.resize(c.fileBytes, '\x7F');
     dir.WriteFile("NUMBERS.DAT", file);
-    RecordList<Number> list = NumberFile::LoadAll(dir.Join("NUMBERS.DAT"), c.limit);
-    SCOPED_TRACE(std::to_string(c.fileBytes) + " bytes, limit " + std::to_string(c.limit));
-    ASSERT_EQ(list.records.size(), c.records);
-    for (size_t i = 0; i < list.records.size(); ++i) {
-      EXPECT_EQ(list.records[i].value, static_cast<int32_t>(i + 1));
+    for (bool readOnly : {false, true}) {
+      RecordList<Number> list = readOnly
+                                    ? NumberFile::LoadReadOnly(dir.Join("NUMBERS.DAT"), c.limit)
+                                    : NumberFile::LoadAll(dir.Join("NUMBERS.DAT"), c.limit);
+      SCOPED_TRACE(std::to_string(c.fileBytes) + " bytes, limit " + std::to_string(c.limit) +
+                   (readOnly ? ", read-only" : ""));
+      ASSERT_EQ(list.records.size(), c.records);
+      for (size_t i = 0; i < list.records.size(); ++i) {
+        EXPECT_EQ(list.records[i].value, static_cast<int32_t>(i + 1));
+      }
+      EXPECT_EQ(list.overflow, c.overflow);
+      EXPECT_EQ(list.shortTail, c.shortTail);
     }
-    EXPECT_EQ(list.overflow, c.overflow);
-    EXPECT_EQ(list.shortTail, c.shortTail);
   }
 }
 

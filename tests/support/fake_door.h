@@ -93,7 +93,9 @@ struct FakeDoor {
         return it->second;
       },
       nullptr,
+      [this](const std::string& told) { toldHost.push_back(told); },
   };
+  std::vector<std::string> toldHost;  // what start-up told its launcher
 
   FakeDoor() {
     environment["RA"] = board.ra;

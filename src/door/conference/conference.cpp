@@ -114,12 +114,14 @@ bool Conference::Pass() {
   } catch (const platform::FileError& e) {
     EndWithFailure(room_, e, core::stage::kNone);
   }
-  if (!line_.empty()) return key.has_value();
+  // The sweep shows nothing, so it goes on while the caller types: the doors behind this one
+  // in the ring count on it.
   const int now = room_.io.clock().SecondsSinceMidnight();
   if (lastSweep_ < 0 || now < lastSweep_ || now - lastSweep_ >= kDeadDoorSweepSeconds) {
     lastSweep_ = now;
     SweepDeadDoors(room_);
   }
+  if (!line_.empty()) return key.has_value();
   // What arrives while the poll runs wakes the next wait at once; a poll that showed something
   // needs no extra pass of its own.
   Poll();

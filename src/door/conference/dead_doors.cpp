@@ -1,5 +1,7 @@
 #include "door/conference/dead_doors.h"
 
+#include <algorithm>
+
 #include "door/io/text_ops.h"
 
 namespace parly::door::conference {
@@ -8,10 +10,17 @@ int SweepDeadDoors(Room& room) {
   int freed = 0;
   try {
     const std::vector<PresenceRecord> records = room.presence.ReadAll();
-    for (size_t i = 0; i < records.size(); ++i) {
-      const int node = static_cast<int>(i) + 1;
-      if (node == room.session.nodeNumber || !records[i].present()) continue;
-      if (!room.liveness.IsDead(node)) continue;
+    const int count = static_cast<int>(records.size());
+    const int own = room.session.nodeNumber;
+    // Each door looks at the nodes after its own, in a ring, up to the next door that is there:
+    // that door looks on from it. Every dead record is still found within a sweep, and the cost
+    // of a sweep does not grow with the number of doors.
+    for (int step = 1; step < std::max(count, own); ++step) {
+      const int node = (own - 1 + step) % std::max(count, own) + 1;
+      if (node > count || !records[static_cast<size_t>(node - 1)].present()) continue;
+      const Liveness::Verdict verdict = room.liveness.Judge(node);
+      if (verdict == Liveness::Verdict::kThere) break;
+      if (verdict != Liveness::Verdict::kDead) continue;
       // Asked again under the presence file's lock: a door that entered on that node meanwhile
       // holds its byte before it writes its record, so its record is never taken for dead.
       std::optional<PresenceRecord> gone =

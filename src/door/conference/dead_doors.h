@@ -9,7 +9,8 @@ namespace parly::door::conference {
 // How often a door looks for dead doors, at most.
 constexpr int kDeadDoorSweepSeconds = 1;
 
-// Frees every present record of another node whose door is gone. Returns how many it freed.
+// Frees the present records of the nodes after this door's own whose doors are gone, up to the
+// next door that is there (which looks after the ones behind it). Returns how many it freed.
 // Failures of the shared directory are left for the next sweep.
 int SweepDeadDoors(Room& room);
 

@@ -158,6 +158,13 @@ void Exchange::Forget(std::string_view fileName) {
 std::optional<TakenLines> Exchange::TakeOver(const std::string& fileName) {
   if (!OwnFileMayBeThere(fileName)) return std::nullopt;
   const platform::FilePath path = Path(fileName);
+  const auto now = std::chrono::steady_clock::now();
+  const std::string key = platform::AsciiUpper(fileName);
+  const auto last = lastRead_.find(key);
+  const bool busy = last != lastRead_.end() && now - last->second < settings_.keptWhileBusy;
+  // A file kept empty while lines come costs one question while it stays empty; it is opened
+  // once something is in it, or once it is quiet, to be deleted.
+  if (busy && platform::SizeOf(path) == uint64_t{0}) return std::nullopt;
   // Read and emptied under the exclusive lock every sender appends under: an append lands
   // before the read or after the file was emptied (or deleted, when it finds it gone and makes
   // a fresh one), never in between.
@@ -190,10 +197,6 @@ std::optional<TakenLines> Exchange::TakeOver(const std::string& fileName) {
   // While lines keep coming the file is emptied and left in place: making and deleting a name
   // per line costs every door the directory's lock. Found empty a while after its last line, it
   // is deleted, and the directory looks as it did before the conversation.
-  const auto now = std::chrono::steady_clock::now();
-  const std::string key = platform::AsciiUpper(fileName);
-  const auto last = lastRead_.find(key);
-  const bool busy = last != lastRead_.end() && now - last->second < settings_.keptWhileBusy;
   if (!empty) lastRead_[key] = now;
   bool kept = false;
   if (!empty || busy) {

@@ -29,14 +29,18 @@ void Liveness::Release(int node) noexcept {
   file_->LetGo(static_cast<uint32_t>(node));
 }
 
-bool Liveness::IsDead(int node) {
-  if (node == held_) return false;
+Liveness::Verdict Liveness::Judge(int node) {
+  if (node == held_) return Verdict::kThere;
   try {
     const auto slot = static_cast<uint32_t>(node);
     platform::SlotFile* file = File();
-    return file->Marked(slot) && !file->HeldElsewhere(slot);
+    // The lock first: a door that is there holds it, and then one question is enough. A door
+    // locks its byte before it writes its record, so a record read before this was not written
+    // by a door that enters while this asks.
+    if (file->HeldElsewhere(slot)) return Verdict::kThere;
+    return file->Marked(slot) ? Verdict::kDead : Verdict::kUnknown;
   } catch (const platform::FileError&) {
-    return false;
+    return Verdict::kUnknown;
   }
 }
 

@@ -25,9 +25,14 @@ class Liveness {
   void Claim(int node);
   // At the end of the call: the mark taken back and the lock let go. Never throws.
   void Release(int node) noexcept;
-  // Marked and held by nobody. A lock never conflicts with its own holder, so this door's own
-  // node is never dead to it; a file that cannot be read judges nobody dead.
-  bool IsDead(int node);
+  enum class Verdict {
+    kThere,    // its byte is held: a door is on that node
+    kDead,     // marked and held by nobody: its door died
+    kUnknown,  // neither (a door that keeps no such lock, or none), or the file cannot be read
+  };
+  // A lock never conflicts with its own holder, so this door's own node is there to it.
+  Verdict Judge(int node);
+  bool IsDead(int node) { return Judge(node) == Verdict::kDead; }
 
  private:
   platform::SlotFile* File();

@@ -48,6 +48,7 @@ PollResult ReactToFailure(Room& room, const platform::FileError& error, int stag
 }
 
 bool RunPoll(Room& room, int fromStage) {
+  io::DoorIO::OutputBatch batch(room.io);
   room.exchange.LookForOwnFiles();
   bool shown = false;
   for (int stage = fromStage; stage != 0;) {

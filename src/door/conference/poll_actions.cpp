@@ -7,6 +7,7 @@ namespace parly::door::conference {
 PollResult PollActions(Room& room) {
   const std::optional<TakenLines> taken = room.exchange.TakeOver(ActionFileName(room.session.node));
   if (!taken) return NothingAt(core::stage::kActions);
+  room.say.LeaveInputPrompt();
   for (const std::string& line : taken->lines) room.io.PrintLine(SafeText(line));
   if (taken->cut) TellBacklogCut(room);
   room.say.InputPrompt();

@@ -13,6 +13,7 @@ PollResult PollMessages(Room& room) {
   if (!taken) return NothingAt(core::stage::kMessages);
   const std::vector<std::string>& lines = taken->lines;
   shared::ColourPair message = shared::SplitPromptColour(room.session.config.messageColor);
+  room.say.LeaveInputPrompt();
   for (size_t i = 0; i < lines.size(); i += 2) {
     room.say.Line(PromptId::kInputRule);
     room.say.Text(PromptId::kMessageFrom, " " + SafeText(lines[i]));

@@ -26,11 +26,18 @@ void PromptWriter::Text(PromptId id, std::string_view suffix) {
 }
 
 void PromptWriter::InputPrompt() {
+  io::DoorIO::OutputBatch batch(io_);
   Line(PromptId::kInputRule);
   Text(PromptId::kInputMark);
 }
 
+void PromptWriter::LeaveInputPrompt() {
+  // Spaces rather than an erase sequence: every terminal kind understands them.
+  io_.PrintText("\r" + std::string(TextOf(PromptId::kInputMark).size(), ' ') + "\r");
+}
+
 void PromptWriter::Answer(PromptId id) {
+  io::DoorIO::OutputBatch batch(io_);
   io_.NewLines(1);
   Line(id);
   InputPrompt();

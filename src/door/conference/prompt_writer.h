@@ -25,6 +25,9 @@ class PromptWriter {
   void Text(shared::PromptId id, std::string_view suffix = {});
   // The rule and the mark that ask for the next line.
   void InputPrompt();
+  // Before something arrives while the input prompt waits: its line is blanked and the cursor
+  // back at column 1, so what comes starts there instead of after the prompt.
+  void LeaveInputPrompt();
   // The conference's answer to a line or command: an empty line, the prompt, the input prompt.
   void Answer(shared::PromptId id);
   // 'name' and the not-in-this-channel prompt, in that prompt's colour. An action names its

@@ -92,7 +92,9 @@ int Deliver(Room& room, const std::vector<Delivery>& deliveries) {
 int SendToChannel(Room& room, std::string (*fileName)(std::string_view node),
                   const std::vector<std::string>& lines) {
   std::vector<Delivery> deliveries;
-  for (const NodeRecord& member : room.ChannelMembers())
+  // Send leaves the dead doors out.
+  for (const NodeRecord& member : conference::ChannelMembers(
+           room.presence.ReadAll(), room.session.nodeNumber, room.state.channel))
     deliveries.push_back(To(member, fileName, lines));
   return Send(room, deliveries);
 }

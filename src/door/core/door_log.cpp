@@ -17,6 +17,24 @@ std::string LogFileName(std::string_view field, std::string_view node) {
   return name;
 }
 
+bool IsValidLogFileName(std::string_view name) {
+  const size_t slash = name.find_last_of("/\\");
+  const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  if (file.empty() || file == "." || file == "..") return false;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || c == '*' || c == '?') return false;
+  }
+  return true;
+}
+
+LogFileChoice ChooseLogFile(std::string_view field, std::string_view node,
+                            std::string_view homeDir) {
+  std::string name = LogFileName(field, node);
+  if (name.empty() || IsValidLogFileName(name)) return {name, false};
+  return {std::string(homeDir) + "PARLY.LOG", true};
+}
+
 std::string LogEventLine(const platform::LocalDateTime& when, std::string_view node,
                          std::string_view text) {
   char stamp[32];

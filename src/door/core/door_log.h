@@ -14,6 +14,20 @@ namespace parly::door::core {
 // "*N" replaced by the node number (a second one stays as written).
 std::string LogFileName(std::string_view field, std::string_view node);
 
+// A log file name the door may create: a file name after the last separator (not "." or ".."),
+// no control characters and no wildcards (a second "*N" left in the name).
+bool IsValidLogFileName(std::string_view name);
+
+// Where the log goes: the configured name, or PARLY.LOG in the home directory when the configured
+// name is not a valid one (so that a mistyped field makes no stray files); empty when logging is
+// off.
+struct LogFileChoice {
+  std::string path;
+  bool fellBack = false;
+};
+LogFileChoice ChooseLogFile(std::string_view field, std::string_view node,
+                            std::string_view homeDir);
+
 // One event line with its time, date and node.
 std::string LogEventLine(const platform::LocalDateTime& when, std::string_view node,
                          std::string_view text);

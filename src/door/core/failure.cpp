@@ -35,33 +35,64 @@ std::string FailureReason(const platform::FileError& error) {
   return reason;
 }
 
+std::string FailureDetail(const platform::FileError& error) {
+  std::string detail =
+      "failure " + std::to_string(error.number()) + ": " + platform::DosErrorText(error.code());
+  if (!error.path().empty()) detail += " on " + error.path();
+  if (error.osError() != 0) detail += " (" + std::string(std::strerror(error.osError())) + ")";
+  return detail;
+}
+
 std::string CallerFailureLine(CallPhase phase, std::string_view reason) {
   const std::string lead =
       phase == CallPhase::kStartUp ? "PARLY could not start: " : "The conference cannot go on: ";
   return lead + std::string(reason) + ". Returning to the board.";
 }
 
-void EndDoorWithFailure(const Session& session, io::DoorIO& io, const Reaction& reaction,
-                        const platform::FileError& error, int stage, CallPhase phase) {
-  platform::Clock& clock = io.clock();
-  std::string reason;
-  if (reaction.kind == ReactionKind::kEndDoor) {
-    std::string text = EndMessageText(reaction.message, session.dirs.home, session.dirs.drop);
-    if (reaction.logged) LogQuietly([&] { session.log.Event(clock, text); });
-    ShowFailureText(io, text);
-    reason = text;
-    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+void TellHost(const StartReport& report, CallPhase phase, const std::string& told) {
+  if (phase == CallPhase::kStartUp && report) {
+    report(told);
   } else {
-    LogQuietly([&] { session.log.Raw(clock, UnexpectedErrorRecord(error.number(), stage)); });
-    ShowFailureText(io, UnexpectedErrorScreenLine(error.number(), stage));
-    reason = FailureReason(error);
+    std::cerr << "parly: " << told << "\n";
   }
+}
+
+namespace {
+
+// The caller is told, then the host; the sysop has seen the screen's lines already.
+[[noreturn]] void EndTold(const Session& session, io::DoorIO& io, std::string reason,
+                          CallPhase phase) {
+  if (!reason.empty() && reason.back() == '.') reason.pop_back();
   const std::string told = CallerFailureLine(phase, reason);
   io.SendToCaller("\r\n" + shared::SgrSequence(kFailureForeground, kFailureBackground) + told +
                   "\r\n");
-  std::cerr << "parly: " << told << "\n";
-  clock.Sleep(std::chrono::seconds(2));
+  TellHost(session.startReport, phase, told);
+  io.Flush();
+  io.clock().Sleep(std::chrono::seconds(2));
   io.DoorExit();
+}
+
+}  // namespace
+
+void EndDoorWithMessage(const Session& session, io::DoorIO& io, std::string text, bool logged,
+                        CallPhase phase, const platform::FileError* error) {
+  if (logged) LogQuietly([&] { session.log.Event(io.clock(), text); });
+  ShowFailureText(io, text);
+  if (error != nullptr) ShowFailureText(io, FailureDetail(*error));
+  EndTold(session, io, std::move(text), phase);
+}
+
+void EndDoorWithFailure(const Session& session, io::DoorIO& io, const Reaction& reaction,
+                        const platform::FileError& error, int stage, CallPhase phase) {
+  if (reaction.kind == ReactionKind::kEndDoor) {
+    EndDoorWithMessage(session, io,
+                       EndMessageText(reaction.message, session.dirs.home, session.dirs.drop),
+                       reaction.logged, phase, &error);
+  }
+  LogQuietly([&] { session.log.Raw(io.clock(), UnexpectedErrorRecord(error.number(), stage)); });
+  ShowFailureText(io, UnexpectedErrorScreenLine(error.number(), stage));
+  ShowFailureText(io, FailureDetail(error));
+  EndTold(session, io, FailureReason(error), phase);
 }
 
 }  // namespace parly::door::core

@@ -19,9 +19,23 @@ void ShowFailureText(io::DoorIO& io, std::string_view text);
 
 // A failure as a caller can read it: what went wrong, on which file, and what the system said.
 std::string FailureReason(const platform::FileError& error);
+// The same for the sysop's screen, with the failure code and the path as it was given (its
+// directory included): "failure 53: file not found on /bbs/korva/SECURITY.CFG (...)".
+std::string FailureDetail(const platform::FileError& error);
 
 // The line the caller sees before the door returns to the board on a failure.
 std::string CallerFailureLine(CallPhase phase, std::string_view reason);
+
+// Tells whoever started the door the line the caller was told: a start-up failure goes to the
+// launcher's report when it gave one (it passes the line on), everything else to standard error.
+void TellHost(const StartReport& report, CallPhase phase, const std::string& told);
+
+// Ends the door with `text`: on the local screen (with the failure that led to it, when there is
+// one) and in the log when `logged`, to the caller and to the host, then a 2-second wait and
+// DoorExit.
+[[noreturn]] void EndDoorWithMessage(const Session& session, io::DoorIO& io, std::string text,
+                                     bool logged, CallPhase phase,
+                                     const platform::FileError* error = nullptr);
 
 // The end message of the table (logged when the table says so) or the unexpected-error record on
 // the local screen, the failure told to the caller and to standard error, then a 2-second wait

@@ -3,6 +3,7 @@
 // call (channel, busy, hidden, forced) is the caller's state, held apart.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "door/core/door_log.h"
@@ -28,6 +29,10 @@ struct Directories {
   bool vitaeOn = false;
 };
 
+// Where the door tells its launcher why it could not start (the one line the caller was told);
+// empty: standard error.
+using StartReport = std::function<void(const std::string& told)>;
+
 struct Session {
   startup::CallerInfo caller;
   std::string userName;  // proper case
@@ -40,6 +45,7 @@ struct Session {
   shared::Rights rights;
   shared::LanguageTable prompts;
   shared::ExitInfo exitInfo;
+  StartReport startReport;
   // PARLY_SYSOP_PAGE_COMMAND: what to start (no shell) when a caller pages the sysop; empty for
   // nothing.
   std::string sysOpPageCommand;

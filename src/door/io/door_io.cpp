@@ -55,7 +55,22 @@ long DoorIO::CallSecond() {
 }
 
 void DoorIO::Flush() {
+  SendHeld();
   if (deps_.console != nullptr) deps_.console->Render(deps_.display);
+}
+
+void DoorIO::Render() {
+  if (batchDepth_ == 0 && deps_.console != nullptr) deps_.console->Render(deps_.display);
+}
+
+void DoorIO::SendHeld() {
+  if (held_.empty()) return;
+  if (LineOpen()) line_->Send(held_);
+  held_.clear();
+}
+
+DoorIO::OutputBatch::~OutputBatch() {
+  if (--io_.batchDepth_ == 0) io_.Flush();
 }
 
 void DoorIO::Idle(std::chrono::milliseconds timeout) {

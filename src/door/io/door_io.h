@@ -58,6 +58,8 @@ class DoorIO {
   void EraseChars(int n);
   // Colour change in the form the caller's terminal understands, sent only when it changes.
   void SetColour(int foreground, int background);
+  // ANSI callers get the erase and the cursor home: an ANSI-BBS terminal homes the cursor on the
+  // erase alone, an xterm does not. The other kinds get a form feed.
   void ClearScreen();
 
   // Keys from either keyboard: the caller's bytes are characters; the local keyboard also gives
@@ -105,8 +107,22 @@ class DoorIO {
   // Waits for an event (a key, the line, the semaphore directory) or the timeout, after showing
   // the sysop the display as it stands. For the conference loop's idle passes.
   void Idle(std::chrono::milliseconds timeout);
-  // Mirrors the display onto the sysop's console (nothing without one).
+  // Sends what is held back for the caller and mirrors the display onto the sysop's console
+  // (nothing without one).
   void Flush();
+  // While one lives, what is shown goes to the caller in one write when the last one ends (or
+  // at a wait, or once 4 KB are held) instead of a write per colour change and text: a pty or a
+  // socket pays per write, and a door receiving many lines pays it many times.
+  class OutputBatch {
+   public:
+    explicit OutputBatch(DoorIO& io) : io_(io) { ++io_.batchDepth_; }
+    ~OutputBatch();
+    OutputBatch(const OutputBatch&) = delete;
+    OutputBatch& operator=(const OutputBatch&) = delete;
+
+   private:
+    DoorIO& io_;
+  };
   // Another descriptor whose input ends the waits (the door's wake-up endpoint).
   void WakeOn(int fd) {
     if (fd >= 0) deps_.wait.AddFd(fd);
@@ -119,6 +135,11 @@ class DoorIO {
 
   bool LineOpen() const { return line_ != nullptr && lineKind_ != platform::LineKind::kLocal; }
   void Draw(std::string_view text);
+  // The display mirrored onto the console, unless a batch is open.
+  void Render();
+  void SendHeld();
+  // A text that opens with a form feed, as the caller's terminal clears its screen.
+  std::string ForTerminal(std::string_view text) const;
   void PutStatusText(int row, int column, std::string_view text);
   // Clock seconds since the first reading, counting on across midnight.
   long CallSecond();
@@ -150,6 +171,8 @@ class DoorIO {
   std::function<void()> onExit_;
   bool afterChatOrShell_ = false;
   bool chatRunning_ = false;
+  int batchDepth_ = 0;
+  std::string held_;  // the caller's output of the open batches
 };
 
 // Copies the tables, learns the terminal kind, port and minutes from the graphics, port and

@@ -63,6 +63,7 @@ void DoorIO::PurgeInput() {
 }
 
 void DoorIO::PurgeOutput() {
+  held_.clear();
   if (LineOpen()) line_->PurgeTransmit();
 }
 

@@ -14,6 +14,7 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kErase = "\b \b";
 constexpr std::string_view kBoldOn = "\x1b[1m";
 constexpr std::string_view kReset = "\x1b[0m";
+constexpr std::string_view kAnsiClear = "\x1b[2J\x1b[H";
 
 // ESC "[" base + the ANSI number of PC colour `pc` "m": base 30 sets the foreground, 40 the
 // background.
@@ -32,7 +33,7 @@ void DoorIO::PrintText(std::string_view text) {
   SendToCaller(text);
   Draw(text);
   StatusTick();
-  Flush();
+  Render();
 }
 
 void DoorIO::PrintLine(std::string_view text) {
@@ -44,16 +45,23 @@ void DoorIO::PrintLine(std::string_view text) {
 void DoorIO::MirrorText(std::string_view text) {
   SendToCaller(text);
   Draw(text);
-  Flush();
+  Render();
 }
 
 void DoorIO::SendToCaller(std::string_view text) {
-  if (LineOpen() && !text.empty()) line_->Send(text);
+  if (!LineOpen() || text.empty()) return;
+  if (batchDepth_ == 0) {
+    SendHeld();
+    line_->Send(text);
+    return;
+  }
+  held_ += text;
+  if (held_.size() >= 4096) SendHeld();
 }
 
 void DoorIO::EchoLocal(std::string_view text) {
   Draw(text);
-  Flush();
+  Render();
 }
 
 void DoorIO::NewLines(int n) {
@@ -86,9 +94,15 @@ void DoorIO::SetColour(int foreground, int background) {
   }
 }
 
+std::string DoorIO::ForTerminal(std::string_view text) const {
+  // A form feed only moves an xterm down a line; an ANSI terminal is cleared by sequences.
+  if (terminalKind_ != 1 || !text.starts_with('\f')) return std::string(text);
+  return std::string(kAnsiClear) + std::string(text.substr(1));
+}
+
 void DoorIO::ClearScreen() {
   if (terminalKind_ == 1) {
-    PrintText("\x1b[0m\x1b[2J");
+    PrintText(std::string(kReset) + std::string(kAnsiClear));
   } else {
     PrintText("\f");
   }

@@ -32,7 +32,7 @@ void DoorIO::ShowFile(std::string_view dosPath, bool pauseOnly) {
     DataFileNotFound();
     return;
   }
-  PrintLine(texts_[pauseOnly ? text::kFileHeaderPause : text::kFileHeaderStopPause]);
+  PrintLine(ForTerminal(texts_[pauseOnly ? text::kFileHeaderPause : text::kFileHeaderStopPause]));
 
   const int pageLength = settings_.pageLength;
   int lineCount = 2;  // the header took two rows

@@ -80,6 +80,7 @@ void DoorIO::TimeExceeded() {
 
 void DoorIO::HangUp() {
   StatusMessage(texts_[text::kHangingUp]);
+  Flush();
   if (LineOpen()) {
     line_->SetDtr(false);
     deps_.clock.WaitTicks(settings_.hangUpTicks);
@@ -105,8 +106,8 @@ void DoorIO::DoorExit() {
   } else {
     StatusMessage(texts_[text::kReturningToBbs]);
   }
-  if (LineOpen()) line_->Close();
   Flush();
+  if (LineOpen()) line_->Close();
   throw DoorEnded{};
 }
 

@@ -83,10 +83,11 @@ bool HasOwnNode(DropFileKind kind) {
   return kind == DropFileKind::kDoorSys || kind == DropFileKind::kDoor32Sys;
 }
 
-DropFileResult NotRecognised(DropFileKind kind, const std::string& upperPath, std::string detail) {
+// The path is shown as given: on Linux an upper-cased path names another file.
+DropFileResult NotRecognised(DropFileKind kind, std::string_view path, std::string detail) {
   DropFileResult result;
   result.kind = kind;
-  result.message = "ERROR: " + upperPath + " not found or BBS type not recognized";
+  result.message = "ERROR: " + std::string(path) + " not found or BBS type not recognized";
   result.detail = std::move(detail);
   return result;
 }
@@ -147,19 +148,17 @@ DropFileKind DetectDropFileKind(std::string_view path) {
 }
 
 DropFileResult ReadDropFile(std::string_view path, std::string_view parlyNode) {
-  const std::string upperPath = AsciiUpper(path);
   const DropFileKind kind = DetectDropFileKind(path);
   if (kind == DropFileKind::kUnrecognised) {
     return NotRecognised(
-        kind, upperPath,
-        platform::FileExists(path) ? "the name is of no known kind" : "no such file");
+        kind, path, platform::FileExists(path) ? "the name is of no known kind" : "no such file");
   }
   CallerInfo caller;
   try {
     if (kind == DropFileKind::kPcboard) {
       std::vector<uint8_t> block = platform::ReadBytes(path, kPcboardBlockSize);
       if (block.size() < kPcboardNeededBytes) {
-        return NotRecognised(kind, upperPath,
+        return NotRecognised(kind, path,
                              "the file holds " + std::to_string(block.size()) + " bytes; " +
                                  std::to_string(kPcboardNeededBytes) + " are needed");
       }
@@ -168,12 +167,12 @@ DropFileResult ReadDropFile(std::string_view path, std::string_view parlyNode) {
       const LineReader& reader = *FindLineReader(kind);
       std::vector<std::string> lines;
       if (std::optional<std::string> tooShort = ReadLines(path, reader, lines)) {
-        return NotRecognised(kind, upperPath, *tooShort);
+        return NotRecognised(kind, path, *tooShort);
       }
       caller = reader.read(lines);
     }
   } catch (const platform::FileError& e) {
-    return NotRecognised(kind, upperPath, e.what());
+    return NotRecognised(kind, path, e.what());
   }
 
   DropFileResult result;
@@ -204,8 +203,9 @@ DropFileResult ReadDropFile(std::string_view path, std::string_view parlyNode) {
   }
   caller.nodeNumber = node;
   if (caller.commType == 2 && caller.commHandle <= 0) {
-    result.notes.push_back("line: comm type 2 with handle " + std::to_string(caller.commHandle) +
-                           ": the caller is on standard input/output");
+    result.notes.push_back(
+        "line: comm type 2 with handle " + std::to_string(caller.commHandle) +
+        ": the caller is on standard input/output unless PARLY_LINE names the line");
   }
   result.caller = std::move(caller);
   return result;

@@ -18,6 +18,9 @@ struct CallerInfo {
   std::string graphics;
   std::string securityLevel;
   std::string minutesLeft;
+  // The caller's handle where the kind carries one beside the real name (DOOR.SYS line 36,
+  // DOOR32.SYS line 7); empty otherwise. The door shows the user name; a launcher may choose.
+  std::string alias;
   // DOOR32.SYS only: line 1 (0 local, 1 serial, 2 telnet) and line 2; -1 without them.
   int commType = -1;
   int commHandle = -1;

@@ -45,7 +45,8 @@ CallerInfo ReadDorinfo(const Lines& l) {
   CallerInfo c;
   c.port = LastPortCharacter(l[3]);
   c.speedText = l[4];
-  c.userName = l[6] + " " + l[7];
+  // Boards that know only handles write the handle as first and as last name.
+  c.userName = l[7] == l[6] ? l[6] : l[6] + " " + l[7];
   c.graphics = l[9];
   c.securityLevel = l[10];
   c.minutesLeft = ClampedMinutes(l[11]);
@@ -61,6 +62,7 @@ CallerInfo ReadDoorSys(const Lines& l) {
   c.securityLevel = l[14];
   c.minutesLeft = ClampedMinutes(l[18]);
   c.graphics = AnsiFlag(Is(l[19], "GR") || Is(l[19], "RIP"));
+  c.alias = l[35];
   return c;
 }
 
@@ -126,6 +128,7 @@ CallerInfo ReadDoor32Sys(const Lines& l) {
   c.port = std::string(1, c.commType == 0 ? '0' : '1');
   c.speedText = l[2] + " Baud";
   c.userName = l[5];
+  c.alias = l[6];
   c.securityLevel = l[7];
   c.minutesLeft = ClampedMinutes(l[8]);
   // 0 ASCII, 1 ANSI, 2 AVATAR, 3 RIP and 4 (ANSI, written by some boards) as the door's
@@ -139,7 +142,7 @@ CallerInfo ReadDoor32Sys(const Lines& l) {
 
 constexpr LineReader kLineReaders[] = {
     {DropFileKind::kDorinfo, 12, 12, ReadDorinfo},
-    {DropFileKind::kDoorSys, 20, 20, ReadDoorSys},
+    {DropFileKind::kDoorSys, 36, 20, ReadDoorSys},
     {DropFileKind::kInfoBbs, 9, 8, ReadInfoBbs},
     {DropFileKind::kCallinf, 29, 29, ReadCallinf},
     {DropFileKind::kSfDat, 11, 10, ReadSfDat},

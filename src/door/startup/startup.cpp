@@ -9,6 +9,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/parse_decimal.h"
+#include "shared/colour.h"
 #include "shared/config_ra.h"
 #include "shared/useron_bbs.h"
 
@@ -18,16 +19,34 @@ namespace {
 using platform::FileError;
 using namespace core;
 
-// Before the terminal I/O is up the door writes only on the local screen (and, for a sysop
-// without a console, on its standard error).
-// `row` is where the text goes on the cleared screen (the drop-file message follows an empty line).
-[[noreturn]] void EndBeforeTerminal(StartUpDeps& deps, std::string_view text, bool wait,
-                                    int row = 1) {
+// Before the terminal I/O is up the door writes `screen` on the local screen, and tells the
+// launcher (or its standard error) and, on a line opened for that one line when the drop file has
+// said where the caller is, the caller why: `reason`, by default the first line of `screen`.
+[[noreturn]] void EndBeforeTerminal(StartUpDeps& deps, const CallerInfo* caller,
+                                    const std::vector<std::string>& screen, bool wait,
+                                    std::string reason = {}) {
   deps.display.Clear(7);
-  deps.display.PutText(row, 1, text, kFailureForeground + 16 * kFailureBackground);
-  deps.display.SetCursor(row + 1, 1);
+  int row = 1;
+  for (const std::string& line : screen) {
+    deps.display.PutText(row++, 1, line, kFailureForeground + 16 * kFailureBackground);
+  }
+  deps.display.SetCursor(row, 1);
   if (deps.showLocal) deps.showLocal();
-  std::cerr << text << "\n";
+  if (reason.empty() && !screen.empty()) reason = screen.front();
+  if (!reason.empty() && reason.back() == '.') reason.pop_back();
+  const std::string told = CallerFailureLine(CallPhase::kStartUp, reason);
+  TellHost(deps.startReport, CallPhase::kStartUp, told);
+  if (caller != nullptr && io::LeadingNumber(caller->port) != 0 && deps.openLine) {
+    try {
+      if (std::unique_ptr<platform::CallerLine> line = deps.openLine(*caller)) {
+        line->Send("\r\n" + shared::SgrSequence(kFailureForeground, kFailureBackground) + told +
+                   "\r\n");
+        line->Close();
+      }
+    } catch (const std::exception&) {
+      // A line that cannot be opened cannot be told; the host has the line already.
+    }
+  }
   if (wait) deps.clock.Sleep(std::chrono::seconds(2));
   throw io::DoorEnded{};
 }
@@ -52,11 +71,15 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
 
   // The path stays as given: names are looked up case-blind, and messages show it as configured.
   const std::string dropPath(argument);
-  if (dropPath.empty())
-    EndBeforeTerminal(deps, "You Must Specify The Full Path And Filename To DOOR.SYS", true);
+  s.startReport = deps.startReport;
+  if (dropPath.empty()) {
+    EndBeforeTerminal(deps, nullptr, {"You Must Specify The Full Path And Filename To DOOR.SYS"},
+                      true);
+  }
 
   DropFileResult drop = ReadDropFile(dropPath, deps.environment("PARLY_NODE").value_or(""));
-  if (!drop.caller) EndBeforeTerminal(deps, drop.message, false, 2);
+  // The message follows an empty line; the caller and the launcher are told the message itself.
+  if (!drop.caller) EndBeforeTerminal(deps, nullptr, {"", drop.message}, false, drop.message);
   s.caller = *drop.caller;
   std::string name = s.caller.userName;
   io::ProperName(name);
@@ -83,14 +106,15 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
   int stage = stage::kNone;
   try {
     s.dirs.ra = EnvironmentDirectory(deps, "RA");
-    if (s.dirs.ra == "\\") EndBeforeTerminal(deps, "Cannot Find RA Environment Variable.", false);
+    if (s.dirs.ra == "\\")
+      EndBeforeTerminal(deps, &s.caller, {"Cannot Find RA Environment Variable."}, false);
     std::string messageBase = platform::WithTrailingBackslash(
         shared::LoadConfigRa(s.dirs.ra + "CONFIG.RA").messageBaseDir);
     s.dirs.messageBase = messageBase == "\\" ? std::string() : messageBase;
 
     s.dirs.home = EnvironmentDirectory(deps, "KORVA");
     if (s.dirs.home == "\\")
-      EndBeforeTerminal(deps, "Cannot Find KORVA Environment Variable.", false);
+      EndBeforeTerminal(deps, &s.caller, {"Cannot Find KORVA Environment Variable."}, false);
     s.dirs.screen = EnvironmentDirectory(deps, "PARLY");
     if (s.dirs.screen == "\\") s.dirs.screen.clear();
     s.dirs.vitae = EnvironmentDirectory(deps, "VITAE");
@@ -110,9 +134,36 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
 
     stage = stage::kDoorConfig;
     MustExist(s.dirs.home + "PARLY.CFG");
-    s.config = shared::LoadDoorConfig(s.dirs.home + "PARLY.CFG");
+    std::optional<shared::DoorConfig> config =
+        shared::LoadWholeDoorConfig(s.dirs.home + "PARLY.CFG");
+    // A short or half-written configuration is refused rather than read with zeros: an empty
+    // semaphore directory would put the shared files in the root directory.
+    if (!config) {
+      EndDoorWithMessage(s, *call->io,
+                         "PARLY.CFG In '" + s.dirs.home + "' Is Shorter Than One Record.", false,
+                         CallPhase::kStartUp);
+    }
+    if (config->semaphoreDir.find_first_not_of(' ') == std::string::npos) {
+      EndDoorWithMessage(s, *call->io,
+                         "PARLY.CFG In '" + s.dirs.home + "' Names No Semaphore Directory.", false,
+                         CallPhase::kStartUp);
+    }
+    s.config = *config;
     s.dirs.semaphore = platform::WithTrailingBackslash(s.config.semaphoreDir);
-    s.log = DoorLog(LogFileName(s.config.logFile, s.node), s.node);
+    const LogFileChoice log = ChooseLogFile(s.config.logFile, s.node, s.dirs.home);
+    s.log = DoorLog(log.path, s.node);
+    if (log.fellBack) {
+      std::string field = s.config.logFile;
+      for (char& c : field) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+      }
+      try {
+        s.log.Event(deps.clock,
+                    "The log file name '" + field + "' is not a valid name; the log is kept here.");
+      } catch (const FileError&) {
+        // The log is a help to the sysop; a home directory that refuses it is found below.
+      }
+    }
 
     stage = stage::kSecurity;
     MustExist(s.dirs.home + "SECURITY.CFG");
@@ -147,7 +198,9 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
 
   } catch (const FileError& e) {
     if (!call->io) {
-      EndBeforeTerminal(deps, UnexpectedErrorScreenLine(e.number(), stage), true);
+      EndBeforeTerminal(deps, &s.caller,
+                        {UnexpectedErrorScreenLine(e.number(), stage), FailureDetail(e)}, true,
+                        FailureReason(e));
     }
     EndDoorWithFailure(s, *call->io, DecideFailure(e.number(), stage), e, stage,
                        CallPhase::kStartUp);

@@ -33,6 +33,8 @@ struct StartUpDeps {
   std::function<std::optional<std::string>(const char*)> environment;
   // Shows the local display before the terminal I/O is up (its first messages).
   std::function<void()> showLocal;
+  // Where a start-up failure is told to the launcher; empty: standard error.
+  core::StartReport startReport;
   // The sysop's speaker for the page tune; none: the tune's time just passes.
   platform::Speaker* speaker = nullptr;
 };

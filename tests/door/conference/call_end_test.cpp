@@ -9,6 +9,8 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "door/conference/dead_doors.h"
 #include "door/conference/liveness.h"
@@ -157,7 +159,8 @@ TEST(DeadDoors, ARecordWhoseDoorDiedIsFreedWithItsNoticeAndNoLineGoesToIt) {
   f.Received();
   Room& room = f.conference().room();
   EXPECT_EQ(SweepDeadDoors(room), 0) << "Bob's door holds its byte";
-  bob.reset();  // Bob's door is killed: its lock goes with it
+  f.conference().Pass();  // the loop's own sweep, not due again within the second
+  bob.reset();            // Bob's door is killed: its lock goes with it
   f.Type("anyone there?\r");
   EXPECT_FALSE(f.board.dir.Exists("SEM/TEXT.2")) << "nobody is answered sent for a dead door";
   EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.3"), "Ann\r\nanyone there?\r\n");
@@ -168,6 +171,42 @@ TEST(DeadDoors, ARecordWhoseDoorDiedIsFreedWithItsNoticeAndNoLineGoesToIt) {
   EXPECT_EQ(SweepDeadDoors(room), 0);
   // Cy's record was written by a door that marks nothing: never judged dead.
   EXPECT_TRUE(presence.Read(3).present());
+}
+
+TEST(DeadDoors, EachDoorLooksAfterTheNodesUpToTheNextDoorThatIsThere) {
+  FakeDoor f;
+  PresenceFile presence(f.board.semaphores);
+  std::map<int, std::unique_ptr<OtherDoor>> doors;
+  for (int node = 2; node <= 6; ++node) {
+    presence.Write(node, PresenceRecord::Present("Node" + std::to_string(node), 0, 0));
+    // Node 2's door marks nothing (never judged dead); 3 and 5 die; 4 and 6 stay.
+    if (node != 2) doors[node] = std::make_unique<OtherDoor>(f.board.semaphores, node);
+  }
+  f.Start(1, "Ann");
+  Room& room = f.conference().room();
+  doors.erase(3);
+  doors.erase(5);
+  EXPECT_EQ(SweepDeadDoors(room), 1) << "past 2 to 3, then 4 is there";
+  EXPECT_FALSE(presence.Read(3).present());
+  EXPECT_TRUE(presence.Read(5).present()) << "node 4's door looks after 5";
+  doors.erase(4);
+  EXPECT_EQ(SweepDeadDoors(room), 2);
+  EXPECT_TRUE(presence.Read(2).present());
+  EXPECT_TRUE(presence.Read(6).present());
+}
+
+TEST(DeadDoors, ASweepGoesOnWhileTheCallerTypes) {
+  FakeDoor f;
+  PresenceFile presence(f.board.semaphores);
+  presence.Write(2, PresenceRecord::Present("Bob", 0, 0));
+  auto bob = std::make_unique<OtherDoor>(f.board.semaphores, 2);
+  f.Start(1, "Ann");
+  f.conference().Pass();
+  bob.reset();
+  f.Type("half a li");
+  f.clock.Advance(std::chrono::seconds(1));
+  f.conference().Pass();
+  EXPECT_FALSE(presence.Read(2).present());
 }
 
 TEST(DeadDoors, TheLoopFindsThemWithinASecond) {
@@ -244,7 +283,7 @@ TEST(SharedText, ALineOrANameThatWouldClearTheScreenArrivesWithoutIt) {
                       "Bob"),
             std::string::npos);
   EXPECT_EQ(sent.find("\x1b[2JEve"), std::string::npos);
-  EXPECT_EQ(sent.find("\x1b[H"), std::string::npos);
+  EXPECT_EQ(sent.find("Eve\x1b[H"), std::string::npos);
   EXPECT_NE(sent.find("hello there"), std::string::npos) << sent;
   EXPECT_NE(sent.find("\x1b[1;33;40mEve waves."), std::string::npos) << sent;
   EXPECT_NE(sent.find("Bob"), std::string::npos) << sent;

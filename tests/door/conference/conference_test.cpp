@@ -64,8 +64,8 @@ TEST(ConferencePoll, AFileItsSenderHasNotWrittenYetIsLeftToTheSender) {
   EXPECT_FALSE(f.conference().Poll());
   EXPECT_EQ(f.Received(), "");
   // Still where they were made, so neither append is made again to a fresh file.
-  EXPECT_TRUE(text.StillLinked());
-  EXPECT_TRUE(action.StillLinked());
+  EXPECT_TRUE(text.LinkedSize());
+  EXPECT_TRUE(action.LinkedSize());
   text.Append("Bob\r\nhello\r\n");
   action.Append("Cy waves.\r\n");
   text.Close();
@@ -93,6 +93,32 @@ TEST(ConferencePoll, ActionLinesAreShownWholeAndEndThePass) {
   EXPECT_NE(seen.find("\x1b[1;33;40mBob laughs.\r\nCy waves.\r\n"), std::string::npos);
   EXPECT_THROW(f.conference().Poll(), io::DoorEnded);
   EXPECT_FALSE(PresenceFile(f.board.semaphores).Read(1).present());
+}
+
+// What arrives while the input prompt waits starts at column 1, not after the prompt's mark.
+TEST(ConferencePoll, IncomingLinesAndActionsStartAtColumnOne) {
+  const std::string blank = "\r" + std::string(Tag(PromptId::kInputMark).size(), ' ') + "\r";
+  struct Case {
+    const char* name;
+    const char* file;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"message", "TEXT.1", {"Bob", "hello"}},
+      {"action", "ACTION.1", {"Bob laughs."}},
+  };
+  for (const Case& c : cases) {
+    FakeDoor f;
+    f.Start(1, "Ann");
+    f.Received();
+    platform::AppendLines(f.board.semaphores + c.file, c.lines, platform::ShareMode::kExclusive);
+    EXPECT_TRUE(f.conference().Poll()) << c.name;
+    const std::string sent = f.line->TakeSent();
+    EXPECT_TRUE(sent.starts_with(blank)) << c.name << ": " << sent;
+    EXPECT_EQ(f.Screen().find(Tag(PromptId::kInputMark) + c.lines[0]), std::string::npos) << c.name;
+    EXPECT_EQ(f.Screen().find(Tag(PromptId::kInputMark) + Tag(PromptId::kInputRule)),
+              std::string::npos)
+        << c.name;
+  }
 }
 
 TEST(ConferenceLoop, TheIdleGuardWarnsAt230AndLeavesAt300) {

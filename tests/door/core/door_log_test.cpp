@@ -23,6 +23,25 @@ TEST(DoorLog, FileNameIsTrimmedUpperCasedWithTheFirstStarNReplaced) {
   for (const Case& c : cases) EXPECT_EQ(LogFileName(c.field, c.node), c.name) << c.field;
 }
 
+TEST(DoorLog, ANameThatIsNoValidFileNameFallsBackToParlyLogInTheHomeDirectory) {
+  struct Case {
+    const char* field;
+    const char* path;
+  } cases[] = {
+      {"/bbs/logs/ply*n.log", "/BBS/LOGS/PLY2.LOG"},
+      {"", ""},
+      {"/bbs/logs/", "/home/PARLY.LOG"},
+      {"c:\\logs\\..", "/home/PARLY.LOG"},
+      {"n*n*n.log", "/home/PARLY.LOG"},
+      {"par\x1b[2Jly.log", "/home/PARLY.LOG"},
+  };
+  for (const Case& c : cases) {
+    const LogFileChoice choice = ChooseLogFile(c.field, "2", "/home/");
+    EXPECT_EQ(choice.path, c.path) << c.field;
+    EXPECT_EQ(choice.fellBack, c.path == std::string("/home/PARLY.LOG")) << c.field;
+  }
+}
+
 TEST(DoorLog, EventLineHasTimeDateNodeAndText) {
   platform::LocalDateTime when{1995, 3, 4, 9, 5, 7, 0, 6};
   EXPECT_EQ(LogEventLine(when, "3", "Ann Lee enters PARLY."),

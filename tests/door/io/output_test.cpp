@@ -40,7 +40,7 @@ TEST_F(Output, ClearScreenClearsBothScreensAndRedrawsTheStatusRows) {
   struct Case {
     const char* graphics;
     std::string expected;
-  } cases[] = {{"0", "\f"}, {"1", "\x1b[0m\x1b[2J"}, {"2", "\f"}};
+  } cases[] = {{"0", "\f"}, {"1", "\x1b[0m\x1b[2J\x1b[H"}, {"2", "\f"}};
   for (const Case& c : cases) {
     line = nullptr;
     Start(c.graphics);
@@ -50,6 +50,8 @@ TEST_F(Output, ClearScreenClearsBothScreensAndRedrawsTheStatusRows) {
     io->ClearScreen();
     EXPECT_EQ(Sent(), c.expected);
     EXPECT_EQ(Row(1), std::string(80, ' '));
+    io->PrintText("x");
+    EXPECT_EQ(Row(1).substr(0, 2), "x ") << "the cursor is home";
     EXPECT_EQ(Row(25).substr(0, 10), " John Doe ");
   }
 }
@@ -74,6 +76,37 @@ TEST_F(Output, PrintTextSendsOnceAndDrawsLocallyWithTheCursorFollowing) {
   io->EchoLocal("local");
   EXPECT_EQ(Sent(), "\a");
   EXPECT_EQ(Row(2).substr(0, 5), "local");
+}
+
+TEST_F(Output, ABatchSendsOnceWhenItEndsOrFirstAtAWaitAndAPurgeDropsIt) {
+  Start();
+  Sent();
+  int before = line->sendCalls();
+  {
+    DoorIO::OutputBatch outer(*io);
+    io->SetColour(14, 0);
+    {
+      DoorIO::OutputBatch inner(*io);
+      io->PrintLine("From Ann: hi");
+    }
+    io->PrintText(":");
+    EXPECT_EQ(line->sendCalls(), before) << "nothing goes out while a batch is open";
+    EXPECT_EQ(Row(1).substr(0, 12), "From Ann: hi") << "the local screen is not held back";
+  }
+  EXPECT_EQ(line->sendCalls(), before + 1);
+  EXPECT_EQ(Sent(), "\x1b[1m\x1b[33mFrom Ann: hi\r\n:");
+
+  {
+    DoorIO::OutputBatch batch(*io);
+    io->PrintText("more? ");
+    io->Idle(std::chrono::milliseconds(10));
+    EXPECT_EQ(Sent(), "more? ") << "a wait shows what is held first";
+    io->PrintText(std::string(5000, 'x'));
+    EXPECT_EQ(Sent().size(), 5000u) << "a long text is not held";
+    io->PrintText("dropped");
+    io->PurgeOutput();
+  }
+  EXPECT_EQ(Sent(), "");
 }
 
 TEST_F(Output, LocalModeOpensNoLineButShowsEverythingLocally) {

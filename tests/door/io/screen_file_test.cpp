@@ -118,9 +118,25 @@ TEST_F(ScreenFile, MissingFileShowsOnlyTheNoticeAndAnEmptyFileOnlyTheHeader) {
   EXPECT_EQ(Sent(), "\r\n\r\nData file not found.\r\n\r\n");
   dir.WriteFile("EMPTY.ANS", "");
   io->ShowFile(dir.Join("EMPTY.ANS"), false);
-  EXPECT_EQ(Sent(), "\f\x1b[1;37;40mPress S to Stop or P to Pause\r\n\r\n");
+  EXPECT_EQ(Sent(), "\x1b[2J\x1b[H\x1b[1;37;40mPress S to Stop or P to Pause\r\n\r\n");
   io->ShowFile(dir.Join("empty.ans"), true);
-  EXPECT_EQ(Sent(), "\f\x1b[1;37;40mPress P to Pause\r\n\r\n");
+  EXPECT_EQ(Sent(), "\x1b[2J\x1b[H\x1b[1;37;40mPress P to Pause\r\n\r\n");
+}
+
+// A form feed clears an ANSI-BBS screen but only moves an xterm down a line: ANSI callers get the
+// sequences, the other kinds the form feed their terminals clear on.
+TEST_F(ScreenFile, TheHeaderClearsWithSequencesForAnsiAndAFormFeedOtherwise) {
+  dir.WriteFile("EMPTY.ANS", "");
+  for (const auto& [graphics, clear] :
+       {std::pair<std::string, std::string>{"0", "\f"}, {"1", "\x1b[2J\x1b[H"}, {"2", "\f"}}) {
+    line = nullptr;
+    Start(graphics);
+    io->PrintText("junk");
+    Sent();
+    io->ShowFile(dir.Join("EMPTY.ANS"), true);
+    EXPECT_EQ(Sent(), clear + "\x1b[1;37;40mPress P to Pause\r\n\r\n") << graphics;
+    EXPECT_EQ(Row(1).substr(0, 16), "Press P to Pause") << graphics;
+  }
 }
 
 }  // namespace

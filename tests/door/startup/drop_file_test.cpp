@@ -26,17 +26,11 @@ std::string Joined(const std::vector<std::string>& lines, const std::string& end
   return text;
 }
 
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
 std::string Describe(const CallerInfo& c) {
   return "name=" + c.userName + "|node=" + c.nodeNumber + "|speed=" + c.speedText +
          "|port=" + c.port + "|graphics=" + c.graphics + "|security=" + c.securityLevel +
-         "|minutes=" + c.minutesLeft + "|comm=" + std::to_string(c.commType) + "/" +
-         std::to_string(c.commHandle);
+         "|minutes=" + c.minutesLeft + "|alias=" + c.alias + "|comm=" + std::to_string(c.commType) +
+         "/" + std::to_string(c.commHandle);
 }
 
 CallerInfo ReadOk(const std::string& path, std::string_view parlyNode = "") {
@@ -55,19 +49,19 @@ struct KindCase {
 
 const KindCase kKinds[] = {
     {"DORINFO1.DEF", DropFileKind::kDorinfo, 12, 12,
-     "name=7 8|node=1|speed=5|port=4|graphics=10|security=11|minutes=12|comm=-1/-1"},
-    {"DOOR.SYS", DropFileKind::kDoorSys, 20, 20,
-     "name=10|node=4|speed=2 Baud|port=|graphics=|security=15|minutes=19|comm=-1/-1"},
+     "name=7 8|node=1|speed=5|port=4|graphics=10|security=11|minutes=12|alias=|comm=-1/-1"},
+    {"DOOR.SYS", DropFileKind::kDoorSys, 36, 20,
+     "name=10|node=4|speed=2 Baud|port=|graphics=|security=15|minutes=19|alias=36|comm=-1/-1"},
     {"INFO.BBS", DropFileKind::kInfoBbs, 9, 8,
-     "name=1|node=|speed=2|port=3|graphics=|security=4|minutes=7|comm=-1/-1"},
+     "name=1|node=|speed=2|port=3|graphics=|security=4|minutes=7|alias=|comm=-1/-1"},
     {"CALLINFO.BBS", DropFileKind::kCallinf, 29, 29,
-     "name=1|node=|speed=1200 Baud|port=9|graphics=1|security=|minutes=5|comm=-1/-1"},
+     "name=1|node=|speed=1200 Baud|port=9|graphics=1|security=|minutes=5|alias=|comm=-1/-1"},
     {"SFDOORS.DAT", DropFileKind::kSfDat, 11, 10,
-     "name=2|node=|speed=5 Baud|port=6|graphics=|security=|minutes=7|comm=-1/-1"},
+     "name=2|node=|speed=5 Baud|port=6|graphics=|security=|minutes=7|alias=|comm=-1/-1"},
     {"CHAIN.TXT", DropFileKind::kChainTxt, 32, 21,
-     "name=3|node=|speed=20|port=21|graphics=14|security=11|minutes= 0|comm=-1/-1"},
+     "name=3|node=|speed=20|port=21|graphics=14|security=11|minutes= 0|alias=|comm=-1/-1"},
     {"DOOR32.SYS", DropFileKind::kDoor32Sys, 11, 11,
-     "name=6|node=11|speed=3 Baud|port=1|graphics=0|security=8|minutes=9|comm=1/2"},
+     "name=6|node=11|speed=3 Baud|port=1|graphics=0|security=8|minutes=9|alias=7|comm=1/2"},
 };
 
 TEST(DropFile, EveryKindTakesEachFieldFromItsOwnLine) {
@@ -88,7 +82,7 @@ TEST(DropFile, AFileEndingBeforeTheLastUsedLineIsRefusedAndDroppedLinesMayBeMiss
     DropFileResult shortFile = ReadDropFile(dir.Join(k.fileName), "");
     EXPECT_FALSE(shortFile.caller) << k.fileName;
     EXPECT_EQ(shortFile.message,
-              "ERROR: " + Upper(dir.path() + k.fileName) + " not found or BBS type not recognized")
+              "ERROR: " + dir.path() + k.fileName + " not found or BBS type not recognized")
         << k.fileName;
     EXPECT_NE(shortFile.detail.find("line " + std::to_string(k.lastUsedLine)), std::string::npos)
         << shortFile.detail;
@@ -119,14 +113,14 @@ TEST(DropFile, LaterNameTestsWinAndTheWholePathCounts) {
   EXPECT_EQ(DropFileKindName(DropFileKind::kDoor32Sys), "DOOR32.SYS");
 }
 
-TEST(DropFile, MissingOrUnknownFilesGiveTheNotFoundMessageWithTheUpperCasedPath) {
+TEST(DropFile, MissingOrUnknownFilesGiveTheNotFoundMessageWithThePathAsGiven) {
   TempDir dir;
   dir.WriteFile("notes.txt", "x\r\n");
   DropFileResult missing = ReadDropFile(dir.Join("node3/door.sys"), "");
   EXPECT_EQ(missing.kind, DropFileKind::kUnrecognised);
   EXPECT_FALSE(missing.caller);
   EXPECT_EQ(missing.message,
-            "ERROR: " + Upper(dir.path()) + "NODE3/DOOR.SYS not found or BBS type not recognized");
+            "ERROR: " + dir.path() + "node3/door.sys not found or BBS type not recognized");
   EXPECT_FALSE(ReadDropFile(dir.Join("notes.txt"), "").caller);
   EXPECT_FALSE(ReadDropFile("", "").caller);
   EXPECT_FALSE(ReadDropFile(dir.Join("DOOR.SY?"), "").caller);
@@ -300,7 +294,8 @@ TEST(DropFile, Door32CommTypeTwoWithoutAHandleIsStandardInputAndOutput) {
   EXPECT_EQ(result.caller->commType, 2);
   EXPECT_EQ(result.caller->port, "1");
   EXPECT_NE(std::find(result.notes.begin(), result.notes.end(),
-                      "line: comm type 2 with handle 0: the caller is on standard input/output"),
+                      "line: comm type 2 with handle 0: the caller is on standard input/output "
+                      "unless PARLY_LINE names the line"),
             result.notes.end());
 }
 
@@ -320,8 +315,9 @@ TEST(DropFile, PcboardFieldsComeFromTheirBytePositions) {
   block[110] = '\x01';
   block[125] = '2';
   dir.WriteFile("PCBOARD.SYS", block);
-  EXPECT_EQ(Describe(ReadOk(dir.Join("PCBOARD.SYS"))),
-            "name=JOHN DOE|node=|speed=2400|port=2|graphics=1|security=|minutes=300|comm=-1/-1");
+  EXPECT_EQ(
+      Describe(ReadOk(dir.Join("PCBOARD.SYS"))),
+      "name=JOHN DOE|node=|speed=2400|port=2|graphics=1|security=|minutes=300|alias=|comm=-1/-1");
   block[11] = 'N';
   block[109] = '\xFF';
   block[110] = '\xFF';
@@ -371,6 +367,28 @@ TEST(DropFile, RandomBytesNeverBreakAReader) {
       }
     }
   }
+}
+
+// The drop files of a board of today, byte for byte as it wrote them.
+TEST(DropFile, TodaysBoardsFilesGiveTheCallerWithHandleNodeAndLine) {
+  const std::string dir = std::string(PARLY_FIXTURES_DIR) + "/drop-files/enigma/";
+  struct Case {
+    const char* file;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"door32.sys",
+       "name=Ann Archer|node=1|speed=115200 Baud|port=1|graphics=1|security=30|"
+       "minutes=546|alias=ann|comm=2/-1"},
+      {"DOOR.SYS",
+       "name=Sam Sysop|node=1|speed=57600 Baud|port=1|graphics=1|security=100|"
+       "minutes=256|alias=sammy|comm=-1/-1"},
+      // The handle on both name lines is one name, not "ann ann".
+      {"DORINFO1.DEF",
+       "name=ann|node=1|speed=57600|port=1|graphics=2|security=30|minutes=546|"
+       "alias=|comm=-1/-1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Describe(ReadOk(dir + c.file)), c.expected) << c.file;
 }
 
 TEST(DropFile, DropDirectoryIsTheDirectoryPartOfThePath) {

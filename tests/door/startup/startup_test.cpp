@@ -136,6 +136,22 @@ TEST(StartUp, FailuresEndTheDoorAsTheErrorTableSays) {
        [](FakeDoor&) { return std::string("Cannot Find RA Environment Variable."); }, false},
       {"empty KORVA", [](FakeDoor& f) { f.environment["KORVA"] = ""; },
        [](FakeDoor&) { return std::string("Cannot Find KORVA Environment Variable."); }, false},
+      {"PARLY.CFG shorter than a record",
+       [](FakeDoor& f) { f.board.dir.WriteFile("KORVA/PARLY.CFG", ""); },
+       [](FakeDoor& f) {
+         return "PARLY.CFG In '" + f.board.korva + "' Is Shorter Than One Record.";
+       },
+       false},
+      {"no semaphore directory",
+       [](FakeDoor& f) {
+         shared::DoorConfig config = shared::LoadDoorConfig(f.board.korva + "PARLY.CFG");
+         config.semaphoreDir = " ";
+         shared::SaveDoorConfig(f.board.korva + "PARLY.CFG", config);
+       },
+       [](FakeDoor& f) {
+         return "PARLY.CFG In '" + f.board.korva + "' Names No Semaphore Directory.";
+       },
+       false},
   };
   for (const Case& c : cases) {
     FakeDoor f;
@@ -144,18 +160,32 @@ TEST(StartUp, FailuresEndTheDoorAsTheErrorTableSays) {
     EXPECT_THROW(StartDoor(drop, f.deps), io::DoorEnded) << c.name;
     std::string message = c.message(f);
     EXPECT_NE(f.Screen().find(message), std::string::npos) << c.name << "\n" << f.Screen();
-    if (f.line != nullptr) {
-      message.pop_back();  // the full stop goes before the rest of the line
-      EXPECT_NE(
-          f.Received().find("PARLY could not start: " + message + ". Returning to the board."),
-          std::string::npos)
-          << c.name;
+    message.pop_back();  // the full stop goes before the rest of the line
+    const std::string told = "PARLY could not start: " + message + ". Returning to the board.";
+    ASSERT_NE(f.line, nullptr) << c.name;
+    if (c.name == std::string("no SECURITY.CFG")) {
+      EXPECT_NE(f.Screen().find("failure 53: file not found on " + f.board.korva + "SECURITY.CFG"),
+                std::string::npos)
+          << f.Screen();
     }
+    EXPECT_NE(f.Received().find(told), std::string::npos) << c.name;
+    EXPECT_EQ(f.toldHost, std::vector<std::string>{told}) << c.name;
     bool logged = f.board.dir.Exists("KORVA/PARLY.LOG") &&
                   f.board.dir.ReadFile("KORVA/PARLY.LOG").find(message) != std::string::npos;
     EXPECT_EQ(logged, c.logged) << c.name;
     EXPECT_FALSE(f.board.dir.Exists("SEM/USERON.PLY")) << c.name;
+    EXPECT_FALSE(std::filesystem::exists("/USERON.PLY")) << c.name;
   }
+}
+
+TEST(StartUp, ARefusedDropFileIsToldToTheHostOnly) {
+  FakeDoor f;
+  const std::string missing = f.board.dir.Join("Node1/door.sys");
+  EXPECT_THROW(StartDoor(missing, f.deps), io::DoorEnded);
+  EXPECT_EQ(f.line, nullptr);
+  ASSERT_EQ(f.toldHost.size(), 1u);
+  EXPECT_NE(f.toldHost[0].find("PARLY could not start: ERROR: " + missing), std::string::npos)
+      << f.toldHost[0];
 }
 
 TEST(StartUp, NoArgumentShowsTheUsageAndWaitsTwoSeconds) {
@@ -188,6 +218,12 @@ TEST(StartUp, AnUnexpectedFailureWritesItsRecord) {
   EXPECT_NE(f.board.dir.ReadFile("KORVA/PARLY.LOG").find("Unexpected error : 75 95\r\nExiting\r\n"),
             std::string::npos);
   EXPECT_NE(f.Screen().find(" 75 95"), std::string::npos);
+  // The sysop is shown the file as it was given, the caller only its name.
+  EXPECT_NE(f.Screen().find("path/file access error on " + f.board.semaphores + "USERON.PLY"),
+            std::string::npos)
+      << f.Screen();
+  EXPECT_NE(f.Received().find("PARLY could not start: path/file access error on USERON.PLY"),
+            std::string::npos);
 }
 
 }  // namespace
