@@ -30,11 +30,16 @@ TEST(ConsoleSpeaker, ATerminalWithoutTheToneHearsOneBellPerTone) {
     speaker.Quiet();
     speaker.Sound(880);
   }
-  char bytes[8] = {};
+  // The terminal may hand the bytes over one read at a time.
+  std::string heard;
+  char bytes[8];
   pollfd p{master, POLLIN, 0};
-  ASSERT_EQ(::poll(&p, 1, 2000), 1);
-  EXPECT_EQ(::read(master, bytes, sizeof bytes), 2);
-  EXPECT_EQ(std::string(bytes, 2), "\a\a");
+  while (heard.size() < 2 && ::poll(&p, 1, 2000) == 1) {
+    const ssize_t n = ::read(master, bytes, sizeof bytes);
+    if (n <= 0) break;
+    heard.append(bytes, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(heard, "\a\a");
   ::close(master);
   ::close(slave);
 }
