@@ -12,6 +12,7 @@
 #include "door/io/door_io.h"
 #include "door/startup/drop_file.h"
 #include "platform/clock.h"
+#include "platform/console_speaker.h"
 #include "platform/console_terminal.h"
 #include "platform/keyboard.h"
 #include "platform/line_event_wait.h"
@@ -84,6 +85,7 @@ int RunParly(const std::string& argument) {
   platform::NullKeyboard noKeys;
   platform::Keyboard& keyboard = console ? console->keyboard() : noKeys;
   if (keyboard.PollFd() >= 0) wait.AddFd(keyboard.PollFd());
+  platform::ConsoleSpeaker speaker(console ? console->fd() : -1);
 
   door::startup::StartUpDeps deps{
       display,
@@ -102,6 +104,7 @@ int RunParly(const std::string& argument) {
         if (console) console->Render(display);
       },
       StartReportOf(platform::EnvironmentValue("PARLY_STATUS_FD")),
+      &speaker,
   };
   try {
     // Doors wake each other for their own files; what nobody pokes for is found at the next look

@@ -76,37 +76,39 @@ def open_screen():
     write("OPEN.ANS", lines)
 
 
+# Each command with what it does and one example a caller can type on the demo board.
 HELP = [
-    ("X", "leave the conference"),
-    ("?", "show this help"),
-    ("MAIN", "go back to the Main channel"),
-    ("/A", "list the actions"),
-    ("/C n", "change to channel n (0 to 255; 0 is Main)"),
-    ("/D", "show the date and time"),
-    ("/F name", "force a caller on another node into the conference"),
-    ("/G code name", "send picture PICTcode.ANS to a caller (code: one letter/digit)"),
-    ("/H", "hide on or off (hidden callers are not listed)"),
-    ("/M text", "page every node with a text"),
-    ("/P name text", "page a caller on another node with a text"),
-    ("/R name", "show a caller's bio"),
-    ("/S", "see who is on the board"),
-    ("/B", "busy on or off (no pages reach you)"),
-    ("/U name", "release a caller who was forced into the conference"),
-    ("/SP reason", "page the SysOp, giving a reason"),
-    ("/Z name", "zap a caller off the board"),
-    (".name text", "say a line to one caller, in front of the channel"),
-    ("/name text", "whisper a private line to one caller"),
-    ("SUB text", "a free action: your name followed by the text"),
-    ("word [name]", "an action from the /A list, alone or aimed at a caller"),
+    ("X", "leave the conference", "X"),
+    ("?", "show this help", "?"),
+    ("MAIN", "go back to the Main channel", "MAIN"),
+    ("/A", "list the actions", "/A"),
+    ("/C n", "change channel (0 to 255; 0 is Main)", "/C 7"),
+    ("/D", "show the date and time", "/D"),
+    ("/F name", "force a caller into the conference", "/F ivy"),
+    ("/G code name", "send picture PICTcode.ANS (0-9, A-Z)", "/G 1 bob"),
+    ("/H", "hide on or off", "/H"),
+    ("/M text", "page every node on the board", "/M pizza in five"),
+    ("/P name text", "page a caller anywhere on the board", "/P ivy come and chat"),
+    ("/R name", "show a caller's bio", "/R bob"),
+    ("/S", "see who is on the board", "/S"),
+    ("/B", "busy on or off (no pages reach you)", "/B"),
+    ("/U name", "release a forced caller", "/U ivy"),
+    ("/SP reason", "page the SysOp, giving a reason", "/SP my upload failed"),
+    ("/Z name", "zap a caller off the board", "/Z bob"),
+    (".name text", "say a line to one, in front of all", ".bob nice one"),
+    ("/name text", "whisper a private line to one caller", "/bob psst"),
+    ("SUB text", "a free action: your name, then text", "SUB dances a jig"),
+    ("word [name]", "an action from the /A list", "HUG bob"),
 ]
 
 
 def help_screen():
     lines = boxed_title("PARLY COMMANDS", "A name may be the first letters of a caller's name")
-    for syntax, meaning in HELP:
-        lines.append("  " + c(14) + syntax.ljust(14) + c(7) + meaning)
+    for syntax, meaning, example in HELP:
+        lines.append("  " + c(14) + syntax.ljust(14) + c(7) + meaning.ljust(38) + c(10) + example)
     samples = "".join(c(n) + "|%02d" % n + " " for n in range(1, 16))
-    lines.append("  " + c(14) + "|nn".ljust(14) + c(7) + "colour the rest of your line:")
+    lines.append("  " + c(14) + "|nn".ljust(14) + c(7) + "colour the rest of your line:".ljust(38) +
+                 c(10) + "|12red |14yellow")
     lines.append("  " + " " * 14 + samples.rstrip())
     lines.append(c(3) + "  " + RULE * 74)
     lines.append(c(3) + "  Some commands need a right your SysOp grants.")

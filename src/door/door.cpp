@@ -7,8 +7,8 @@ std::unique_ptr<Door> StartDoor(std::string_view argument, startup::StartUpDeps&
   auto door = std::make_unique<Door>();
   door->call = startup::StartUp(argument, deps);
   startup::StartedCall& call = *door->call;
-  door->conference =
-      std::make_unique<conference::Conference>(call.session, call.state, *call.io, exchange);
+  door->conference = std::make_unique<conference::Conference>(call.session, call.state, *call.io,
+                                                              exchange, deps.speaker);
   door->conference->Enter();
   return door;
 }

@@ -213,7 +213,7 @@ std::string LoginCaller(const LoginRequest& r) {
   online.name = r.name;
   online.speed = static_cast<uint16_t>(std::min(speed, 65535));
   online.city = r.city;
-  online.activity = 3;  // in a door
+  online.activity = static_cast<uint8_t>(r.activity);
   shared::WriteUseronRecord(useron, r.node, online);
 
   std::string nodeDir = board.Node(r.node);

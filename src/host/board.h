@@ -69,6 +69,9 @@ struct LoginRequest {
   // handle above 0 is a descriptor the door inherits (comm type 1 for a serial port).
   int commType = 2;
   int commHandle = 0;
+  // What USERON.BBS says the caller does (0 browsing ... 7 new user); a caller who is given a
+  // door's drop file is in a door.
+  int activity = 3;
 };
 
 // Writes the caller's USERON.BBS record, USERS.BBS entry (once per name), EXITINFO.BBS and the

@@ -99,7 +99,7 @@ Options Parse(const std::vector<std::string>& args, const std::vector<std::strin
 
 const std::vector<std::string> kLoginOptions = {"board",   "node",     "name", "security",
                                                 "minutes", "sex",      "city", "speed",
-                                                "port",    "graphics", "drop"};
+                                                "port",    "graphics", "drop", "activity"};
 
 LoginRequest LoginFrom(const Options& o) {
   LoginRequest r;
@@ -116,6 +116,7 @@ LoginRequest LoginFrom(const Options& o) {
   r.port = static_cast<int>(o.Number("port", 0, 9, r.port));
   r.speed = static_cast<int>(o.Number("speed", 0, 65535, -1));
   r.graphics = static_cast<int>(o.Number("graphics", 0, 2, r.graphics));
+  r.activity = static_cast<int>(o.Number("activity", 0, 7, r.activity));
   const std::string drop = platform::AsciiUpper(o.Get("drop").value_or("DOOR.SYS"));
   if (drop == "DOOR.SYS") {
     r.drop = DropKind::kDoorSys;
@@ -272,7 +273,8 @@ const Command kCommands[] = {
     {"env", "env DIR                          export lines for RA, KORVA, PARLY and VITAE", Env},
     {"login",
      "login --board DIR --node N --name NAME [--security N] [--minutes N] [--sex male|female]\n"
-     "      [--city TEXT] [--speed N] [--port N] [--graphics 0|1|2] [--drop DOOR.SYS|DOOR32.SYS]",
+     "      [--city TEXT] [--speed N] [--port N] [--graphics 0|1|2] [--drop DOOR.SYS|DOOR32.SYS]\n"
+     "      [--activity 0..7]  (0 browsing, 2 message base, 3 in a door: the default)",
      Login},
     {"logout", "logout --board DIR --node N      free the node, remove its exit semaphores",
      Logout},

@@ -61,8 +61,8 @@ PageItem ParsePageItem(std::string_view raw) {
     size_t blank = args.find(' ');
     result.kind = PageItemKind::kTone;
     result.frequency = RoundedFrequency(NumericValue(args.substr(0, blank)));
-    result.duration =
-        blank == std::string_view::npos ? 0 : TickDuration(NumericValue(args.substr(blank + 1)));
+    result.durationGiven = blank != std::string_view::npos;
+    result.duration = result.durationGiven ? TickDuration(NumericValue(args.substr(blank + 1))) : 0;
   } else if (item.starts_with("WAIT")) {
     result.kind = PageItemKind::kWait;
     result.duration = TickDuration(NumericValue(args));

@@ -13,8 +13,9 @@ enum class PageItemKind { kComment, kTone, kWait, kOther };
 
 struct PageItem {
   PageItemKind kind = PageItemKind::kOther;
-  int frequency = 0;    // Hz, rounded; TONE only
-  double duration = 0;  // ticks, 0 to 65535; TONE and WAIT
+  int frequency = 0;           // Hz, rounded; TONE only
+  double duration = 0;         // ticks, 0 to 65535; TONE and WAIT
+  bool durationGiven = false;  // TONE: a blank followed the frequency
 };
 
 // The items of the text in order, each without leading blanks; commas and line ends (CR LF or LF)

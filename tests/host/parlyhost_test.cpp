@@ -69,7 +69,8 @@ class HostBoard : public ::testing::Test {
 
 TEST_F(HostBoard, InitAndTwoLoginsWriteTheBoardsFilesInTheirRecordSizes) {
   Login(1, "Ann Archer");
-  Login(2, "Bob Baker", {"--sex", "female", "--drop", "door32.sys", "--port", "0"});
+  Login(2, "Bob Baker",
+        {"--sex", "female", "--drop", "door32.sys", "--port", "0", "--activity", "2"});
   EXPECT_EQ(Size("RA/CONFIG.RA"), 6331);
   EXPECT_EQ(Size("RA/USERON.BBS"), 2 * 214);
   EXPECT_EQ(Size("MSGBASE/USERS.BBS"), 2 * 1016);
@@ -92,7 +93,9 @@ TEST_F(HostBoard, InitAndTwoLoginsWriteTheBoardsFilesInTheirRecordSizes) {
   std::vector<shared::UseronRecord> online = shared::LoadUseron(File("RA/USERON.BBS"));
   EXPECT_EQ(online[0].name, "Ann Archer");
   EXPECT_EQ(online[1].name, "Bob Baker");
-  EXPECT_EQ(online[1].speed, 0);  // local
+  EXPECT_EQ(online[1].speed, 0);     // local
+  EXPECT_EQ(online[0].activity, 3);  // in a door, unless told otherwise
+  EXPECT_EQ(online[1].activity, 2);
   EXPECT_TRUE(shared::IsMale(shared::LoadExitInfo(File("NODE1/EXITINFO.BBS"))));
   EXPECT_FALSE(shared::IsMale(shared::LoadExitInfo(File("NODE2/EXITINFO.BBS"))));
   EXPECT_EQ(shared::LoadUsers(File("MSGBASE/USERS.BBS"))[1].name, "Bob Baker");

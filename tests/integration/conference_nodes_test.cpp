@@ -179,6 +179,59 @@ TEST_F(ConferenceNodes, ExitThenYesFreesTheRecordTellsTheOthersAndLogs) {
   EXPECT_NE(log.find(" 2 Bob leaves PARLY.\r\n"), std::string::npos) << log;
 }
 
+// Waits until the board file `name` is gone or empty: read by its door.
+bool Consumed(const TestBoard& board, const std::string& name) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (board.dir.Exists(name) && !board.dir.ReadFile(name).empty()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+TEST_F(ConferenceNodes, APageIsShownInTheConferenceAndItsFileIsUsedUp) {
+  PtyProgram& ann = Enter(1, "Ann");
+  PtyProgram& bob = Enter(2, "Bob");
+  Say(ann, "/p bob hello there", Tag(PromptId::kPageSent));
+  EXPECT_TRUE(bob.WaitFor(Tag(PromptId::kPageFrom) + " Ann " + Tag(PromptId::kPageOnNode) + " 1" +
+                          Tag(PromptId::kInputMark) + "\r\nhello there"))
+      << bob.transcript();
+  EXPECT_TRUE(Consumed(board, "SEM/NODE2.RA"));
+  EXPECT_EQ(bob.transcript().find("]258"), std::string::npos);
+}
+
+TEST_F(ConferenceNodes, ACallerOnTheBoardOutsideTheDoorIsListedAndGlobalPaged) {
+  board.Login(3, "Cy Outside");
+  PtyProgram& ann = Enter(1, "Ann");
+  PtyProgram& bob = Enter(2, "Bob");
+  Say(ann, "/s", "Cy Outside              3  Local");
+  Say(ann, "/m hi all", Tag(PromptId::kGlobalPageSent));
+  const std::string header = "Global Page Sent To All, From Ann on node 1:";
+  EXPECT_TRUE(bob.WaitFor(header + "\r\nhi all")) << bob.transcript();
+  EXPECT_TRUE(ann.WaitFor(header + "\r\nhi all")) << ann.transcript();
+  EXPECT_EQ(board.dir.ReadFile("SEM/NODE3.RA"),
+            "\a" + header + "\r\nhi all\r\n\r\n\x0b]258\x01\r\n");
+}
+
+TEST_F(ConferenceNodes, AForcedCallerCannotLeaveUntilReleased) {
+  board.Login(2, "Bob");
+  PtyProgram& ann = Enter(1, "Ann");
+  Say(ann, "/f bob", Tag(PromptId::kForceSent));
+  EXPECT_TRUE(board.dir.Exists("SEM/FORCE.2"));
+  // The board carries the force line out; here the caller just starts the door.
+  PtyProgram& bob = Enter(2, "Bob");
+  EXPECT_NE(bob.transcript().find(Tag(PromptId::kForcedCall) + " ."), std::string::npos);
+  Say(bob, "x", Tag(PromptId::kLeaveQuestion));
+  bob.Type("y");
+  EXPECT_TRUE(bob.WaitFor(Tag(PromptId::kForcedCannotLeave))) << bob.transcript();
+  Say(ann, "/u bob", Tag(PromptId::kReleased));
+  EXPECT_TRUE(bob.WaitFor("Ann " + Tag(PromptId::kReleasedYou))) << bob.transcript();
+  Say(bob, "x", Tag(PromptId::kLeaveQuestion));
+  bob.Type("y");
+  EXPECT_EQ(bob.WaitForExit(), 0) << bob.transcript();
+  EXPECT_FALSE(board.dir.Exists("SEM/FORCE.2"));
+}
+
 // The sysop sees the start-up messages on the door's own terminal in local mode.
 TEST(DoorStartUp, AMissingConfigurationFileGivesItsMessageAndExitCodeZero) {
   for (const char* file : {"PARLY.CFG", "LANGUAGE.CFG"}) {

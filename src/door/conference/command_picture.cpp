@@ -49,14 +49,12 @@ PictureRequest ParsePictureRequest(const CommandLine& line) {
 
 void SendPicture(Room& room, const CommandLine& line) {
   const PictureRequest request = ParsePictureRequest(line);
-  const std::vector<shared::UseronRecord> board =
-      shared::LoadUseron(room.session.dirs.ra + "USERON.BBS");
-  const uint32_t node = shared::FindNodeByName(board, request.name, true);
-  if (node == 0) {
+  const std::optional<BoardCaller> found = FindOnBoard(room, request.name, true);
+  if (!found) {
     room.say.Answer(PromptId::kNobodyOnline);
     return;
   }
-  const shared::UseronRecord& target = board[node - 1];
+  const shared::UseronRecord& target = found->record;
   if (shared::IsBusy(target.attribute)) {
     room.io.NewLines(1);
     room.say.Line(PromptId::kPictureTargetBusy);
@@ -69,8 +67,8 @@ void SendPicture(Room& room, const CommandLine& line) {
   // The whole picture is one append under the exclusive lock, so the target's door never shows
   // half of it; the board shows the file when the caller there is not in the door.
   if (!picture->empty()) {
-    const int n = static_cast<int>(node);
-    Deliver(room, {{n, target.name, shared::NodeRaName(io::NumText(n)), *picture}});
+    Deliver(room,
+            {{found->node, target.name, shared::NodeRaName(io::NumText(found->node)), *picture}});
   }
   room.io.NewLines(1);
   room.say.InputPrompt();

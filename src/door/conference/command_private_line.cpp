@@ -2,6 +2,7 @@
 #include "door/conference/colour_codes.h"
 #include "door/conference/commands.h"
 #include "door/io/text_ops.h"
+#include "platform/ascii_case.h"
 #include "shared/number_text.h"
 
 namespace parly::door::conference {
@@ -19,7 +20,7 @@ void SendPrivateLine(Room& room, const CommandLine& line) {
                      PrivateAddressees(room.state.channel, room.Has(shared::SecurityRight::kHide)));
   room.io.NewLines(1);
   if (!addressee) {
-    room.say.NotFound(addressed.name);
+    room.say.NotFound(platform::AsciiUpper(addressed.name));
   } else if (Send(room, {To(*addressee, MessageFileName,
                             {PrivateHeader(room.session.userName,
                                            room.say.ForExchange(PromptId::kPrivateHeader)),

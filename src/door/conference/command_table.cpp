@@ -8,31 +8,34 @@
 namespace parly::door::conference {
 namespace {
 
-constexpr std::string_view kComing = "comes with its own feature";
-
 constexpr std::array<CommandRow, 16> kRows{{
     {Command::kNone, nullptr, "no command matched and the caller may not whisper"},
     {Command::kActionList, ShowActionList, {}},
     {Command::kChannel, ChangeChannel, {}},
     {Command::kDateTime, ShowDateTime, {}},
-    {Command::kForce, nullptr, kComing},
+    {Command::kForce, Force, {}},
     {Command::kPicture, SendPicture, {}},
     {Command::kHide, ToggleHide, {}},
-    {Command::kGlobalPage, nullptr, kComing},
-    {Command::kUserPage, nullptr, kComing},
-    {Command::kScan, nullptr, kComing},
+    {Command::kGlobalPage, PageAll, {}},
+    {Command::kUserPage, PageUser, {}},
+    {Command::kScan, ScanBoard, {}},
     {Command::kBusy, ToggleBusy, {}},
     {Command::kZap, Zap, {}},
     {Command::kPrivateLine, SendPrivateLine, {}},
     {Command::kBio, ShowBio, {}},
-    {Command::kRelease, nullptr, kComing},
-    {Command::kSysOpPage, nullptr, kComing},
+    {Command::kRelease, Release, {}},
+    {Command::kSysOpPage, PageSysOp, {}},
 }};
 
 }  // namespace
 
 std::string CommandLine::Argument(size_t from) const {
   return shared::TrimBlanks(std::string_view(text).substr(std::min(from, text.size())));
+}
+
+std::string CommandLine::FirstWord(size_t from) const {
+  std::string_view rest = std::string_view(text).substr(std::min(from, text.size()));
+  return shared::TrimBlanks(rest.substr(0, rest.find(' ')));
 }
 
 std::span<const CommandRow> CommandTable() {

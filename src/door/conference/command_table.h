@@ -14,7 +14,7 @@ using CommandHandler = void (*)(Room&, const CommandLine&);
 
 struct CommandRow {
   Command command;
-  CommandHandler run;       // null: the code does nothing (yet)
+  CommandHandler run;       // null: the code does nothing
   std::string_view absent;  // for a row without a function: why nothing happens
 };
 

@@ -34,11 +34,11 @@ using shared::PromptId;
 }  // namespace
 
 Conference::Conference(const core::Session& session, core::CallerState& state, io::DoorIO& io,
-                       ExchangeSettings exchange)
+                       ExchangeSettings exchange, platform::Speaker* speaker)
     : presence_(session.dirs.semaphore, &io.clock()),
       liveness_(session.dirs.semaphore),
       exchange_(session.dirs.semaphore, session.node, io.clock(), exchange),
-      room_(session, state, io, presence_, liveness_, exchange_),
+      room_(session, state, io, presence_, liveness_, exchange_, speaker ? *speaker : silent_),
       claim_(room_, liveness_) {}
 
 Conference::~Conference() {
@@ -188,7 +188,8 @@ void Conference::AskExit() {
   const KeyEvent answer = room_.io.WaitKey();
   line_.clear();
   if (answer == KeyEvent::Char('Y') || answer == KeyEvent::Char('y')) {
-    if (!room_.state.forced) Leave(room_);
+    // A release may have come since the last poll.
+    if (!StillForced(room_)) Leave(room_);
     room_.say.Colour(PromptId::kForcedCannotLeave);
     room_.say.Answer(PromptId::kForcedCannotLeave);
     return;

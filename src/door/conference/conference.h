@@ -15,6 +15,7 @@
 #include "door/core/session.h"
 #include "door/core/stages.h"
 #include "door/io/door_io.h"
+#include "platform/speaker.h"
 
 namespace parly::door::conference {
 
@@ -29,7 +30,7 @@ constexpr int kRetryWaitMilliseconds = 2;
 class Conference {
  public:
   Conference(const core::Session& session, core::CallerState& state, io::DoorIO& io,
-             ExchangeSettings exchange = {});
+             ExchangeSettings exchange = {}, platform::Speaker* speaker = nullptr);
   ~Conference();
   Conference(const Conference&) = delete;
   Conference& operator=(const Conference&) = delete;
@@ -54,6 +55,7 @@ class Conference {
   void AskExit();
   void CheckIdle();
 
+  platform::SilentSpeaker silent_;
   PresenceFile presence_;
   Liveness liveness_;
   Exchange exchange_;

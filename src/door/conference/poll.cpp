@@ -77,9 +77,4 @@ void TellBacklogCut(Room& room) {
   room.io.PrintLine("More was waiting for you than can be shown; the rest was left out.");
 }
 
-PollResult PollNodeMessages(Room&) {
-  // The host's node messages are shown by the paging feature; until then the poll goes on.
-  return {core::stage::kActions, false};
-}
-
 }  // namespace parly::door::conference

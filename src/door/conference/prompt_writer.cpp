@@ -43,9 +43,9 @@ void PromptWriter::Answer(PromptId id) {
   InputPrompt();
 }
 
-void PromptWriter::NotFound(std::string_view typed) {
+void PromptWriter::NotFound(std::string_view name) {
   Colour(PromptId::kNotInChannel);
-  io_.PrintLine("'" + platform::AsciiUpper(typed) + "' " + TextOf(PromptId::kNotInChannel));
+  io_.PrintLine("'" + std::string(name) + "' " + TextOf(PromptId::kNotInChannel));
 }
 
 void PromptWriter::WaitForEnter() {

@@ -30,8 +30,9 @@ class PromptWriter {
   void LeaveInputPrompt();
   // The conference's answer to a line or command: an empty line, the prompt, the input prompt.
   void Answer(shared::PromptId id);
-  // 'NAME' and the not-in-this-channel prompt, in that prompt's colour.
-  void NotFound(std::string_view typed);
+  // 'name' and the not-in-this-channel prompt, in that prompt's colour. An action names its
+  // target as typed; the directed and private lines name theirs upper-cased.
+  void NotFound(std::string_view name);
   // The press-Enter prompt, then every key up to Enter.
   void WaitForEnter();
 

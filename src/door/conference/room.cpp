@@ -22,6 +22,17 @@ PresenceRecord Room::OwnRecord() const {
                                  static_cast<uint8_t>(state.channel));
 }
 
+std::vector<shared::UseronRecord> BoardCallers(const Room& room) {
+  return shared::LoadUseron(room.session.dirs.ra + "USERON.BBS");
+}
+
+std::optional<BoardCaller> FindOnBoard(const Room& room, std::string_view name, bool inUseOnly) {
+  std::vector<shared::UseronRecord> records = BoardCallers(room);
+  const uint32_t node = shared::FindNodeByName(records, name, inUseOnly);
+  if (node == 0) return std::nullopt;
+  return BoardCaller{static_cast<int>(node), std::move(records[node - 1])};
+}
+
 uint8_t PresenceFlags(const core::CallerState& state) {
   uint8_t flags = 0;
   if (state.hidden) flags |= presence_flag::kHidden;

@@ -3,6 +3,7 @@
 // poll steps are free functions over a Room.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "door/core/caller_state.h"
 #include "door/core/session.h"
 #include "door/io/door_io.h"
+#include "platform/speaker.h"
+#include "shared/useron_bbs.h"
 
 namespace parly::door::conference {
 
@@ -24,11 +27,19 @@ struct Room {
   PresenceFile& presence;
   Liveness& liveness;
   Exchange& exchange;
+  platform::Speaker& speaker;  // the sysop's, for the page tune
   PromptWriter say;
 
   Room(const core::Session& s, core::CallerState& c, io::DoorIO& i, PresenceFile& p, Liveness& l,
-       Exchange& e)
-      : session(s), state(c), io(i), presence(p), liveness(l), exchange(e), say(s, i) {}
+       Exchange& e, platform::Speaker& sp)
+      : session(s),
+        state(c),
+        io(i),
+        presence(p),
+        liveness(l),
+        exchange(e),
+        speaker(sp),
+        say(s, i) {}
 
   // The rights as the call may use them now.
   shared::Rights Rights() const { return state.Usable(session.rights); }
@@ -41,6 +52,17 @@ struct Room {
   // The caller's presence record as the state says it: present, under the caller's name.
   PresenceRecord OwnRecord() const;
 };
+
+// A caller online on the board, as the host's who-is-online file has them.
+struct BoardCaller {
+  int node = 0;
+  shared::UseronRecord record;
+};
+// The host's who-is-online file, USERON.BBS in the board's system directory.
+std::vector<shared::UseronRecord> BoardCallers(const Room& room);
+// The caller that `name` finds in USERON.BBS by the name-prefix rule, the last match winning;
+// with `inUseOnly` only records in use count.
+std::optional<BoardCaller> FindOnBoard(const Room& room, std::string_view name, bool inUseOnly);
 
 // The flags of the caller's presence record.
 uint8_t PresenceFlags(const core::CallerState& state);

@@ -33,17 +33,18 @@ size_t SequenceLength(std::string_view text, size_t at) {
   return end < text.size() ? end + 1 - at : end - at;
 }
 
-bool IsColourSequence(std::string_view sequence) {
-  if (sequence.size() < 3 || sequence[1] != '[' || sequence.back() != 'm') return false;
+// ESC "[", digits and semicolons only, then one of `finals`.
+bool IsPlainSequence(std::string_view sequence, std::string_view finals) {
+  if (sequence.size() < 3 || sequence[1] != '[' ||
+      finals.find(sequence.back()) == std::string_view::npos)
+    return false;
   for (char c : sequence.substr(2, sequence.size() - 3)) {
     if (!Parameter(c)) return false;
   }
   return true;
 }
 
-}  // namespace
-
-std::string SafeText(std::string_view text) {
+std::string Filtered(std::string_view text, std::string_view finals, bool bell) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
@@ -51,14 +52,24 @@ std::string SafeText(std::string_view text) {
     if (b == kEsc) {
       const size_t n = SequenceLength(text, i);
       std::string_view sequence = text.substr(i, n);
-      if (IsColourSequence(sequence)) out.append(sequence);
+      if (IsPlainSequence(sequence, finals)) out.append(sequence);
       i += n;
       continue;
     }
-    if (b >= 32 && b != 127) out += text[i];
+    if ((b >= 32 && b != 127) || (bell && b == '\a')) out += text[i];
     ++i;
   }
   return out;
+}
+
+}  // namespace
+
+std::string SafeText(std::string_view text) {
+  return Filtered(text, "m", false);
+}
+
+std::string HostText(std::string_view text) {
+  return Filtered(text, "mABCDHfJKsu", true);
 }
 
 }  // namespace parly::door::conference

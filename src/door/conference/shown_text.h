@@ -14,4 +14,10 @@ namespace parly::door::conference {
 // other escape sequence, whole.
 std::string SafeText(std::string_view text);
 
+// A line of the host's node-message file: pages, the board's own messages and the sysop's ANSI
+// pictures. As SafeText, and also the bell (a page rings) and the cursor and erase sequences
+// pictures are drawn with (ESC "[" digits and semicolons, then A, B, C, D, H, f, J, K, s or u).
+// Nothing that makes a terminal answer, change its modes or keys, or take a title gets through.
+std::string HostText(std::string_view text);
+
 }  // namespace parly::door::conference

@@ -1,6 +1,7 @@
 #include "door/conference/talk.h"
 
 #include "door/io/text_ops.h"
+#include "platform/ascii_case.h"
 #include "shared/number_text.h"
 
 namespace parly::door::conference {
@@ -28,7 +29,7 @@ void SendDirected(Room& room, std::string_view line) {
   std::optional<NodeRecord> addressee = FindLastByName(records, addressed.name);
   if (!addressee) {
     room.io.NewLines(1);
-    room.say.NotFound(addressed.name);
+    room.say.NotFound(platform::AsciiUpper(addressed.name));
     room.say.InputPrompt();
     return;
   }

@@ -15,6 +15,9 @@ struct CallerState {
   bool busy = false;
   bool hidden = false;
   bool forced = false;
+  // The sysop pages of the call: from EXITINFO.BBS at start, one more for each page that rang
+  // out, 0 again when the sysop answered.
+  int sysOpPages = 0;
 
   // "his" or "hers", as the action texts put it.
   std::string_view Pronoun() const { return male ? "his" : "hers"; }

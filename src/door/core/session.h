@@ -46,6 +46,9 @@ struct Session {
   shared::LanguageTable prompts;
   shared::ExitInfo exitInfo;
   StartReport startReport;
+  // PARLY_SYSOP_PAGE_COMMAND: what to start (no shell) when a caller pages the sysop; empty for
+  // nothing.
+  std::string sysOpPageCommand;
 
   const shared::Prompt& prompt(shared::PromptId id) const {
     return prompts.prompt(static_cast<int>(id));

@@ -67,6 +67,8 @@ class DoorIO {
   // and are served here).
   std::optional<platform::KeyEvent> PollKey();
   bool KeyReady();
+  // The local keyboard's next key, without the caller's; the sysop's Alt keys stay waiting.
+  std::optional<platform::KeyEvent> LocalKey() { return TakeLocalKey(false); }
   platform::KeyEvent WaitKey();  // with the inactivity guard
   void PurgeInput();
   void PurgeOutput();

@@ -78,7 +78,8 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
   }
 
   DropFileResult drop = ReadDropFile(dropPath, deps.environment("PARLY_NODE").value_or(""));
-  if (!drop.caller) EndBeforeTerminal(deps, nullptr, {drop.message}, false);
+  // The message follows an empty line; the caller and the launcher are told the message itself.
+  if (!drop.caller) EndBeforeTerminal(deps, nullptr, {"", drop.message}, false, drop.message);
   s.caller = *drop.caller;
   std::string name = s.caller.userName;
   io::ProperName(name);
@@ -118,6 +119,7 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
     if (s.dirs.screen == "\\") s.dirs.screen.clear();
     s.dirs.vitae = EnvironmentDirectory(deps, "VITAE");
     s.dirs.vitaeOn = s.dirs.vitae != "\\";
+    s.sysOpPageCommand = deps.environment("PARLY_SYSOP_PAGE_COMMAND").value_or("");
 
     int lineKindRequest = 0;
     int interruptLine = 0;
@@ -175,6 +177,7 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
     stage = stage::kHostRecords;
     MustExist(s.dirs.drop + "EXITINFO.BBS");
     s.exitInfo = shared::LoadExitInfo(s.dirs.drop + "EXITINFO.BBS");
+    state.sysOpPages = s.exitInfo.sysOpPages;
     state.male = shared::IsMale(s.exitInfo);
     const shared::UseronRecord host =
         shared::ReadUseronRecord(s.dirs.ra + "USERON.BBS", static_cast<uint32_t>(s.nodeNumber));
@@ -183,7 +186,7 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
 
     stage = stage::kForce;
     try {
-      platform::TextReader force(s.SemaphorePath("FORCE." + s.node));
+      platform::TextReader force(s.SemaphorePath(ForceFileName(s.node)));
       force.ReadLine();
       // A forced call is busy and may not page or go busy (CallerState::Usable).
       state.forced = true;

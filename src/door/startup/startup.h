@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/event_wait.h"
 #include "platform/keyboard.h"
+#include "platform/speaker.h"
 #include "platform/text_display.h"
 
 namespace parly::door::startup {
@@ -34,6 +35,8 @@ struct StartUpDeps {
   std::function<void()> showLocal;
   // Where a start-up failure is told to the launcher; empty: standard error.
   core::StartReport startReport;
+  // The sysop's speaker for the page tune; none: the tune's time just passes.
+  platform::Speaker* speaker = nullptr;
 };
 
 // The call as start-up leaves it: the session (read-only from here on), the caller's state as the

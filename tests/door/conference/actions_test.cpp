@@ -65,8 +65,8 @@ TEST(Actions, ActionLinesGoToTheOthersOfTheChannel) {
       {"laugh b", "\x1b[1;33;44mAnn laughs at Bill and slaps his knee.",
        Tag(PromptId::kActionSeenBy) + " Bill."},
       {"hug all", "\x1b[1;37;mAnn hugs everyone.", Tag(PromptId::kActionSeenBy) + " everyone."},
-      {"hug everyone", "", "'EVERYONE' " + Tag(PromptId::kNotInChannel)},
-      {"hug cy", "", "'CY' " + Tag(PromptId::kNotInChannel)},
+      {"hug everyone", "", "'everyone' " + Tag(PromptId::kNotInChannel)},
+      {"hug Cy", "", "'Cy' " + Tag(PromptId::kNotInChannel)},
       {"SUB grins", "\x1b[1;37;40mAnn grins", Tag(PromptId::kSubActionSent)},
   };
   for (const Case& c : cases) {

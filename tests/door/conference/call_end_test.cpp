@@ -255,6 +255,20 @@ TEST(SharedText, OnlyPrintableBytesAndColourSequencesGetThrough) {
   for (const Case& c : cases) EXPECT_EQ(SafeText(c.from), c.shown) << c.from;
 }
 
+TEST(SharedText, TheBoardsNodeMessagesKeepTheBellAndTheDrawingSequences) {
+  struct Case {
+    const char* from;
+    const char* shown;
+  } cases[] = {
+      {"\aGlobal page", "\aGlobal page"},
+      {"\x1b[2J\x1b[1;1H\x1b[0;31;40mart\x1b[3C\x1b[K\x1b[s\x1b[u",
+       "\x1b[2J\x1b[1;1H\x1b[0;31;40mart\x1b[3C\x1b[K\x1b[s\x1b[u"},
+      {"\x1b[6nasks\x1b[c\x1b[?1049halt\x1b]0;title\x07", "asksalt"},
+      {"\x18*c /c PARLY.BAT\r", "*c /c PARLY.BAT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HostText(c.from), c.shown) << c.from;
+}
+
 TEST(SharedText, ALineOrANameThatWouldClearTheScreenArrivesWithoutIt) {
   FakeDoor f;
   PresenceFile(f.board.semaphores).Write(2, PresenceRecord::Present("\x1b[2JBob", 0, 0));

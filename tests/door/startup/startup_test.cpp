@@ -198,6 +198,17 @@ TEST(StartUp, NoArgumentShowsTheUsageAndWaitsTwoSeconds) {
   EXPECT_EQ(f.line, nullptr);
 }
 
+TEST(StartUp, AMissingDropFileIsToldAfterAnEmptyLine) {
+  FakeDoor f;
+  const std::string drop = f.board.dir.Join("NODE9/DOOR.SYS");
+  EXPECT_THROW(StartDoor(drop, f.deps), io::DoorEnded);
+  const std::string screen = f.Screen();
+  const size_t width = platform::TextDisplay::kColumns;
+  EXPECT_EQ(screen.substr(0, width), std::string(width, ' '));
+  EXPECT_EQ(screen.find("ERROR: "), width) << screen;
+  EXPECT_EQ(f.line, nullptr);
+}
+
 TEST(StartUp, AnUnexpectedFailureWritesItsRecord) {
   FakeDoor f;
   std::string drop = f.board.Login(1, "Ann", 1);

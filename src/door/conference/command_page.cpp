@@ -1,0 +1,64 @@
+// /P and /M: pages through the host's node-message files, which the board shows a caller
+// elsewhere on the board and the door shows a caller in the conference.
+#include "door/conference/commands.h"
+#include "door/io/text_ops.h"
+#include "shared/node_ra.h"
+#include "shared/number_text.h"
+
+namespace parly::door::conference {
+
+using shared::PromptId;
+
+UserPage ParseUserPage(const CommandLine& line) {
+  UserPage page;
+  page.name = line.FirstWord(3);
+  const size_t blank = line.text.find(' ', 3);
+  if (blank != std::string::npos && blank < shared::TrimBlanks(line.text).size())
+    page.message = line.Argument(blank + 1);
+  return page;
+}
+
+namespace {
+
+Delivery NodeMessage(const BoardCaller& target, std::vector<std::string> lines) {
+  return {target.node, target.record.name, shared::NodeRaName(io::NumText(target.node)),
+          std::move(lines)};
+}
+
+}  // namespace
+
+void PageUser(Room& room, const CommandLine& line) {
+  const UserPage page = ParseUserPage(line);
+  const std::optional<BoardCaller> target = FindOnBoard(room, page.name, true);
+  if (!target) {
+    room.say.Answer(PromptId::kNobodyOnline);
+    return;
+  }
+  if (shared::IsBusy(target->record.attribute)) {
+    // A busy caller is warned about, not spared: the page goes all the same.
+    room.io.NewLines(1);
+    room.say.Line(PromptId::kPageTargetBusy);
+  }
+  const std::vector<std::string> lines =
+      shared::UserPageLines(room.session.userName, room.session.node, page.message);
+  if (Deliver(room, {NodeMessage(*target, lines)}) > 0) {
+    room.say.Answer(PromptId::kPageSent);
+  } else {
+    room.say.InputPrompt();
+  }
+}
+
+void PageAll(Room& room, const CommandLine& line) {
+  const std::vector<std::string> lines =
+      shared::GlobalPageLines(room.session.userName, room.session.node, line.Argument(2));
+  std::vector<Delivery> deliveries;
+  const std::vector<shared::UseronRecord> callers = BoardCallers(room);
+  for (size_t i = 0; i < callers.size(); ++i) {
+    if (callers[i].inUse)
+      deliveries.push_back(NodeMessage({static_cast<int>(i + 1), callers[i]}, lines));
+  }
+  Deliver(room, deliveries);
+  room.say.Answer(PromptId::kGlobalPageSent);
+}
+
+}  // namespace parly::door::conference

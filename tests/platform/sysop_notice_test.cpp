@@ -1,0 +1,76 @@
+// The sysop's side of a page: the console speaker's bell, and a notification program started
+// and let go.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/console_speaker.h"
+#include "platform/detached_command.h"
+#include "support/temp_dir.h"
+
+namespace parly::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ConsoleSpeaker, ATerminalWithoutTheToneHearsOneBellPerTone) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  {
+    ConsoleSpeaker speaker(slave);
+    EXPECT_FALSE(speaker.tones());
+    speaker.Sound(440);
+    speaker.Quiet();
+    speaker.Sound(880);
+  }
+  // The terminal may hand the bytes over one read at a time.
+  std::string heard;
+  char bytes[8];
+  pollfd p{master, POLLIN, 0};
+  while (heard.size() < 2 && ::poll(&p, 1, 2000) == 1) {
+    const ssize_t n = ::read(master, bytes, sizeof bytes);
+    if (n <= 0) break;
+    heard.append(bytes, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(heard, "\a\a");
+  ::close(master);
+  ::close(slave);
+}
+
+TEST(DetachedCommand, WordsAreSplitWithoutAShell) {
+  EXPECT_EQ(CommandWords("  notify-send  -u critical\t'$HOME' ; rm "),
+            (std::vector<std::string>{"notify-send", "-u", "critical", "'$HOME'", ";", "rm"}));
+  EXPECT_TRUE(CommandWords(" \t ").empty());
+  EXPECT_FALSE(StartDetached({}, {}));
+}
+
+TEST(DetachedCommand, TheProgramGetsItsEnvironmentAndIsNotWaitedFor) {
+  testing::TempDir dir;
+  const std::string out = dir.Join("page.txt");
+  const std::string go = dir.Join("go");
+  const std::string done = dir.Join("done");
+  // The program waits for a file the test makes only once the start has returned: a start that
+  // waited for its program would never return.
+  ASSERT_TRUE(StartDetached(
+      {"/bin/sh", "-c",
+       "while [ ! -e \"$1\" ]; do sleep 0.02; done; printf '%s|%s|%s' \"$PARLY_PAGE_NAME\" "
+       "\"$PARLY_PAGE_NODE\" \"$PARLY_PAGE_REASON\" > \"$2\"; : > \"$3\"",
+       "sh", go, out, done},
+      {"PARLY_PAGE_NAME=Ann", "PARLY_PAGE_NODE=3", "PARLY_PAGE_REASON=help $(id) `x`"}));
+  dir.WriteFile("go", "");
+  for (int i = 0; i < 500 && !std::filesystem::exists(done); ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(std::filesystem::exists(done));
+  EXPECT_EQ(dir.ReadFile("page.txt"), "Ann|3|help $(id) `x`");
+  // A program that is not there changes nothing for the caller.
+  EXPECT_TRUE(StartDetached({"/nonexistent/notify"}, {}));
+}
+
+}  // namespace
+}  // namespace parly::platform
