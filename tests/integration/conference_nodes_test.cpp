@@ -232,6 +232,16 @@ TEST_F(ConferenceNodes, AForcedCallerCannotLeaveUntilReleased) {
   EXPECT_FALSE(board.dir.Exists("SEM/FORCE.2"));
 }
 
+TEST_F(ConferenceNodes, APictureIsShownOnTheTargetsScreen) {
+  board.dir.WriteFile("PARLY/PICTZ.ANS", "\x1b[1;33m  *  a sun  *\r\n\x1b[0m  ~~ sea ~~\r\n\x1a");
+  PtyProgram& ann = Enter(1, "Ann");
+  PtyProgram& bob = Enter(2, "Bob");
+  ann.Type("/g z bob\r");
+  EXPECT_TRUE(bob.WaitFor("  *  a sun  *\r\n  ~~ sea ~~")) << bob.transcript();
+  EXPECT_TRUE(Consumed(board, "SEM/NODE2.RA"));
+  Say(ann, "/g . bob", Tag(PromptId::kNoSuchPicture));
+}
+
 // The sysop sees the start-up messages on the door's own terminal in local mode.
 TEST(DoorStartUp, AMissingConfigurationFileGivesItsMessageAndExitCodeZero) {
   for (const char* file : {"PARLY.CFG", "LANGUAGE.CFG"}) {
