@@ -21,7 +21,8 @@ int64_t Percentile(const std::vector<int64_t>& sorted, double p) {
 DeliveryLedger::DeliveryLedger(int callers)
     : callers_(callers),
       entered_(static_cast<size_t>(callers)),
-      channels_(static_cast<size_t>(callers), std::vector<Channel>(static_cast<size_t>(callers))) {}
+      channels_(static_cast<size_t>(callers), std::vector<Channel>(static_cast<size_t>(callers))),
+      answered_(static_cast<size_t>(callers), 0) {}
 
 void DeliveryLedger::Entered(int sender, Moment at) {
   if (expected_ == 0) firstEnter_ = at;
@@ -46,6 +47,14 @@ void DeliveryLedger::Received(int receiver, int sender, int sequence, Moment at)
   latenciesNs_.push_back((at - entered_[sender][sequence]).count());
 }
 
+void DeliveryLedger::Answered(int sender, Moment at) {
+  size_t& answered = answered_[static_cast<size_t>(sender)];
+  const std::vector<Moment>& lines = entered_[static_cast<size_t>(sender)];
+  if (answered >= lines.size()) return;
+  fanOutNs_.push_back((at - lines[answered]).count());
+  ++answered;
+}
+
 DeliverySummary DeliveryLedger::Summarise() const {
   DeliverySummary s;
   for (const auto& lines : entered_) s.linesSent += static_cast<int64_t>(lines.size());
@@ -60,6 +69,10 @@ DeliverySummary DeliveryLedger::Summarise() const {
   s.p50Ms = Ms(Percentile(sorted, 50));
   s.p99Ms = Ms(Percentile(sorted, 99));
   s.maxMs = sorted.empty() ? 0 : Ms(sorted.back());
+  sorted = fanOutNs_;
+  std::sort(sorted.begin(), sorted.end());
+  s.fanOutP50Ms = Ms(Percentile(sorted, 50));
+  s.fanOutP99Ms = Ms(Percentile(sorted, 99));
   double span = std::chrono::duration<double>(lastCopy_ - firstEnter_).count();
   if (copies_ > 0 && span > 0) s.deliveriesPerSecond = static_cast<double>(copies_) / span;
   return s;

@@ -19,6 +19,8 @@ struct DeliverySummary {
   int64_t stray = 0;      // a copy of a line never entered, or on the sender's own terminal
   bool orderKept = true;  // each receiver saw each sender's lines in the order entered
   double p50Ms = 0, p99Ms = 0, maxMs = 0;
+  // Enter to the sender's own answer, which it shows once its last copy is written.
+  double fanOutP50Ms = 0, fanOutP99Ms = 0;
   double deliveriesPerSecond = 0;
 };
 
@@ -31,6 +33,8 @@ class DeliveryLedger {
   void Entered(int sender, Moment at);
   int LinesEntered(int sender) const { return static_cast<int>(entered_[sender].size()); }
   void Received(int receiver, int sender, int sequence, Moment at);
+  // The sender showed its answer to its oldest line not yet answered.
+  void Answered(int sender, Moment at);
   // Every line entered has reached every other caller.
   bool Complete() const { return firstCopies_ == expected_; }
   DeliverySummary Summarise() const;
@@ -50,6 +54,8 @@ class DeliveryLedger {
   std::vector<std::vector<Moment>> entered_;    // [sender][sequence]
   std::vector<std::vector<Channel>> channels_;  // [receiver][sender]
   std::vector<int64_t> latenciesNs_;
+  std::vector<size_t> answered_;  // [sender]: lines whose answer was seen
+  std::vector<int64_t> fanOutNs_;
   int64_t expected_ = 0;
   int64_t firstCopies_ = 0;
   int64_t copies_ = 0;

@@ -43,6 +43,7 @@ struct DoorTexts {
   std::string inputPrompt;  // ends the input prompt; also follows the sender of a received line
   std::string from;         // starts the header of a received line
   std::string unheard;      // nobody else in the channel heard the line
+  std::string sent;         // the sender's answer once every copy is written
 };
 
 DoorTexts LoadDoorTexts(const std::vector<std::string>& environment) {
@@ -56,7 +57,8 @@ DoorTexts LoadDoorTexts(const std::vector<std::string>& environment) {
   using shared::PromptId;
   return {text(PromptId::kPressEnter),  text(PromptId::kScreenTalkLine),
           text(PromptId::kMorePause),   text(PromptId::kInputMark),
-          text(PromptId::kMessageFrom), text(PromptId::kNobodyHeard)};
+          text(PromptId::kMessageFrom), text(PromptId::kNobodyHeard),
+          text(PromptId::kMessageSent)};
 }
 
 std::string CallerName(int caller) {
@@ -301,9 +303,10 @@ class NodeRun {
         begin = end + 1;
         if (auto r = ParseReceived(line, texts_)) {
           ledger_.Received(i, r->sender, r->sequence, at);
-        } else if (line == texts_.unheard) {
-          ++result_.unheard;
+          continue;
         }
+        if (line == texts_.unheard) ++result_.unheard;
+        if (line == texts_.sent || line == texts_.unheard) ledger_.Answered(i, at);
       }
       text.erase(0, begin);
       if (senders[i].typed && text.find(senders[i].line) != std::string::npos) enter(i);

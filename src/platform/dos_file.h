@@ -91,7 +91,11 @@ class TextReader {
   explicit TextReader(const FilePath& path, ShareMode share = ShareMode::kCompatibility);
   // Reads no further than `limit` bytes into the file; `cut()` then says whether more was there.
   TextReader(const FilePath& path, ShareMode share, uint64_t limit);
+  // Reads a file already open (and held), from its start.
+  TextReader(DosFile file, uint64_t limit);
   bool cut() const { return cut_; }
+  // The open file, for what the reader does with it once read.
+  DosFile& file() { return file_; }
   std::optional<std::string> ReadLine();
   // As ReadLine, but the end of the file is FileError 62 (input past end of file).
   std::string ReadLineOrThrow();

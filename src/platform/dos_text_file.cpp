@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/dos_file.h"
 
@@ -17,6 +18,8 @@ TextReader::TextReader(const FilePath& path, ShareMode share)
 
 TextReader::TextReader(const FilePath& path, ShareMode share, uint64_t limit)
     : file_(DosFile::Open(path, OpenFor::kInput, share)), limit_(limit) {}
+
+TextReader::TextReader(DosFile file, uint64_t limit) : file_(std::move(file)), limit_(limit) {}
 
 bool TextReader::Fill() {
   if (ended_) return false;
@@ -84,11 +87,11 @@ void AppendLines(const FilePath& path, const std::vector<std::string>& lines, Sh
     text += line;
     text += "\r\n";
   }
-  // A reader takes its file over by renaming it, reads it under its lock and deletes it before it
-  // lets go. An append that holds the lock on a file still linked lands before that read; one
-  // that finds the file deleted is made again to the new file at the path. A file taken away
-  // round after round counts as held by another process: appending to a file already read would
-  // lose the lines.
+  // A reader takes its file over under its lock: it reads it, then empties it in place or
+  // deletes it before it lets go. An append that holds the lock on a file still linked lands
+  // either before that read or after the emptying, at the new end; one that finds the file
+  // deleted is made again to the new file at the path. A file taken away round after round
+  // counts as held by another process: appending to a file already read would lose the lines.
   for (int attempt = 0; attempt < 16; ++attempt) {
     DosFile file;
     try {

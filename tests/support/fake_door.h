@@ -115,6 +115,10 @@ struct FakeDoor {
   }
   // What the caller received since the last call, sequences taken out.
   std::string Received() { return WithoutSequences(line->TakeSent()); }
+  // What a board file holds for its reader: a file read while lines came is kept empty.
+  std::string Waiting(const std::string& name) const {
+    return board.dir.Exists(name) ? board.dir.ReadFile(name) : "";
+  }
   // Every row of the local display, joined.
   std::string Screen() const {
     std::string out;

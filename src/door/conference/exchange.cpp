@@ -155,71 +155,59 @@ void Exchange::Forget(std::string_view fileName) {
   if (own_) own_->erase(platform::AsciiUpper(fileName));
 }
 
-void Exchange::ReadTaken(const std::string& takenName, TakenLines& into) {
-  const platform::FilePath taken = Path(takenName);
-  // The reader's lock waits for a sender that locked the file before it was taken; the file is
-  // deleted before the lock goes, so a sender that locks after the read finds it gone and makes
-  // a fresh one.
-  platform::TextReader reader(taken, ShareMode::kCompatibility, kBacklogBytes);
-  while (std::optional<std::string> l = reader.ReadLine()) {
-    if (into.lines.size() == kBacklogLines) {
-      into.cut = true;
-      break;
-    }
-    into.lines.push_back(std::move(*l));
-  }
-  if (reader.cut()) into.cut = true;
-  platform::DeleteFile(taken);
-  Forget(takenName);
-}
-
-bool Exchange::TakeFresh(const std::string& fileName, const std::string& takenName) {
-  const platform::FilePath path = Path(fileName);
-  try {
-    // An empty file was made a moment ago by a sender that has not written to it yet. Taking it
-    // now would send that sender round to make another, which the next poll could take again,
-    // and a sender goes round only so often. It counts as not there until its lines are in;
-    // the sender wakes this door when they are.
-    if (platform::DosFile::Open(path, platform::OpenFor::kInput, ShareMode::kDenyNone).Size() == 0)
-      return false;
-    platform::RenameFile(path, Path(takenName));
-  } catch (const platform::FileError& e) {
-    if (e.code() != platform::DosError::kFileNotFound) throw;
-    Forget(fileName);
-    return false;
-  }
-  Forget(fileName);
-  return true;
-}
-
 std::optional<TakenLines> Exchange::TakeOver(const std::string& fileName) {
-  // The file is renamed to a private name before it is read, so that an append racing with this
-  // poll lands either in the taken file (read now) or in a fresh one (read next).
-  const std::string takenName = TakenOverName(RealName(fileName));
+  if (!OwnFileMayBeThere(fileName)) return std::nullopt;
+  const platform::FilePath path = Path(fileName);
+  // Read and emptied under the exclusive lock every sender appends under: an append lands
+  // before the read or after the file was emptied (or deleted, when it finds it gone and makes
+  // a fresh one), never in between.
+  platform::DosFile file;
+  try {
+    file = platform::DosFile::Open(path, platform::OpenFor::kInput, ShareMode::kExclusive);
+  } catch (const platform::FileError& e) {
+    if (e.code() == platform::DosError::kFileNotFound) {
+      Forget(fileName);
+      return std::nullopt;
+    }
+    // A sender is writing it: the next poll comes soon.
+    if (e.code() == platform::DosError::kPermissionDenied) retrySoon_ = true;
+    throw;
+  }
   TakenLines taken;
-  if (takenWaiting_.contains(fileName)) {
-    try {
-      ReadTaken(takenName, taken);
-      takenWaiting_.erase(fileName);
-    } catch (const platform::FileError& e) {
-      if (e.code() != platform::DosError::kFileNotFound) {
-        if (e.code() == platform::DosError::kPermissionDenied) retrySoon_ = true;
-        throw;
+  const bool empty = file.Size() == 0;
+  if (!empty) {
+    platform::TextReader reader(std::move(file), kBacklogBytes);
+    while (std::optional<std::string> l = reader.ReadLine()) {
+      if (taken.lines.size() == kBacklogLines) {
+        taken.cut = true;
+        break;
       }
-      takenWaiting_.erase(fileName);
+      taken.lines.push_back(std::move(*l));
+    }
+    if (reader.cut()) taken.cut = true;
+    file = std::move(reader.file());
+  }
+  // While lines keep coming the file is emptied and left in place: making and deleting a name
+  // per line costs every door the directory's lock. Found empty a while after its last line, it
+  // is deleted, and the directory looks as it did before the conversation.
+  const auto now = std::chrono::steady_clock::now();
+  const std::string key = platform::AsciiUpper(fileName);
+  const auto last = lastRead_.find(key);
+  const bool busy = last != lastRead_.end() && now - last->second < settings_.keptWhileBusy;
+  if (!empty) lastRead_[key] = now;
+  bool kept = false;
+  if (!empty || busy) {
+    try {
+      if (!empty) file.Truncate(0);
+      kept = true;
+    } catch (const platform::FileError&) {
+      // Not ours to write (a read-only copy): deleted as before.
     }
   }
-  // With a waiting copy read, the fresh file is looked at in the same poll.
-  if (OwnFileMayBeThere(fileName) && TakeFresh(fileName, takenName)) {
-    try {
-      ReadTaken(takenName, taken);
-    } catch (const platform::FileError& e) {
-      if (e.code() != platform::DosError::kPermissionDenied) throw;
-      // A sender still holds it: it is read at the next poll, which comes soon.
-      takenWaiting_.insert(fileName);
-      retrySoon_ = true;
-      if (taken.lines.empty()) throw;
-    }
+  if (!kept) {
+    platform::DeleteFile(path);
+    lastRead_.erase(key);
+    Forget(fileName);
   }
   if (taken.lines.empty() && !taken.cut) return std::nullopt;
   return taken;

@@ -52,6 +52,8 @@ struct ExchangeSettings {
   // How long one look at the directory is trusted: writers that do not poke (the host board,
   // older doors, other machines) are found at the next look after this.
   std::chrono::milliseconds listingLife{0};
+  // An own file that had lines this recently is emptied rather than deleted once read.
+  std::chrono::milliseconds keptWhileBusy{1000};
 };
 
 // What this node's files hold when they are read: at most a bounded backlog.
@@ -93,20 +95,16 @@ class Exchange {
   // than the listing life.
   void LookForOwnFiles();
   bool OwnFileMayBeThere(std::string_view fileName) const;
-  // Takes an own file over under its private name and reads it (a copy that waited from the
-  // last poll first, then the fresh file too); nullopt when there is nothing to read. Throws the
-  // file layer's error when the file cannot be read (a sender that still holds it: 70).
+  // Reads an own file whole (within the backlog) and empties or deletes it, under the lock the
+  // senders append under; nullopt when there is nothing to read. Throws the file layer's error
+  // when the file cannot be read (a sender that still holds it: 70).
   std::optional<TakenLines> TakeOver(const std::string& fileName);
-  // A taken file waits for a sender that still held it: the next poll should come soon.
+  // An own file was held by a sender: the next poll should come soon.
   bool RetrySoon() const { return retrySoon_; }
 
  private:
   std::string RealName(std::string_view fileName) const;
-  // Renames a fresh own file to its taken name; false when there is none with lines in it.
-  bool TakeFresh(const std::string& fileName, const std::string& takenName);
   void Forget(std::string_view fileName);
-  // Reads a taken file whole (within the backlog) and deletes it while still holding it.
-  void ReadTaken(const std::string& takenName, TakenLines& into);
 
   std::string dir_;
   std::string linuxDir_;
@@ -124,8 +122,8 @@ class Exchange {
   std::optional<std::chrono::steady_clock::time_point> listedAt_;
   // The directory's stamp at the last listing: while it stands, no name came or went.
   std::optional<platform::DirectoryStamp> listedStamp_;
-  // Files whose taken-over copy waits for a sender that still held it.
-  std::set<std::string> takenWaiting_;
+  // When each own file (upper-cased) last had lines: it is kept, emptied, while they come.
+  std::map<std::string, std::chrono::steady_clock::time_point> lastRead_;
   bool retrySoon_ = false;
 };
 

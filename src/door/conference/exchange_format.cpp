@@ -11,15 +11,9 @@ std::string MessageFileName(std::string_view node) {
 std::string ActionFileName(std::string_view node) {
   return "ACTION." + std::string(node);
 }
-std::string TakenOverName(std::string_view fileName) {
-  return std::string(fileName) + ".IN";
-}
-
 bool ConcernsNode(std::string_view fileName, std::string_view node) {
   // Asked of every name in the directory at every look, so it compares in place.
-  std::string_view name = fileName;
-  if (name.size() > 3 && platform::AsciiEqualNoCase(name.substr(name.size() - 3), ".IN"))
-    name.remove_suffix(3);
+  const std::string_view name = fileName;
   auto named = [&](std::string_view prefix, std::string_view suffix) {
     return name.size() == prefix.size() + node.size() + suffix.size() &&
            platform::AsciiEqualNoCase(name.substr(0, prefix.size()), prefix) &&

@@ -18,8 +18,6 @@ struct PromptText {
 
 std::string MessageFileName(std::string_view node);  // "TEXT.5"
 std::string ActionFileName(std::string_view node);   // "ACTION.5"
-// The private name a receiver renames its file to before reading it ("TEXT.5" -> "TEXT.5.IN").
-std::string TakenOverName(std::string_view fileName);
 
 // Whether a file of the semaphore directory is one this node reads: its message, action and force
 // files and its host node-message file (also under their taken-over names), and its exit

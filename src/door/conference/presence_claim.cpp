@@ -7,12 +7,10 @@ namespace parly::door::conference {
 
 void DiscardLeftovers(Exchange& exchange, std::string_view node) {
   for (const std::string& name : {MessageFileName(node), ActionFileName(node)}) {
-    for (const std::string& file : {name, TakenOverName(name)}) {
-      try {
-        platform::DeleteFile(exchange.Path(file));
-      } catch (const platform::FileError& e) {
-        if (e.code() != platform::DosError::kFileNotFound) throw;
-      }
+    try {
+      platform::DeleteFile(exchange.Path(name));
+    } catch (const platform::FileError& e) {
+      if (e.code() != platform::DosError::kFileNotFound) throw;
     }
   }
 }
@@ -44,6 +42,11 @@ void PresenceClaim::Release() noexcept {
     for (const NodeRecord& member : room_.ChannelMembers())
       deliveries.push_back(To(member, ActionFileName, {notice}));
     room_.exchange.Broadcast(deliveries);
+  } catch (const platform::FileError&) {
+  }
+  try {
+    // The files kept while lines came (and what reached them since) go with the caller.
+    DiscardLeftovers(room_.exchange, s.node);
   } catch (const platform::FileError&) {
   }
   try {

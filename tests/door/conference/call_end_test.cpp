@@ -113,8 +113,8 @@ TEST(CallEnds, ACallThatCannotGoOnIsToldWhyBeforeTheDoorEnds) {
   TwoCallers f;
   std::filesystem::create_directory(f.board.semaphores + "TEXT.1");
   EXPECT_THROW(f.conference().Pass(), io::DoorEnded);
-  EXPECT_NE(f.Received().find("The conference cannot go on: path/file access error on TEXT.1. "
-                              "Returning to the board."),
+  EXPECT_NE(f.Received().find("The conference cannot go on: path/file access error on TEXT.1 "
+                              "(Is a directory). Returning to the board."),
             std::string::npos);
 }
 
@@ -188,17 +188,14 @@ TEST(DeadDoors, TheLoopFindsThemWithinASecond) {
 TEST(Entry, WhatWasLeftForTheCallerBeforeIsNeverShown) {
   FakeDoor f;
   f.board.Login(1, "Ann", 1);
-  for (const char* name : {"SEM/TEXT.1", "SEM/TEXT.1.IN"})
-    f.board.dir.WriteFile(name, "Bob \x1b[0;37;40m(in private)\r\nfor Zed only\r\n");
-  for (const char* name : {"SEM/ACTION.1", "SEM/ACTION.1.IN"})
-    f.board.dir.WriteFile(name, "Bob waves at Zed.\r\n");
+  f.board.dir.WriteFile("SEM/TEXT.1", "Bob \x1b[0;37;40m(in private)\r\nfor Zed only\r\n");
+  f.board.dir.WriteFile("SEM/ACTION.1", "Bob waves at Zed.\r\n");
   PresenceFile(f.board.semaphores).Write(1, PresenceRecord::Present("Zed", 0, 0));
   f.Start(1, "Ann");
   for (int pass = 0; pass < 3; ++pass) f.conference().Poll();
   const std::string seen = f.Received();
   EXPECT_EQ(seen.find("Zed"), std::string::npos) << seen;
-  for (const char* left : {"SEM/TEXT.1", "SEM/TEXT.1.IN", "SEM/ACTION.1", "SEM/ACTION.1.IN"})
-    EXPECT_FALSE(f.board.dir.Exists(left)) << left;
+  for (const char* left : {"SEM/TEXT.1", "SEM/ACTION.1"}) EXPECT_EQ(f.Waiting(left), "") << left;
 }
 
 TEST(SharedText, OnlyPrintableBytesAndColourSequencesGetThrough) {

@@ -47,8 +47,7 @@ TEST(ConferencePoll, TakingTheFileOverNeverLosesARacingAppend) {
     EXPECT_EQ(Count(seen, line), 1u) << line << "\n" << seen;
   EXPECT_LT(seen.find("first"), seen.find("second"));
   EXPECT_LT(seen.find("second"), seen.find("third"));
-  EXPECT_FALSE(f.board.dir.Exists("SEM/TEXT.1"));
-  EXPECT_FALSE(f.board.dir.Exists("SEM/TEXT.1.IN"));
+  EXPECT_EQ(f.Waiting("SEM/TEXT.1"), "");
 }
 
 TEST(ConferencePoll, AFileItsSenderHasNotWrittenYetIsLeftToTheSender) {
@@ -65,8 +64,8 @@ TEST(ConferencePoll, AFileItsSenderHasNotWrittenYetIsLeftToTheSender) {
   EXPECT_FALSE(f.conference().Poll());
   EXPECT_EQ(f.Received(), "");
   // Still where they were made, so neither append is made again to a fresh file.
-  EXPECT_TRUE(text.StillAtPath());
-  EXPECT_TRUE(action.StillAtPath());
+  EXPECT_TRUE(text.StillLinked());
+  EXPECT_TRUE(action.StillLinked());
   text.Append("Bob\r\nhello\r\n");
   action.Append("Cy waves.\r\n");
   text.Close();
@@ -78,8 +77,7 @@ TEST(ConferencePoll, AFileItsSenderHasNotWrittenYetIsLeftToTheSender) {
       Count(seen, Tag(PromptId::kMessageFrom) + " Bob" + Tag(PromptId::kInputMark) + " hello"), 1u)
       << seen;
   EXPECT_EQ(Count(seen, "Cy waves."), 1u) << seen;
-  for (const char* left : {"SEM/TEXT.1", "SEM/TEXT.1.IN", "SEM/ACTION.1", "SEM/ACTION.1.IN"})
-    EXPECT_FALSE(f.board.dir.Exists(left)) << left;
+  for (const char* left : {"SEM/TEXT.1", "SEM/ACTION.1"}) EXPECT_EQ(f.Waiting(left), "") << left;
 }
 
 TEST(ConferencePoll, ActionLinesAreShownWholeAndEndThePass) {
@@ -203,7 +201,6 @@ TEST(ConferenceLoop, TypedLinesGoWhereTheirFormSays) {
   EXPECT_NE(f.Received().find(Tag(PromptId::kMayNotDirect)), std::string::npos);
   f.Type("/bob hi\r");  // no Whisper right: nothing but the echo
   EXPECT_EQ(f.Received(), "/bob hi");
-  EXPECT_FALSE(f.board.dir.Exists("SEM/TEXT.2.IN"));
   EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.2"), "Ann\r\nhi |04there\r\n");
   f.Type(".\r");
   EXPECT_EQ(f.conference().inputLine(), ".");

@@ -20,13 +20,11 @@ TEST(ExchangeFormat, HeaderFormsCarryTheirColourSequences) {
 TEST(ExchangeFormat, FileNames) {
   EXPECT_EQ(MessageFileName("5"), "TEXT.5");
   EXPECT_EQ(ActionFileName("12"), "ACTION.12");
-  EXPECT_NE(TakenOverName("TEXT.5"), "TEXT.5");
-  EXPECT_NE(TakenOverName("TEXT.5"), TakenOverName("ACTION.5"));
 }
 
 TEST(ExchangeFormat, ANodeWakesOnlyForItsOwnFiles) {
-  for (const char* name : {"TEXT.5", "text.5", "ACTION.5", "ACTION.5.IN", "TEXT.5.IN", "FORCE.5",
-                           "NODE5.RA", "RAXIT5.10", "raxit5.100"}) {
+  for (const char* name :
+       {"TEXT.5", "text.5", "ACTION.5", "FORCE.5", "NODE5.RA", "RAXIT5.10", "raxit5.100"}) {
     EXPECT_TRUE(ConcernsNode(name, "5")) << name;
   }
   for (const char* name : {"TEXT.50", "TEXT.15", "ACTION.4", "USERON.PLY", "NODE51.RA",

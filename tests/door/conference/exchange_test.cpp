@@ -1,0 +1,119 @@
+// Taking this node's files over on real files: a sender that still holds its file, a file kept
+// while lines come, and writers that wake nobody.
+#include "door/conference/exchange.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "platform/dos_file.h"
+#include "support/fake_clock.h"
+#include "support/temp_dir.h"
+
+namespace parly::door::conference {
+namespace {
+
+using platform::DosFile;
+using platform::OpenFor;
+using platform::ShareMode;
+using std::chrono::milliseconds;
+
+struct OwnFiles {
+  testing::TempDir dir;
+  platform::FakeClock clock;
+  Exchange exchange;
+
+  explicit OwnFiles(ExchangeSettings settings = {})
+      : exchange(dir.path(), "1", clock, settings) {}
+
+  std::vector<std::string> Take(const std::string& name) {
+    exchange.LookForOwnFiles();
+    std::optional<TakenLines> taken = exchange.TakeOver(name);
+    return taken ? taken->lines : std::vector<std::string>{};
+  }
+  void Append(const std::string& name, const std::string& line) {
+    platform::AppendLines(dir.Join(name), {line}, ShareMode::kExclusive);
+  }
+  // The directory's change time set back by `seconds`, as a listing long ago would have seen it.
+  timespec AgeDirectory(int seconds) {
+    struct stat st {};
+    ::stat(dir.path().c_str(), &st);
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec -= seconds;
+    ::utimensat(AT_FDCWD, dir.path().c_str(), times, 0);
+    return times[1];
+  }
+  void SetDirectoryTime(timespec when) {
+    timespec times[2] = {when, when};
+    ::utimensat(AT_FDCWD, dir.path().c_str(), times, 0);
+  }
+};
+
+TEST(TakeOver, AFileItsSenderStillHoldsIsReadAsSoonAsItIsLetGo) {
+  OwnFiles f;
+  DosFile sender =
+      DosFile::Open(f.dir.Join("TEXT.1"), OpenFor::kAppend, ShareMode::kExclusive);
+  sender.Append("Bob\r\nfirst\r\n");
+  f.exchange.LookForOwnFiles();
+  try {
+    f.exchange.TakeOver("TEXT.1");
+    FAIL() << "a held file was read";
+  } catch (const platform::FileError& e) {
+    EXPECT_EQ(e.code(), platform::DosError::kPermissionDenied);
+  }
+  EXPECT_TRUE(f.exchange.RetrySoon()) << "the next poll comes in milliseconds, not at the idle wait";
+  sender.Close();
+  EXPECT_EQ(f.Take("TEXT.1"), (std::vector<std::string>{"Bob", "first"}));
+  EXPECT_FALSE(f.exchange.RetrySoon());
+}
+
+TEST(TakeOver, WhileLinesComeTheFileIsKeptEmptyAndOnceQuietItIsDeleted) {
+  OwnFiles busy;
+  busy.Append("TEXT.1", "one");
+  // A sender that opened the file before it was read writes after the read: its line lands at
+  // the start of the emptied file and is the next read's, once.
+  DosFile early = DosFile::Open(busy.dir.Join("TEXT.1"), OpenFor::kAppend, ShareMode::kDenyNone);
+  EXPECT_EQ(busy.Take("TEXT.1"), std::vector<std::string>{"one"});
+  EXPECT_EQ(busy.dir.ReadFile("TEXT.1"), "") << "kept, emptied";
+  early.Append("two\r\n");
+  EXPECT_EQ(busy.Take("TEXT.1"), std::vector<std::string>{"two"});
+  EXPECT_EQ(busy.Take("TEXT.1"), std::vector<std::string>{});
+  EXPECT_TRUE(busy.dir.Exists("TEXT.1")) << "lines came a moment ago";
+
+  OwnFiles quiet(ExchangeSettings{.keptWhileBusy = milliseconds(0)});
+  quiet.Append("TEXT.1", "one");
+  EXPECT_EQ(quiet.Take("TEXT.1"), std::vector<std::string>{"one"});
+  EXPECT_EQ(quiet.Take("TEXT.1"), std::vector<std::string>{});
+  EXPECT_FALSE(quiet.dir.Exists("TEXT.1"));
+  quiet.Append("TEXT.1", "again");
+  EXPECT_EQ(quiet.Take("TEXT.1"), std::vector<std::string>{"again"});
+}
+
+TEST(LookForOwnFiles, AFileWrittenByAWriterThatWakesNobodyIsFoundAtTheNextLook) {
+  // A directory unchanged since long before the look: its stamp is trusted, and a new name
+  // changes it.
+  OwnFiles settled;
+  settled.AgeDirectory(60);
+  EXPECT_EQ(settled.Take("TEXT.1"), std::vector<std::string>{});
+  settled.dir.WriteFile("TEXT.1", "Bob\r\nby hand\r\n");
+  EXPECT_EQ(settled.Take("TEXT.1"), (std::vector<std::string>{"Bob", "by hand"}));
+
+  // A look made while the stamp was fresh is not trusted: a second name made in the same tick of
+  // a coarse clock leaves the stamp as it was, and is still found.
+  OwnFiles fresh;
+  fresh.dir.WriteFile("ACTION.1", "Cy waves.\r\n");
+  struct stat st {};
+  ::stat(fresh.dir.path().c_str(), &st);
+  EXPECT_EQ(fresh.Take("ACTION.1"), std::vector<std::string>{"Cy waves."});
+  ::stat(fresh.dir.path().c_str(), &st);
+  const timespec tick = st.st_mtim;
+  fresh.dir.WriteFile("TEXT.1", "Bob\r\nsame tick\r\n");
+  fresh.SetDirectoryTime(tick);
+  EXPECT_EQ(fresh.Take("TEXT.1"), (std::vector<std::string>{"Bob", "same tick"}));
+}
+
+}  // namespace
+}  // namespace parly::door::conference
