@@ -67,11 +67,6 @@ DosFile DosFile::Open(const FilePath& path, OpenFor mode, ShareMode share) {
   if (fd < 0) ThrowErrno(file.dosPath_, file.linuxPath_, errno);
   file.fd_.Reset(fd);
 
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    throw FileError(DosError::kPathFileAccess, file.dosPath_, "is a directory");
-  }
-
   if (share != ShareMode::kDenyNone) {
     int accmode = ::fcntl(fd, F_GETFL) & O_ACCMODE;
     short type = F_RDLCK;
@@ -83,12 +78,25 @@ DosFile DosFile::Open(const FilePath& path, OpenFor mode, ShareMode share) {
       if (err == EAGAIN || err == EACCES) {
         throw FileError(DosError::kPermissionDenied, file.dosPath_, "held by another process");
       }
+      struct stat st;
+      if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        throw FileError(DosError::kPathFileAccess, file.dosPath_, "is a directory");
+      }
       ThrowErrno(file.dosPath_, file.linuxPath_, err);
     }
   }
+  // One look once the file is held serves the directory test, the size and whether the file
+  // still has a name.
+  struct stat st;
+  if (::fstat(fd, &st) != 0) ThrowErrno(file.dosPath_, file.linuxPath_, errno);
+  if (S_ISDIR(st.st_mode)) {
+    throw FileError(DosError::kPathFileAccess, file.dosPath_, "is a directory");
+  }
+  file.opened_ = {static_cast<uint64_t>(st.st_size), st.st_nlink > 0};
   // Opening for output empties the file only once we hold it, so a refused open changes nothing.
-  if (mode == OpenFor::kOutput && ::ftruncate(fd, 0) != 0) {
-    ThrowErrno(file.dosPath_, file.linuxPath_, errno);
+  if (mode == OpenFor::kOutput && st.st_size != 0) {
+    if (::ftruncate(fd, 0) != 0) ThrowErrno(file.dosPath_, file.linuxPath_, errno);
+    file.opened_.size = 0;
   }
   return file;
 }
@@ -98,18 +106,11 @@ void DosFile::Close() {
 }
 
 size_t DosFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
-  size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n =
-        ::pread(fd_.get(), out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(dosPath_, linuxPath_, errno);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
+  for (;;) {
+    ssize_t n = ::pread(fd_.get(), out.data(), out.size(), static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) ThrowErrno(dosPath_, linuxPath_, errno);
   }
-  return done;
 }
 
 void DosFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
@@ -146,12 +147,6 @@ uint64_t DosFile::Size() const {
 void DosFile::Truncate(uint64_t size) {
   if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0)
     ThrowErrno(dosPath_, linuxPath_, errno);
-}
-
-bool DosFile::StillAtPath() const {
-  struct stat mine, there;
-  if (::fstat(fd_.get(), &mine) != 0 || ::stat(linuxPath_.c_str(), &there) != 0) return false;
-  return mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
 }
 
 bool DosFile::StillLinked() const {

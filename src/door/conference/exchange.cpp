@@ -174,7 +174,7 @@ std::optional<TakenLines> Exchange::TakeOver(const std::string& fileName) {
     throw;
   }
   TakenLines taken;
-  const bool empty = file.Size() == 0;
+  const bool empty = file.opened().size == 0;
   if (!empty) {
     platform::TextReader reader(std::move(file), kBacklogBytes);
     while (std::optional<std::string> l = reader.ReadLine()) {

@@ -111,18 +111,27 @@ RecordFilter PrivateAddressees(int channel, bool seeHidden) {
   };
 }
 
+PresenceFile::PresenceFile(std::string semaphoreDir, platform::Clock* clock)
+    : file_(semaphoreDir + std::string(kPresenceFileName)), clock_(clock) {
+  try {
+    file_ = platform::FilePath::Exact(file_.shown(), file_.Resolve());
+  } catch (const platform::FileError&) {
+    // A path that cannot be resolved fails at each use, with its own message.
+  }
+}
+
 std::vector<PresenceRecord> PresenceFile::ReadAll() const {
-  return PresenceRecordFile::LoadReadOnly(path_, kMostRecords).records;
+  return PresenceRecordFile::LoadReadOnly(file_, kMostRecords).records;
 }
 
 PresenceRecord PresenceFile::Read(int node) const {
-  return PresenceRecordFile::ReadOneReadOnly(path_, static_cast<uint32_t>(node));
+  return PresenceRecordFile::ReadOneReadOnly(file_, static_cast<uint32_t>(node));
 }
 
 PresenceRecordFile PresenceFile::OpenForWriting() const {
   for (int waited = 0;; ++waited) {
     try {
-      return PresenceRecordFile(path_, WhenMissing::kCreateEmpty, ShareMode::kExclusive);
+      return PresenceRecordFile(file_, WhenMissing::kCreateEmpty, ShareMode::kExclusive);
     } catch (const platform::FileError& e) {
       if (e.code() != platform::DosError::kPermissionDenied || waited >= kWriteRetryMilliseconds)
         throw;

@@ -98,9 +98,8 @@ RecordFilter PrivateAddressees(int channel, bool seeHidden);
 class PresenceFile {
  public:
   // `clock` lets time pass while a write waits for another door (a real pause without one).
-  explicit PresenceFile(std::string semaphoreDir, platform::Clock* clock = nullptr)
-      : path_(std::move(semaphoreDir) + std::string(kPresenceFileName)), clock_(clock) {}
-  const std::string& path() const { return path_; }
+  explicit PresenceFile(std::string semaphoreDir, platform::Clock* clock = nullptr);
+  const std::string& path() const { return file_.shown(); }
 
   // Every record from 1 until the file ends.
   std::vector<PresenceRecord> ReadAll() const;
@@ -118,7 +117,8 @@ class PresenceFile {
  private:
   PresenceRecordFile OpenForWriting() const;
 
-  std::string path_;
+  // Found once: each later open costs no look-up, which on a network mount is a round trip.
+  platform::FilePath file_;
   platform::Clock* clock_;
 };
 

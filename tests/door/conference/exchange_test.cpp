@@ -26,8 +26,7 @@ struct OwnFiles {
   platform::FakeClock clock;
   Exchange exchange;
 
-  explicit OwnFiles(ExchangeSettings settings = {})
-      : exchange(dir.path(), "1", clock, settings) {}
+  explicit OwnFiles(ExchangeSettings settings = {}) : exchange(dir.path(), "1", clock, settings) {}
 
   std::vector<std::string> Take(const std::string& name) {
     exchange.LookForOwnFiles();
@@ -54,8 +53,7 @@ struct OwnFiles {
 
 TEST(TakeOver, AFileItsSenderStillHoldsIsReadAsSoonAsItIsLetGo) {
   OwnFiles f;
-  DosFile sender =
-      DosFile::Open(f.dir.Join("TEXT.1"), OpenFor::kAppend, ShareMode::kExclusive);
+  DosFile sender = DosFile::Open(f.dir.Join("TEXT.1"), OpenFor::kAppend, ShareMode::kExclusive);
   sender.Append("Bob\r\nfirst\r\n");
   f.exchange.LookForOwnFiles();
   try {
@@ -64,7 +62,8 @@ TEST(TakeOver, AFileItsSenderStillHoldsIsReadAsSoonAsItIsLetGo) {
   } catch (const platform::FileError& e) {
     EXPECT_EQ(e.code(), platform::DosError::kPermissionDenied);
   }
-  EXPECT_TRUE(f.exchange.RetrySoon()) << "the next poll comes in milliseconds, not at the idle wait";
+  EXPECT_TRUE(f.exchange.RetrySoon())
+      << "the next poll comes in milliseconds, not at the idle wait";
   sender.Close();
   EXPECT_EQ(f.Take("TEXT.1"), (std::vector<std::string>{"Bob", "first"}));
   EXPECT_FALSE(f.exchange.RetrySoon());
