@@ -41,7 +41,12 @@ std::string Exchange::RealName(std::string_view fileName) const {
 }
 
 void Exchange::Poke(int node, std::string_view fileName) {
-  if (identity_) poker_.Poke(platform::WakeEndpointName(*identity_, node), fileName);
+  if (!identity_) return;
+  if (poker_.Poke(platform::WakeEndpointName(*identity_, node), fileName)) {
+    unwoken_.erase(node);
+  } else {
+    unwoken_.insert(node);
+  }
 }
 
 namespace {
@@ -78,7 +83,11 @@ BroadcastResult Exchange::Broadcast(const std::vector<Delivery>& deliveries) {
       return true;
     }
   };
-  for (size_t i = 0; i < deliveries.size(); ++i) {
+  std::vector<size_t> order(deliveries.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_partition(order.begin(), order.end(),
+                        [&](size_t i) { return !unwoken_.contains(deliveries[i].node); });
+  for (size_t i : order) {
     if (!attempt(deliveries[i], i)) held.push_back(&deliveries[i]);
   }
   // The first round again is at once: most often the holder was a receiver taking its file

@@ -83,7 +83,8 @@ class Exchange {
   // the files another door held are tried again in rounds until all are in or the retry time is
   // over, so k held files cost the sender that time once, not k times. A file the file system
   // refuses (full, read-only, gone) is told back and the others go on. Each file that got its
-  // lines has its node's door woken.
+  // lines has its node's door woken. The doors that a poke reached last time are written to
+  // first: the others are on other machines, which find their files at their next poll anyway.
   BroadcastResult Broadcast(const std::vector<Delivery>& deliveries);
   // Wakes the door of `node` for its file `fileName` (written by other means than Broadcast).
   void Poke(int node, std::string_view fileName);
@@ -124,6 +125,8 @@ class Exchange {
   std::optional<platform::DirectoryStamp> listedStamp_;
   // When each own file (upper-cased) last had lines: it is kept, emptied, while they come.
   std::map<std::string, std::chrono::steady_clock::time_point> lastRead_;
+  // Nodes whose door no poke reached at the last try: elsewhere, or without an endpoint.
+  std::set<int> unwoken_;
   bool retrySoon_ = false;
 };
 

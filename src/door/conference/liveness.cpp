@@ -34,7 +34,9 @@ bool Liveness::IsDead(int node) {
   try {
     const auto slot = static_cast<uint32_t>(node);
     platform::SlotFile* file = File();
-    return file->Marked(slot) && !file->HeldElsewhere(slot);
+    // A live door holds its byte: one lock test answers for it, and only a byte nobody holds is
+    // read to tell a dead door from one that keeps no mark.
+    return !file->HeldElsewhere(slot) && file->Marked(slot);
   } catch (const platform::FileError&) {
     return false;
   }

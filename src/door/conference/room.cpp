@@ -77,7 +77,9 @@ int Send(Room& room, const std::vector<Delivery>& deliveries) {
 int SendToChannel(Room& room, std::string (*fileName)(std::string_view node),
                   const std::vector<std::string>& lines) {
   std::vector<Delivery> deliveries;
-  for (const NodeRecord& member : room.ChannelMembers())
+  // Send leaves out the dead doors: asking here too would cost each member a second lock test.
+  for (const NodeRecord& member : conference::ChannelMembers(
+           room.presence.ReadAll(), room.session.nodeNumber, room.state.channel))
     deliveries.push_back(To(member, fileName, lines));
   return Send(room, deliveries);
 }

@@ -35,8 +35,9 @@ void SendDirected(Room& room, std::string_view line) {
   const std::string name = core::ExchangeName(addressee->record.name());
   const PromptText speakingTo = room.say.ForExchange(PromptId::kSpeakingTo);
   std::vector<Delivery> deliveries;
-  // Everyone in the channel gets the line, the sender too; the addressee reads "you".
-  for (const NodeRecord& member : room.Alive(ChannelMembers(records, 0, room.state.channel))) {
+  // Everyone in the channel gets the line, the sender too; the addressee reads "you". Send
+  // leaves out the dead doors.
+  for (const NodeRecord& member : ChannelMembers(records, 0, room.state.channel)) {
     deliveries.push_back(To(member, MessageFileName,
                             {DirectedHeader(room.session.userName, speakingTo,
                                             member.node == addressee->node ? "you" : name),
