@@ -28,6 +28,16 @@ bool TryLock(int fd, short type) {
   return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// Opens the path, relative to its held directory when it has one; a handle gone stale (the
+// directory replaced on the server) falls back to the whole path.
+int OpenPath(const FilePath& path, const std::string& linuxPath, int flags) {
+  if (const DirectoryHandle* dir = path.directory()) {
+    const int fd = ::openat(dir->fd(), path.name().c_str(), flags, 0666);
+    if (fd >= 0 || errno != ESTALE) return fd;
+  }
+  return ::open(linuxPath.c_str(), flags, 0666);
+}
+
 }  // namespace
 
 DosFile DosFile::Open(const FilePath& path, OpenFor mode, ShareMode share) {
@@ -60,9 +70,9 @@ DosFile DosFile::Open(const FilePath& path, OpenFor mode, ShareMode share) {
       writes = true;
       break;
   }
-  int fd = ::open(file.linuxPath_.c_str(), flags, 0666);
+  int fd = OpenPath(path, file.linuxPath_, flags);
   if (fd < 0 && mode == OpenFor::kInput && share == ShareMode::kExclusive && errno == EACCES) {
-    fd = ::open(file.linuxPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = OpenPath(path, file.linuxPath_, O_RDONLY | O_CLOEXEC);
   }
   if (fd < 0) ThrowErrno(file.dosPath_, file.linuxPath_, errno);
   file.fd_.Reset(fd);
@@ -163,6 +173,10 @@ std::vector<uint8_t> ReadBytes(std::string_view dosPath, size_t count, ShareMode
 
 void DeleteFile(const FilePath& path) {
   std::string linux = path.Resolve();
+  if (const DirectoryHandle* dir = path.directory()) {
+    if (::unlinkat(dir->fd(), path.name().c_str(), 0) == 0) return;
+    if (errno != ESTALE) ThrowErrno(path.shown(), linux, errno);
+  }
   if (::unlink(linux.c_str()) != 0) ThrowErrno(path.shown(), linux, errno);
 }
 

@@ -20,6 +20,7 @@ Exchange::Exchange(std::string semaphoreDir, std::string node, platform::Clock& 
     // A directory that cannot be resolved fails at each use, with its own message.
   }
   if (!linuxDir_.empty() && linuxDir_.back() != '/') linuxDir_ += '/';
+  if (!linuxDir_.empty()) held_ = platform::DirectoryHandle::OpenOnNetwork(linuxDir_);
   if (settings_.wakeups && !linuxDir_.empty()) {
     identity_ = platform::IdentityOf(linuxDir_);
     if (identity_) {
@@ -32,6 +33,7 @@ Exchange::Exchange(std::string semaphoreDir, std::string node, platform::Clock& 
 platform::FilePath Exchange::Path(std::string_view fileName) const {
   const std::string shown = dir_ + std::string(fileName);
   if (linuxDir_.empty()) return platform::FilePath(shown);
+  if (held_) return platform::FilePath::InDirectory(shown, held_, RealName(fileName));
   return platform::FilePath::Exact(shown, linuxDir_ + RealName(fileName));
 }
 
@@ -119,8 +121,9 @@ void Exchange::LookForOwnFiles() {
   const auto now = std::chrono::steady_clock::now();
   if (!listedAt_ || now - *listedAt_ >= settings_.listingLife) {
     listedAt_ = now;
-    const platform::FilePath dir =
-        linuxDir_.empty() ? platform::FilePath(dir_) : platform::FilePath::Exact(dir_, linuxDir_);
+    const platform::FilePath dir = held_ ? platform::FilePath::InDirectory(dir_, held_, ".")
+                                   : linuxDir_.empty() ? platform::FilePath(dir_)
+                                                       : platform::FilePath::Exact(dir_, linuxDir_);
     // A name that came or went changes the directory's stamp; one look at the stamp then spares
     // reading the names. A listing made while the stamp was only a few seconds old may miss a
     // second change in the same tick of a coarse clock, so its stamp is not trusted.

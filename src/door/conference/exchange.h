@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -76,8 +77,11 @@ class Exchange {
            ExchangeSettings settings = {});
 
   // A file of the semaphore directory by its exact name: what the last look at the directory
-  // found it written as, or the name as the system writes it. Opening it costs no look-up.
+  // found it written as, or the name as the system writes it. Opening it costs no look-up, and
+  // in the directory held open not even those of the directories above.
   platform::FilePath Path(std::string_view fileName) const;
+  // The semaphore directory held open where it is on a network file system; else nullptr.
+  const std::shared_ptr<const platform::DirectoryHandle>& directory() const { return held_; }
 
   // Every delivery, each appended under the exclusive lock. Each file is tried once in order;
   // the files another door held are tried again in rounds until all are in or the retry time is
@@ -109,6 +113,7 @@ class Exchange {
 
   std::string dir_;
   std::string linuxDir_;
+  std::shared_ptr<const platform::DirectoryHandle> held_;
   std::string node_;
   platform::Clock& clock_;
   ExchangeSettings settings_;

@@ -111,10 +111,18 @@ RecordFilter PrivateAddressees(int channel, bool seeHidden) {
   };
 }
 
-PresenceFile::PresenceFile(std::string semaphoreDir, platform::Clock* clock)
+PresenceFile::PresenceFile(std::string semaphoreDir, platform::Clock* clock,
+                           std::shared_ptr<const platform::DirectoryHandle> dir)
     : file_(semaphoreDir + std::string(kPresenceFileName)), clock_(clock) {
   try {
-    file_ = platform::FilePath::Exact(file_.shown(), file_.Resolve());
+    const std::string resolved = file_.Resolve();
+    const size_t slash = resolved.find_last_of('/');
+    if (dir && slash != std::string::npos && resolved.substr(0, slash + 1) == dir->path()) {
+      file_ = platform::FilePath::InDirectory(file_.shown(), std::move(dir),
+                                              resolved.substr(slash + 1));
+    } else {
+      file_ = platform::FilePath::Exact(file_.shown(), resolved);
+    }
   } catch (const platform::FileError&) {
     // A path that cannot be resolved fails at each use, with its own message.
   }

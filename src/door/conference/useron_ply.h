@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,7 +99,9 @@ RecordFilter PrivateAddressees(int channel, bool seeHidden);
 class PresenceFile {
  public:
   // `clock` lets time pass while a write waits for another door (a real pause without one).
-  explicit PresenceFile(std::string semaphoreDir, platform::Clock* clock = nullptr);
+  // `dir` is the semaphore directory held open, when the caller holds it.
+  explicit PresenceFile(std::string semaphoreDir, platform::Clock* clock = nullptr,
+                        std::shared_ptr<const platform::DirectoryHandle> dir = nullptr);
   const std::string& path() const { return file_.shown(); }
 
   // Every record from 1 until the file ends.
