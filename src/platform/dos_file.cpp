@@ -159,6 +159,12 @@ void DosFile::Truncate(uint64_t size) {
     ThrowErrno(dosPath_, linuxPath_, errno);
 }
 
+OpenedState DosFile::Look() const {
+  struct stat st;
+  if (::fstat(fd_.get(), &st) != 0) return {0, false};
+  return {static_cast<uint64_t>(st.st_size), st.st_nlink > 0};
+}
+
 bool DosFile::StillLinked() const {
   struct stat mine;
   return ::fstat(fd_.get(), &mine) == 0 && mine.st_nlink > 0;

@@ -60,6 +60,9 @@ class DosFile {
   // True while the file still has a name (false once another process deleted it); asks the open
   // file only, not the directory.
   bool StillLinked() const;
+  // The size and the link as they are now, in one look (not linked when the look fails: a
+  // network file system's stale handle).
+  OpenedState Look() const;
   void Close();
 
  private:

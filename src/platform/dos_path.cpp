@@ -118,8 +118,7 @@ std::string ResolvePath(std::string_view dosPath, const DriveMapping& drives) {
   return out;
 }
 
-std::shared_ptr<const DirectoryHandle> DirectoryHandle::OpenOnNetwork(
-    const std::string& linuxDir) {
+std::shared_ptr<const DirectoryHandle> DirectoryHandle::OpenOnNetwork(const std::string& linuxDir) {
   UniqueFd fd(::open(linuxDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct statfs info {};
   if (!fd.valid() || ::fstatfs(fd.get(), &info) != 0 ||

@@ -49,19 +49,23 @@ class TypedRecordFile {
   // Every whole record of the file, at most `limit`, opened for reading only and read in one go:
   // a reader needs no write access and creates nothing, and a missing file holds no records.
   static RecordList<Record> LoadReadOnly(const platform::FilePath& path, size_t limit = SIZE_MAX) {
-    RecordList<Record> list;
-    std::vector<uint8_t> bytes;
     try {
       platform::DosFile file =
           platform::DosFile::Open(path, platform::OpenFor::kInput, platform::ShareMode::kDenyNone);
-      const uint64_t wanted =
-          std::min<uint64_t>(file.opened().size, (limit == SIZE_MAX ? limit : limit + 1) * Size);
-      bytes.resize(static_cast<size_t>(wanted));
-      bytes.resize(file.ReadAt(0, bytes));
+      return LoadFrom(file, file.opened().size, limit);
     } catch (const platform::FileError& e) {
       if (e.code() != platform::DosError::kFileNotFound) throw;
-      return list;
+      return {};
     }
+  }
+
+  // As LoadReadOnly, from a file the caller holds open, `size` bytes long when last looked at.
+  static RecordList<Record> LoadFrom(platform::DosFile& file, uint64_t size,
+                                     size_t limit = SIZE_MAX) {
+    RecordList<Record> list;
+    std::vector<uint8_t> bytes(static_cast<size_t>(
+        std::min<uint64_t>(size, (limit == SIZE_MAX ? limit : limit + 1) * Size)));
+    bytes.resize(file.ReadAt(0, bytes));
     const size_t whole = bytes.size() / Size;
     list.shortTail = bytes.size() % Size != 0;
     for (size_t i = 0; i < whole; ++i) {

@@ -1,6 +1,7 @@
 #include "door/conference/useron_ply.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 #include "platform/ascii_case.h"
@@ -128,8 +129,29 @@ PresenceFile::PresenceFile(std::string semaphoreDir, platform::Clock* clock,
   }
 }
 
+platform::DosFile& PresenceFile::Reader() const {
+  if (!reader_) {
+    reader_ = platform::DosFile::Open(file_, platform::OpenFor::kInput, ShareMode::kDenyNone);
+  }
+  return *reader_;
+}
+
 std::vector<PresenceRecord> PresenceFile::ReadAll() const {
-  return PresenceRecordFile::LoadReadOnly(file_, kMostRecords).records;
+  for (int attempt = 0;; ++attempt) {
+    try {
+      const platform::OpenedState now = Reader().Look();
+      if (!now.linked && attempt == 0) {
+        reader_.reset();
+        continue;
+      }
+      return PresenceRecordFile::LoadFrom(*reader_, now.size, kMostRecords).records;
+    } catch (const platform::FileError& e) {
+      reader_.reset();
+      if (e.code() == platform::DosError::kFileNotFound) return {};
+      if (e.osError() == ESTALE && attempt == 0) continue;
+      throw;
+    }
+  }
 }
 
 PresenceRecord PresenceFile::Read(int node) const {

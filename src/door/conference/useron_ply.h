@@ -120,9 +120,14 @@ class PresenceFile {
  private:
   PresenceRecordFile OpenForWriting() const;
 
+  // The file as scans read it: held open, so that a scan is one look and one read (on a network
+  // mount each open is round trips more); opened again when it was deleted or replaced.
+  platform::DosFile& Reader() const;
+
   // Found once: each later open costs no look-up, which on a network mount is a round trip.
   platform::FilePath file_;
   platform::Clock* clock_;
+  mutable std::optional<platform::DosFile> reader_;
 };
 
 }  // namespace parly::door::conference
