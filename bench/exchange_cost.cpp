@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
       .wakeups = true, .listingLife = std::chrono::milliseconds(100)};
   Exchange sender(dir, "1", clock, settings);
   Exchange receiver(dir, "2", clock, settings);
-  PresenceFile presence(dir);
+  PresenceFile presence(dir, nullptr, sender.directory());
   PresenceRecord own;
   own.nameLength = 3;
   own.nameField.replace(0, 3, "Ann");
