@@ -11,6 +11,7 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 constexpr uint64_t kChunk = 4096;
+constexpr uint64_t kLargestRead = 64 * 1024;  // a big file is not read into memory at once
 
 }  // namespace
 
@@ -34,7 +35,8 @@ bool TextReader::Fill() {
   // short read also tells the end: a file read whole costs one read, not one more to find its end.
   const uint64_t known = file_.opened().size;
   const uint64_t rest = known >= offset_ ? known - offset_ + 1 : 0;
-  const size_t want = static_cast<size_t>(std::min(std::max(rest, kChunk), limit_ - offset_));
+  const size_t want =
+      static_cast<size_t>(std::min(std::clamp(rest, kChunk, kLargestRead), limit_ - offset_));
   buffer_.erase(0, pos_);
   pos_ = 0;
   const size_t had = buffer_.size();
