@@ -1,6 +1,7 @@
 #include "delivery_ledger.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace parly::bench {
 namespace {
@@ -16,10 +17,18 @@ int64_t Percentile(const std::vector<int64_t>& sorted, double p) {
   return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
 }
 
+DeliverySummary::Spread SpreadOf(std::vector<int64_t> ns) {
+  std::sort(ns.begin(), ns.end());
+  return {static_cast<int64_t>(ns.size()), Ms(Percentile(ns, 50)), Ms(Percentile(ns, 99)),
+          ns.empty() ? 0 : Ms(ns.back())};
+}
+
 }  // namespace
 
-DeliveryLedger::DeliveryLedger(int callers)
+DeliveryLedger::DeliveryLedger(int callers, std::vector<int> machineOf)
     : callers_(callers),
+      machineOf_(machineOf.empty() ? std::vector<int>(static_cast<size_t>(callers), 0)
+                                   : std::move(machineOf)),
       entered_(static_cast<size_t>(callers)),
       channels_(static_cast<size_t>(callers), std::vector<Channel>(static_cast<size_t>(callers))),
       answered_(static_cast<size_t>(callers), 0) {}
@@ -44,7 +53,9 @@ void DeliveryLedger::Received(int receiver, int sender, int sequence, Moment at)
   if (sequence < channel.lastSequence) orderKept_ = false;
   channel.lastSequence = std::max(channel.lastSequence, sequence);
   ++firstCopies_;
-  latenciesNs_.push_back((at - entered_[sender][sequence]).count());
+  const int64_t ns = (at - entered_[sender][sequence]).count();
+  latenciesNs_.push_back(ns);
+  (machineOf_[receiver] == machineOf_[sender] ? sameMachineNs_ : otherMachineNs_).push_back(ns);
 }
 
 void DeliveryLedger::Answered(int sender, Moment at) {
@@ -64,12 +75,13 @@ DeliverySummary DeliveryLedger::Summarise() const {
   s.duplicated = copies_ - firstCopies_;
   s.stray = stray_;
   s.orderKept = orderKept_;
-  std::vector<int64_t> sorted = latenciesNs_;
-  std::sort(sorted.begin(), sorted.end());
-  s.p50Ms = Ms(Percentile(sorted, 50));
-  s.p99Ms = Ms(Percentile(sorted, 99));
-  s.maxMs = sorted.empty() ? 0 : Ms(sorted.back());
-  sorted = fanOutNs_;
+  const DeliverySummary::Spread all = SpreadOf(latenciesNs_);
+  s.p50Ms = all.p50Ms;
+  s.p99Ms = all.p99Ms;
+  s.maxMs = all.maxMs;
+  s.sameMachine = SpreadOf(sameMachineNs_);
+  s.otherMachine = SpreadOf(otherMachineNs_);
+  std::vector<int64_t> sorted = fanOutNs_;
   std::sort(sorted.begin(), sorted.end());
   s.fanOutP50Ms = Ms(Percentile(sorted, 50));
   s.fanOutP99Ms = Ms(Percentile(sorted, 99));

@@ -19,6 +19,12 @@ struct DeliverySummary {
   int64_t stray = 0;      // a copy of a line never entered, or on the sender's own terminal
   bool orderKept = true;  // each receiver saw each sender's lines in the order entered
   double p50Ms = 0, p99Ms = 0, maxMs = 0;
+  // With callers on several machines: copies between callers on one machine, and between two.
+  struct Spread {
+    int64_t copies = 0;
+    double p50Ms = 0, p99Ms = 0, maxMs = 0;
+  };
+  Spread sameMachine, otherMachine;
   // Enter to the sender's own answer, which it shows once its last copy is written.
   double fanOutP50Ms = 0, fanOutP99Ms = 0;
   double deliveriesPerSecond = 0;
@@ -26,8 +32,9 @@ struct DeliverySummary {
 
 class DeliveryLedger {
  public:
-  // Callers are numbered 0 .. callers - 1; every caller hears every other one.
-  explicit DeliveryLedger(int callers);
+  // Callers are numbered 0 .. callers - 1; every caller hears every other one. `machineOf`
+  // says which machine each caller is on (all on one when empty).
+  explicit DeliveryLedger(int callers, std::vector<int> machineOf = {});
 
   // The caller's next line is number LinesEntered(sender), entered at `at`.
   void Entered(int sender, Moment at);
@@ -51,9 +58,11 @@ class DeliveryLedger {
     int lastSequence = -1;
   };
   int callers_;
+  std::vector<int> machineOf_;
   std::vector<std::vector<Moment>> entered_;    // [sender][sequence]
   std::vector<std::vector<Channel>> channels_;  // [receiver][sender]
   std::vector<int64_t> latenciesNs_;
+  std::vector<int64_t> sameMachineNs_, otherMachineNs_;
   std::vector<size_t> answered_;  // [sender]: lines whose answer was seen
   std::vector<int64_t> fanOutNs_;
   int64_t expected_ = 0;

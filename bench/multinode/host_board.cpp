@@ -72,7 +72,8 @@ std::string RunCaptured(const std::vector<std::string>& argv) {
   return text;
 }
 
-HostBoard::HostBoard(const std::string& parlyhost, const std::string& parent, int nodes)
+HostBoard::HostBoard(const std::string& parlyhost, const std::string& parent, int nodes,
+                     const std::string& shared)
     : parlyhost_(parlyhost) {
   std::string pattern = parent + "/parly-nodes-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
@@ -80,7 +81,9 @@ HostBoard::HostBoard(const std::string& parlyhost, const std::string& parent, in
   }
   dir_ = pattern;
   try {
-    RunCaptured({parlyhost_, "init", dir_, "--nodes", std::to_string(nodes)});
+    std::vector<std::string> init{parlyhost_, "init", dir_, "--nodes", std::to_string(nodes)};
+    if (!shared.empty()) init.insert(init.end(), {"--shared", shared});
+    RunCaptured(init);
     environment_ = ExportLines(RunCaptured({parlyhost_, "env", dir_}));
   } catch (...) {
     std::filesystem::remove_all(dir_);
@@ -91,6 +94,26 @@ HostBoard::HostBoard(const std::string& parlyhost, const std::string& parent, in
 HostBoard::~HostBoard() {
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
+}
+
+SharedDirectory::SharedDirectory(const std::vector<std::string>& mounts) : mounts_(mounts) {
+  std::string pattern = mounts_.at(0) + "/parly-nodes-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw HarnessError{"cannot make a directory on " + mounts_[0] + ": " + std::strerror(errno)};
+  }
+  name_ = std::filesystem::path(pattern).filename().string();
+  for (size_t m = 1; m < mounts_.size(); ++m) {
+    if (!std::filesystem::is_directory(On(m))) {
+      std::filesystem::remove(pattern);
+      throw HarnessError{mounts_[m] + " does not show " + name_ + " made on " + mounts_[0] +
+                         ": not two mounts of one volume"};
+    }
+  }
+}
+
+SharedDirectory::~SharedDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(On(0), ignored);
 }
 
 std::string HostBoard::Login(int node, const std::string& name) {

@@ -14,8 +14,11 @@ struct HarnessError {
 
 class HostBoard {
  public:
-  // Lays out a board of `nodes` nodes in a fresh directory under `parent`.
-  HostBoard(const std::string& parlyhost, const std::string& parent, int nodes);
+  // Lays out a board of `nodes` nodes in a fresh directory under `parent`; with `shared`, its
+  // semaphore directory and USERON.BBS are there (parlyhost init --shared), as on one machine of
+  // several.
+  HostBoard(const std::string& parlyhost, const std::string& parent, int nodes,
+            const std::string& shared = {});
   ~HostBoard();
   HostBoard(const HostBoard&) = delete;
   HostBoard& operator=(const HostBoard&) = delete;
@@ -30,6 +33,23 @@ class HostBoard {
   std::string parlyhost_;
   std::string dir_;
   std::vector<std::string> environment_;
+};
+
+// A fresh directory on the first of several mounts of one volume, seen through each of them;
+// removed again at the end.
+class SharedDirectory {
+ public:
+  explicit SharedDirectory(const std::vector<std::string>& mounts);
+  ~SharedDirectory();
+  SharedDirectory(const SharedDirectory&) = delete;
+  SharedDirectory& operator=(const SharedDirectory&) = delete;
+
+  // The directory as mount `m` shows it.
+  std::string On(size_t m) const { return mounts_[m] + "/" + name_; }
+
+ private:
+  std::vector<std::string> mounts_;
+  std::string name_;
 };
 
 // Runs `argv` to its end with standard output captured; throws HarnessError when it cannot be

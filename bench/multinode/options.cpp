@@ -13,9 +13,13 @@ namespace parly::bench {
 const char kUsage[] =
     "usage: parly_multinode [--nodes 2,16,64] [--seconds 20] [--idle 20]\n"
     "                       [--interval-ms 200] [--bin DIR] [--dir PARENT] [--transcripts DIR]\n"
+    "                       [--cluster MOUNT_A,MOUNT_B [--clients PID,PID] [--brick PID]]\n"
     "  Starts N real doors (DIR/parly, boards made by DIR/parlyhost under PARENT) for each N\n"
     "  and prints a Markdown table of delivery latency, throughput, losses and CPU.\n"
-    "  --transcripts DIR keeps what every terminal showed in DIR/<N>-node<k>.txt.\n";
+    "  --transcripts DIR keeps what every terminal showed in DIR/<N>-node<k>.txt.\n"
+    "  --cluster puts half the doors on each of two mounts of one volume (4 doors unless told),\n"
+    "  reports same-mount and cross-mount latency apart and the CPU of the file system's client\n"
+    "  and server processes named by --clients and --brick. PARLY_POLL_MS reaches the doors.\n";
 
 namespace {
 
@@ -27,10 +31,18 @@ int Number(const std::string& text, const char* what) {
   return *value;
 }
 
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, ',');) parts.push_back(part);
+  return parts;
+}
+
 }  // namespace
 
 Options ParseOptions(int argc, char** argv) {
   Options o;
+  bool nodesGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string flag = argv[i];
     if (flag == "--help" || flag == "-h") {
@@ -41,8 +53,8 @@ Options ParseOptions(int argc, char** argv) {
     std::string value = argv[++i];
     if (flag == "--nodes") {
       o.nodes.clear();
-      std::istringstream in(value);
-      for (std::string n; std::getline(in, n, ',');) o.nodes.push_back(Number(n, "--nodes"));
+      for (const std::string& n : Split(value)) o.nodes.push_back(Number(n, "--nodes"));
+      nodesGiven = true;
     } else if (flag == "--seconds") {
       o.loadSeconds = Number(value, "--seconds");
     } else if (flag == "--idle") {
@@ -55,8 +67,22 @@ Options ParseOptions(int argc, char** argv) {
       o.parent = value;
     } else if (flag == "--transcripts") {
       o.transcripts = value;
+    } else if (flag == "--cluster") {
+      o.mounts = Split(value);
+      if (o.mounts.size() != 2) throw HarnessError{"--cluster wants two mounts: A,B"};
+    } else if (flag == "--clients") {
+      o.clients.clear();
+      for (const std::string& pid : Split(value)) o.clients.push_back(Number(pid, "--clients"));
+    } else if (flag == "--brick") {
+      o.brick = Number(value, "--brick");
     } else {
       throw HarnessError{"unknown option " + flag + "\n" + kUsage};
+    }
+  }
+  if (!o.mounts.empty()) {
+    if (!nodesGiven) o.nodes = {4};
+    for (int n : o.nodes) {
+      if (n < 2) throw HarnessError{"--cluster wants at least two doors, one on each mount"};
     }
   }
   return o;

@@ -1,6 +1,8 @@
 // The load harness's command line.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -14,12 +16,18 @@ struct Options {
   std::string bin = PARLY_BENCH_BIN_DIR;
   std::string parent = "/tmp";
   std::string transcripts;  // a directory for what each terminal showed, when given
+  // Two mounts of one network volume standing for two machines: half the doors on each, their
+  // boards sharing a fresh directory of the volume. Empty: one board on one machine.
+  std::vector<std::string> mounts;
+  std::vector<pid_t> clients;  // the file system's client processes, whose CPU is reported
+  pid_t brick = 0;             // the file system's server process, when given
   bool help = false;
 };
 
 extern const char kUsage[];
 
 // Throws HarnessError on an unknown option or a value that is no positive number.
+// With --cluster and no --nodes, four doors.
 Options ParseOptions(int argc, char** argv);
 
 // The programs must be built before anything is started: HarnessError names the missing one.

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,40 @@ std::string Fixed(double value, int decimals) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
   return buffer;
+}
+
+// Doors on two mounts: the latency within a mount and across, and what the file system's own
+// processes cost beside the doors.
+void PrintClusterTable(const std::vector<RunResult>& results) {
+  std::printf(
+      "\nHalf the doors on each of two mounts of one volume. An idle door's share of the client "
+      "is the clients' idle CPU divided among the doors.\n\n"
+      "| N | same-mount copies | same-mount p50 ms | same-mount p99 ms | same-mount max ms | "
+      "cross-mount copies | cross-mount p50 ms | cross-mount p99 ms | cross-mount max ms | lost | "
+      "duplicated | idle %% core/door | with its client share | clients idle %% core | brick idle "
+      "%% core | clients load %% core | brick load %% core |\n"
+      "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const RunResult& r : results) {
+    if (!r.measured) continue;
+    const DeliverySummary& d = r.deliveries;
+    const double idleDoor = r.idleCpuPerMinute / 60.0 * 100.0;
+    std::printf(
+        "| %d | %lld | %s | %s | %s | %lld | %s | %s | %s | %lld | %lld | %s | %s | %s | %s | %s "
+        "| %s |\n",
+        r.nodes, static_cast<long long>(d.sameMachine.copies),
+        Fixed(d.sameMachine.p50Ms, 1).c_str(), Fixed(d.sameMachine.p99Ms, 1).c_str(),
+        Fixed(d.sameMachine.maxMs, 1).c_str(), static_cast<long long>(d.otherMachine.copies),
+        Fixed(d.otherMachine.p50Ms, 1).c_str(), Fixed(d.otherMachine.p99Ms, 1).c_str(),
+        Fixed(d.otherMachine.maxMs, 1).c_str(), static_cast<long long>(d.lost),
+        static_cast<long long>(d.duplicated), Fixed(idleDoor, 3).c_str(),
+        Fixed(idleDoor + r.clientsIdlePercent / r.nodes, 3).c_str(),
+        Fixed(r.clientsIdlePercent, 2).c_str(), Fixed(r.brickIdlePercent, 2).c_str(),
+        Fixed(r.clientsLoadPercent, 1).c_str(), Fixed(r.brickLoadPercent, 1).c_str());
+  }
+  std::printf(
+      "\nGoals at PARLY_POLL_MS=100, four doors, two per mount: cross-mount p99 150 ms, "
+      "same-mount p99 15 ms, nothing lost or duplicated, an idle door with its client share "
+      "under 0.3%% of one core.\n");
 }
 
 }  // namespace
@@ -50,6 +85,8 @@ void PrintTable(const std::vector<RunResult>& results, const Options& options) {
       "\nGoals: nothing lost or duplicated and every sender's order kept; p99 at a line every 2 s "
       "per caller: 16 nodes 2 ms, 64 nodes 3 ms, 250 nodes 15 ms; 64 nodes at a line every "
       "200 ms: 10 ms; an idle door under 0.1%% of one core (0.06 CPU s per minute).\n");
+  if (std::any_of(results.begin(), results.end(), [](const RunResult& r) { return r.cluster; }))
+    PrintClusterTable(results);
   for (const RunResult& r : results) {
     if (r.measured) {
       std::printf("- N=%d: the harness used %s%% of one core while the lines flowed\n", r.nodes,

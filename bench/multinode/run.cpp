@@ -16,6 +16,7 @@
 
 #include "door_cpu.h"
 #include "host_board.h"
+#include "platform/process_environment.h"
 #include "shared/language_cfg.h"
 #include "shared/prompt_id.h"
 #include "support/pty_program.h"
@@ -95,19 +96,62 @@ std::optional<Received> ParseReceived(const std::string& line, const DoorTexts& 
   return r;
 }
 
+// Which machine each caller is on: all on one, or the first half on the first mount and the
+// rest on the second.
+std::vector<int> MachinesOf(const Options& options, int nodes) {
+  std::vector<int> machines(static_cast<size_t>(nodes), 0);
+  if (options.mounts.empty()) return machines;
+  for (int i = nodes / 2; i < nodes; ++i) machines[static_cast<size_t>(i)] = 1;
+  return machines;
+}
+
+// One board, or one per machine sharing the directory on the volume; each board has the nodes
+// up to the last of its machine (node k is caller k - 1).
+std::vector<std::unique_ptr<HostBoard>> MakeBoards(const Options& options,
+                                                   const std::vector<int>& machines,
+                                                   const SharedDirectory* shared) {
+  const std::string parlyhost = options.bin + "/parlyhost";
+  std::vector<std::unique_ptr<HostBoard>> boards;
+  if (shared == nullptr) {
+    boards.push_back(
+        std::make_unique<HostBoard>(parlyhost, options.parent, static_cast<int>(machines.size())));
+    return boards;
+  }
+  for (size_t m = 0; m < options.mounts.size(); ++m) {
+    const auto last = std::find(machines.rbegin(), machines.rend(), static_cast<int>(m));
+    const int lastNode = static_cast<int>(machines.rend() - last);
+    boards.push_back(
+        std::make_unique<HostBoard>(parlyhost, options.parent, lastNode, shared->On(m)));
+  }
+  return boards;
+}
+
+// The file system's processes' CPU seconds together.
+double CpuSecondsOf(const std::vector<pid_t>& pids) {
+  double total = 0;
+  for (pid_t pid : pids) total += CpuSeconds(pid);
+  return total;
+}
+
 class NodeRun {
  public:
   NodeRun(const Options& options, int nodes)
       : options_(options),
         nodes_(nodes),
-        board_(options.bin + "/parlyhost", options.parent, nodes),
-        texts_(LoadDoorTexts(board_.environment())),
-        ledger_(nodes) {
-    std::vector<std::string> environment = board_.environment();
-    environment.push_back("PARLY_CONSOLE=none");
-    environment = testing::TerminalEnvironment(environment);
+        machineOf_(MachinesOf(options, nodes)),
+        shared_(options.mounts.empty() ? nullptr
+                                       : std::make_unique<SharedDirectory>(options.mounts)),
+        boards_(MakeBoards(options, machineOf_, shared_.get())),
+        texts_(LoadDoorTexts(boards_[0]->environment())),
+        ledger_(nodes, machineOf_) {
     for (int i = 0; i < nodes_; ++i) {
-      std::string drop = board_.Login(i + 1, CallerName(i));
+      HostBoard& board = *boards_[static_cast<size_t>(machineOf_[static_cast<size_t>(i)])];
+      std::vector<std::string> environment = board.environment();
+      environment.push_back("PARLY_CONSOLE=none");
+      if (std::optional<std::string> poll = platform::EnvironmentValue("PARLY_POLL_MS"))
+        environment.push_back("PARLY_POLL_MS=" + *poll);
+      environment = testing::TerminalEnvironment(environment);
+      std::string drop = board.Login(i + 1, CallerName(i));
       doors_.push_back(std::make_unique<PtyProgram>(
           std::vector<std::string>{options.bin + "/parly", drop}, environment));
       if (!options.transcripts.empty()) doors_.back()->KeepTranscript();
@@ -116,6 +160,7 @@ class NodeRun {
 
   RunResult Measure() {
     result_.nodes = nodes_;
+    result_.cluster = shared_ != nullptr;
     if (EnterConference()) {
       PumpFor(kSettle);
       MeasureIdle();
@@ -247,14 +292,27 @@ class NodeRun {
     return total;
   }
 
+  // The file system's processes while `span` goes by: the clients' % of one core together and
+  // the server's.
+  struct FsCpu {
+    double clients = 0, brick = 0;
+  };
+  FsCpu FsCpuNow() const {
+    return {CpuSecondsOf(options_.clients), options_.brick > 0 ? CpuSeconds(options_.brick) : 0};
+  }
+
   void MeasureIdle() {
     std::vector<double> before, after;
     long switchesBefore = TotalSwitches();
     TotalCpu(&before);
+    const FsCpu fsBefore = FsCpuNow();
     auto start = Clock::now();
     PumpFor(std::chrono::seconds(options_.idleSeconds));
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     TotalCpu(&after);
+    const FsCpu fsAfter = FsCpuNow();
+    result_.clientsIdlePercent = (fsAfter.clients - fsBefore.clients) / seconds * 100.0;
+    result_.brickIdlePercent = (fsAfter.brick - fsBefore.brick) / seconds * 100.0;
     result_.idleWakeupsPerSecond =
         static_cast<double>(TotalSwitches() - switchesBefore) / nodes_ / seconds;
     double total = 0, busiest = 0;
@@ -315,6 +373,7 @@ class NodeRun {
     double cpuBefore = TotalCpu();
     long switchesBefore = TotalSwitches();
     double harnessBefore = HarnessCpu();
+    const FsCpu fsBefore = FsCpuNow();
     for (;;) {
       auto now = Clock::now();
       bool typing = false;
@@ -348,14 +407,17 @@ class NodeRun {
     result_.loadWakeupsPerSecond =
         static_cast<double>(TotalSwitches() - switchesBefore) / nodes_ / seconds;
     result_.harnessCorePercent = (HarnessCpu() - harnessBefore) / seconds * 100.0;
+    const FsCpu fsAfter = FsCpuNow();
+    result_.clientsLoadPercent = (fsAfter.clients - fsBefore.clients) / seconds * 100.0;
+    result_.brickLoadPercent = (fsAfter.brick - fsBefore.brick) / seconds * 100.0;
   }
 
   // Message files left in the semaphore directory once the lines stopped: where lost lines may
   // be stuck.
   void NoteWaitingFiles() {
     std::error_code error;
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(board_.directory(), error)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             shared_ ? shared_->On(0) : boards_[0]->directory(), error)) {
       std::string name = entry.path().filename().string();
       if (name.rfind("TEXT.", 0) != 0 || !entry.is_regular_file()) continue;
       result_.faults.push_back("still waiting: " + entry.path().string() + " (" +
@@ -406,7 +468,11 @@ class NodeRun {
 
   const Options& options_;
   int nodes_;
-  HostBoard board_;  // outlives the doors, which are ended before it is removed
+  std::vector<int> machineOf_;
+  // The boards outlive the doors, which are ended before they are removed, and the shared
+  // directory outlives the boards.
+  std::unique_ptr<SharedDirectory> shared_;
+  std::vector<std::unique_ptr<HostBoard>> boards_;
   DoorTexts texts_;
   DeliveryLedger ledger_;
   std::vector<std::unique_ptr<PtyProgram>> doors_;

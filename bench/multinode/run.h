@@ -25,6 +25,11 @@ struct RunResult {
   double maxSendLagMs = 0;          // Enter behind its schedule, worst case
   double harnessCorePercent = 0;    // the harness itself while the lines flowed
   int64_t unheard = 0;              // a sender was told nobody heard it
+  // On two mounts of a network volume: the CPU of its client processes together and of its
+  // server, in % of one core, while the doors were idle and while the lines flowed.
+  bool cluster = false;
+  double clientsIdlePercent = 0, clientsLoadPercent = 0;
+  double brickIdlePercent = 0, brickLoadPercent = 0;
   std::vector<std::string> faults;
   bool measured = false;
 };

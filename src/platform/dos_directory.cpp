@@ -1,4 +1,7 @@
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -11,6 +14,25 @@ namespace parly::platform {
 namespace fs = std::filesystem;
 
 std::optional<std::vector<std::string>> ListDirectory(const FilePath& dosDir) {
+  // A held directory is read through a descriptor of its own: the listing moves its offset.
+  if (const DirectoryHandle* held = dosDir.directory()) {
+    const int fd = ::openat(held->fd(), dosDir.name().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      DIR* dir = ::fdopendir(fd);
+      if (dir == nullptr) {
+        ::close(fd);
+        return std::nullopt;
+      }
+      std::vector<std::string> names;
+      while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+      }
+      ::closedir(dir);
+      return names;
+    }
+    if (errno != ESTALE) return std::nullopt;
+  }
   std::string dir;
   try {
     dir = dosDir.shown().empty() ? std::string(".") : dosDir.Resolve();
@@ -30,7 +52,11 @@ std::optional<std::vector<std::string>> ListDirectory(const FilePath& dosDir) {
 std::optional<DirectoryStamp> StampOf(const FilePath& dir) {
   try {
     struct stat st;
-    if (::stat(dir.Resolve().c_str(), &st) != 0) return std::nullopt;
+    const DirectoryHandle* held = dir.directory();
+    if (held == nullptr || ::fstatat(held->fd(), dir.name().c_str(), &st, 0) != 0) {
+      if (held != nullptr && errno != ESTALE) return std::nullopt;
+      if (::stat(dir.Resolve().c_str(), &st) != 0) return std::nullopt;
+    }
     return DirectoryStamp{static_cast<int64_t>(st.st_mtim.tv_sec),
                           static_cast<int64_t>(st.st_mtim.tv_nsec)};
   } catch (const FileError&) {

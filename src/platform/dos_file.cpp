@@ -28,6 +28,16 @@ bool TryLock(int fd, short type) {
   return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// Opens the path, relative to its held directory when it has one; a handle gone stale (the
+// directory replaced on the server) falls back to the whole path.
+int OpenPath(const FilePath& path, const std::string& linuxPath, int flags) {
+  if (const DirectoryHandle* dir = path.directory()) {
+    const int fd = ::openat(dir->fd(), path.name().c_str(), flags, 0666);
+    if (fd >= 0 || errno != ESTALE) return fd;
+  }
+  return ::open(linuxPath.c_str(), flags, 0666);
+}
+
 }  // namespace
 
 DosFile DosFile::Open(const FilePath& path, OpenFor mode, ShareMode share) {
@@ -61,20 +71,13 @@ DosFile DosFile::Open(const FilePath& path, OpenFor mode, ShareMode share) {
       break;
   }
   int accmode = flags & O_ACCMODE;
-  int fd = ::open(file.linuxPath_.c_str(), flags, 0666);
+  int fd = OpenPath(path, file.linuxPath_, flags);
   if (fd < 0 && mode == OpenFor::kInput && share == ShareMode::kExclusive && errno == EACCES) {
     accmode = O_RDONLY;
-    fd = ::open(file.linuxPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = OpenPath(path, file.linuxPath_, O_RDONLY | O_CLOEXEC);
   }
   if (fd < 0) ThrowErrno(file.dosPath_, file.linuxPath_, errno);
   file.fd_.Reset(fd);
-
-  // Only a read-only open succeeds on a directory; the others fail with EISDIR. Each question
-  // saved is a round trip on a network file system.
-  struct stat st;
-  if (accmode == O_RDONLY && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    throw FileError(DosError::kPathFileAccess, file.dosPath_, "is a directory");
-  }
 
   if (share != ShareMode::kDenyNone) {
     short type = F_RDLCK;
@@ -86,12 +89,25 @@ DosFile DosFile::Open(const FilePath& path, OpenFor mode, ShareMode share) {
       if (err == EAGAIN || err == EACCES) {
         throw FileError(DosError::kPermissionDenied, file.dosPath_, "held by another process");
       }
+      struct stat st;
+      if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        throw FileError(DosError::kPathFileAccess, file.dosPath_, "is a directory");
+      }
       ThrowErrno(file.dosPath_, file.linuxPath_, err);
     }
   }
+  // One look once the file is held serves the directory test, the size and whether the file
+  // still has a name.
+  struct stat st;
+  if (::fstat(fd, &st) != 0) ThrowErrno(file.dosPath_, file.linuxPath_, errno);
+  if (S_ISDIR(st.st_mode)) {
+    throw FileError(DosError::kPathFileAccess, file.dosPath_, "is a directory");
+  }
+  file.opened_ = {static_cast<uint64_t>(st.st_size), st.st_nlink > 0};
   // Opening for output empties the file only once we hold it, so a refused open changes nothing.
-  if (mode == OpenFor::kOutput && ::ftruncate(fd, 0) != 0) {
-    ThrowErrno(file.dosPath_, file.linuxPath_, errno);
+  if (mode == OpenFor::kOutput && st.st_size != 0) {
+    if (::ftruncate(fd, 0) != 0) ThrowErrno(file.dosPath_, file.linuxPath_, errno);
+    file.opened_.size = 0;
   }
   return file;
 }
@@ -101,18 +117,11 @@ void DosFile::Close() {
 }
 
 size_t DosFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
-  size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n =
-        ::pread(fd_.get(), out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(dosPath_, linuxPath_, errno);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
+  for (;;) {
+    ssize_t n = ::pread(fd_.get(), out.data(), out.size(), static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) ThrowErrno(dosPath_, linuxPath_, errno);
   }
-  return done;
 }
 
 void DosFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
@@ -151,10 +160,10 @@ void DosFile::Truncate(uint64_t size) {
     ThrowErrno(dosPath_, linuxPath_, errno);
 }
 
-std::optional<uint64_t> DosFile::LinkedSize() const {
-  struct stat mine;
-  if (::fstat(fd_.get(), &mine) != 0 || mine.st_nlink == 0) return std::nullopt;
-  return static_cast<uint64_t>(mine.st_size);
+OpenedState DosFile::Look() const {
+  struct stat st;
+  if (::fstat(fd_.get(), &st) != 0) return {0, false};
+  return {static_cast<uint64_t>(st.st_size), st.st_nlink > 0};
 }
 
 std::vector<uint8_t> ReadBytes(std::string_view dosPath, size_t count, ShareMode share) {
@@ -166,6 +175,10 @@ std::vector<uint8_t> ReadBytes(std::string_view dosPath, size_t count, ShareMode
 
 void DeleteFile(const FilePath& path) {
   std::string linux = path.Resolve();
+  if (const DirectoryHandle* dir = path.directory()) {
+    if (::unlinkat(dir->fd(), path.name().c_str(), 0) == 0) return;
+    if (errno != ESTALE) ThrowErrno(path.shown(), linux, errno);
+  }
   if (::unlink(linux.c_str()) != 0) ThrowErrno(path.shown(), linux, errno);
 }
 

@@ -31,6 +31,13 @@ enum class OpenFor {
   kRandom,  // created when missing; read and write (the random-access open)
 };
 
+// What an open file was once its lock was held: one look at it, which the callers that need no
+// more spare another round trip (on a network file system every look is one).
+struct OpenedState {
+  uint64_t size = 0;
+  bool linked = true;  // false when another process deleted it between the open and the lock
+};
+
 // An open file with its share lock; closed (and unlocked) by Close or the destructor.
 class DosFile {
  public:
@@ -40,30 +47,33 @@ class DosFile {
   int fd() const { return fd_.get(); }
   const std::string& path() const { return dosPath_; }
   const std::string& linuxPath() const { return linuxPath_; }
+  const OpenedState& opened() const { return opened_; }
 
-  // Reads up to out.size() bytes at `offset`; returns how many were there.
+  // Reads up to out.size() bytes at `offset` in one read; returns how many were there (fewer only
+  // where the file ends: asking again for the rest would cost a round trip on a network mount).
   size_t ReadAt(uint64_t offset, std::span<uint8_t> out);
   void WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
   // Appends at the current end of the file in as few writes as the kernel allows.
   void Append(std::string_view bytes);
   uint64_t Size() const;
   void Truncate(uint64_t size);
-  // The file's size while it still has a name; nullopt once another process deleted it. Asks
-  // the open file only, not the directory.
-  std::optional<uint64_t> LinkedSize() const;
+  // The size and the link as they are now, in one look (not linked when the look fails: a
+  // network file system's stale handle).
+  OpenedState Look() const;
   void Close();
 
  private:
   UniqueFd fd_;
   std::string dosPath_;
   std::string linuxPath_;
+  OpenedState opened_;
 };
 
 // A random-access file of fixed-size records numbered from 1 (record n at (n - 1) x size).
 // Opening creates a missing file, as the random-access open does.
 class RecordFile {
  public:
-  RecordFile(std::string_view dosPath, size_t recordSize, ShareMode share = ShareMode::kDenyNone);
+  RecordFile(const FilePath& path, size_t recordSize, ShareMode share = ShareMode::kDenyNone);
 
   // Reads record n into out (recordSize bytes) and returns how many of its bytes the file holds:
   // fewer than recordSize when the file ends inside or before it, the missing bytes then zeros.

@@ -1,6 +1,8 @@
 #include "platform/dos_path.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 #include <filesystem>
 #include <system_error>
@@ -8,6 +10,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/dos_error.h"
+#include "platform/line_event_wait.h"
 #include "platform/process_environment.h"
 
 namespace parly::platform {
@@ -113,6 +116,15 @@ std::string ResolvePath(std::string_view dosPath, const DriveMapping& drives) {
   }
   if (parts.empty()) return std::string(absolute ? "/" : "");
   return out;
+}
+
+std::shared_ptr<const DirectoryHandle> DirectoryHandle::OpenOnNetwork(const std::string& linuxDir) {
+  UniqueFd fd(::open(linuxDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct statfs info {};
+  if (!fd.valid() || ::fstatfs(fd.get(), &info) != 0 ||
+      !IsNetworkFileSystem(static_cast<int64_t>(info.f_type)))
+    return nullptr;
+  return std::shared_ptr<const DirectoryHandle>(new DirectoryHandle(linuxDir, std::move(fd)));
 }
 
 bool ParentExists(const std::string& linuxPath) {

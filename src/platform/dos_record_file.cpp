@@ -5,8 +5,8 @@
 
 namespace parly::platform {
 
-RecordFile::RecordFile(std::string_view dosPath, size_t recordSize, ShareMode share)
-    : file_(DosFile::Open(dosPath, OpenFor::kRandom, share)), recordSize_(recordSize) {}
+RecordFile::RecordFile(const FilePath& path, size_t recordSize, ShareMode share)
+    : file_(DosFile::Open(path, OpenFor::kRandom, share)), recordSize_(recordSize) {}
 
 size_t RecordFile::Read(uint32_t n, std::span<uint8_t> out) {
   if (n == 0) throw FileError(DosError::kBadRecordNumber, file_.path(), "record 0");

@@ -10,6 +10,8 @@ namespace parly::platform {
 namespace {
 
 constexpr char kCtrlZ = 26;
+constexpr uint64_t kChunk = 4096;
+constexpr uint64_t kLargestRead = 64 * 1024;  // a big file is not read into memory at once
 
 }  // namespace
 
@@ -23,31 +25,33 @@ TextReader::TextReader(DosFile file, uint64_t limit) : file_(std::move(file)), l
 
 bool TextReader::Fill() {
   if (ended_) return false;
-  uint8_t chunk[4096];
   if (offset_ >= limit_) {
     uint8_t more = 0;
     cut_ = file_.ReadAt(offset_, std::span<uint8_t>(&more, 1)) > 0;
     ended_ = true;
     return false;
   }
-  size_t got = file_.ReadAt(
-      offset_, std::span<uint8_t>(
-                   chunk, static_cast<size_t>(std::min<uint64_t>(sizeof chunk, limit_ - offset_))));
-  if (got == 0) {
-    ended_ = true;
-    return false;
-  }
-  offset_ += got;
+  // The first read asks for all the file held when it was opened and a byte more, so that one
+  // short read also tells the end: a file read whole costs one read, not one more to find its end.
+  const uint64_t known = file_.opened().size;
+  const uint64_t rest = known >= offset_ ? known - offset_ + 1 : 0;
+  const size_t want =
+      static_cast<size_t>(std::min(std::clamp(rest, kChunk, kLargestRead), limit_ - offset_));
   buffer_.erase(0, pos_);
   pos_ = 0;
-  const char* bytes = reinterpret_cast<const char*>(chunk);
-  const void* z = std::memchr(bytes, kCtrlZ, got);
+  const size_t had = buffer_.size();
+  buffer_.resize(had + want);
+  char* into = buffer_.data() + had;
+  size_t got = file_.ReadAt(offset_, std::span<uint8_t>(reinterpret_cast<uint8_t*>(into), want));
+  offset_ += got;
+  if (got < want) ended_ = true;
+  const void* z = std::memchr(into, kCtrlZ, got);
   if (z != nullptr) {
-    got = static_cast<size_t>(static_cast<const char*>(z) - bytes);
+    got = static_cast<size_t>(static_cast<const char*>(z) - into);
     ended_ = true;
   }
-  buffer_.append(bytes, got);
-  return true;
+  buffer_.resize(had + got);
+  return got > 0;
 }
 
 std::optional<std::string> TextReader::ReadLine() {
@@ -100,9 +104,8 @@ void AppendLines(const FilePath& path, const std::vector<std::string>& lines, Sh
       if (e.osError() == ESTALE) continue;
       throw;
     }
-    const std::optional<uint64_t> linked = file.LinkedSize();
-    if (!linked) continue;
-    const uint64_t before = *linked;
+    if (!file.opened().linked) continue;
+    const uint64_t before = file.opened().size;
     try {
       file.Append(text);
     } catch (const FileError& e) {

@@ -68,12 +68,14 @@ std::vector<std::string> WakeEndpoint::Take() {
 
 WakePoker::WakePoker() : socket_(DatagramSocket()) {}
 
-void WakePoker::Poke(const std::string& name, std::string_view fileName) {
-  if (!socket_.valid() || fileName.empty() || fileName.size() > kLongestPoke) return;
+bool WakePoker::Poke(const std::string& name, std::string_view fileName) {
+  if (!socket_.valid() || fileName.empty() || fileName.size() > kLongestPoke) return false;
   sockaddr_un address;
   const socklen_t length = AbstractAddress(name, address);
-  ::sendto(socket_.get(), fileName.data(), fileName.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-           reinterpret_cast<const sockaddr*>(&address), length);
+  if (::sendto(socket_.get(), fileName.data(), fileName.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+               reinterpret_cast<const sockaddr*>(&address), length) >= 0)
+    return true;
+  return errno != ECONNREFUSED && errno != ENOENT;
 }
 
 }  // namespace parly::platform

@@ -48,8 +48,9 @@ class WakePoker {
  public:
   WakePoker();
   // Sends `fileName` to the endpoint `name`. Nobody listening, a full queue or a failed socket
-  // are no error: the reader finds the file at its next look anyway.
-  void Poke(const std::string& name, std::string_view fileName);
+  // are no error: the reader finds the file at its next look anyway. False when nobody listens
+  // under the name on this machine (the door is elsewhere, or keeps no endpoint).
+  bool Poke(const std::string& name, std::string_view fileName);
 
  private:
   UniqueFd socket_;

@@ -35,10 +35,10 @@ template <typename Record, size_t Size, Record (*Decode)(const PaddedRecord<Size
           PaddedRecord<Size> (*Encode)(const Record&)>
 class TypedRecordFile {
  public:
-  explicit TypedRecordFile(std::string_view dosPath,
+  explicit TypedRecordFile(const platform::FilePath& path,
                            WhenMissing missing = WhenMissing::kCreateEmpty,
                            platform::ShareMode share = platform::ShareMode::kDenyNone)
-      : file_(Open(dosPath, missing, share)) {}
+      : file_(Open(path, missing, share)) {}
 
   // Every whole record of the file at `dosPath`, at most `limit`; the file is closed again.
   static RecordList<Record> LoadAll(std::string_view dosPath, size_t limit = SIZE_MAX,
@@ -48,28 +48,33 @@ class TypedRecordFile {
 
   // Every whole record of the file, at most `limit`, opened for reading only and read in one go:
   // a reader needs no write access and creates nothing, and a missing file holds no records.
-  static RecordList<Record> LoadReadOnly(std::string_view dosPath, size_t limit = SIZE_MAX) {
-    std::vector<uint8_t> bytes;
+  static RecordList<Record> LoadReadOnly(const platform::FilePath& path, size_t limit = SIZE_MAX) {
     try {
-      platform::DosFile file = platform::DosFile::Open(dosPath, platform::OpenFor::kInput,
-                                                       platform::ShareMode::kDenyNone);
-      bytes.resize(static_cast<size_t>(std::min(file.Size(), BytesFor(limit))));
-      bytes.resize(file.ReadAt(0, bytes));
+      platform::DosFile file =
+          platform::DosFile::Open(path, platform::OpenFor::kInput, platform::ShareMode::kDenyNone);
+      return LoadFrom(file, file.opened().size, limit);
     } catch (const platform::FileError& e) {
       if (e.code() != platform::DosError::kFileNotFound) throw;
+      return {};
     }
+  }
+
+  // As LoadReadOnly, from a file the caller holds open, `size` bytes long when last looked at.
+  static RecordList<Record> LoadFrom(platform::DosFile& file, uint64_t size,
+                                     size_t limit = SIZE_MAX) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min(size, BytesFor(limit))));
+    bytes.resize(file.ReadAt(0, bytes));
     return Split(bytes, limit);
   }
   // Record n of the file, read as LoadReadOnly reads; beyond the end of the file (or without the
   // file) a record of zero bytes.
-  static Record ReadOneReadOnly(std::string_view dosPath, uint32_t n) {
+  static Record ReadOneReadOnly(const platform::FilePath& path, uint32_t n) {
     PaddedRecord<Size> bytes;
     if (n == 0)
-      throw platform::FileError(platform::DosError::kBadRecordNumber, std::string(dosPath),
-                                "record 0");
+      throw platform::FileError(platform::DosError::kBadRecordNumber, path.shown(), "record 0");
     try {
-      platform::DosFile file = platform::DosFile::Open(dosPath, platform::OpenFor::kInput,
-                                                       platform::ShareMode::kDenyNone);
+      platform::DosFile file =
+          platform::DosFile::Open(path, platform::OpenFor::kInput, platform::ShareMode::kDenyNone);
       file.ReadAt(static_cast<uint64_t>(n - 1) * Size, bytes.mutableBytes());
     } catch (const platform::FileError& e) {
       if (e.code() != platform::DosError::kFileNotFound) throw;
@@ -130,15 +135,15 @@ class TypedRecordFile {
     return list;
   }
 
-  static platform::RecordFile Open(std::string_view dosPath, WhenMissing missing,
+  static platform::RecordFile Open(const platform::FilePath& path, WhenMissing missing,
                                    platform::ShareMode share) {
     // The random-access open would create a missing file, so the existence test opens it for
     // input first.
     if (missing == WhenMissing::kFail) {
-      platform::DosFile::Open(dosPath, platform::OpenFor::kInput, platform::ShareMode::kDenyNone)
+      platform::DosFile::Open(path, platform::OpenFor::kInput, platform::ShareMode::kDenyNone)
           .Close();
     }
-    return platform::RecordFile(dosPath, Size, share);
+    return platform::RecordFile(path, Size, share);
   }
 
   platform::RecordFile file_;

@@ -154,6 +154,26 @@ TEST(TextReader, AcceptsCrLfLfAloneNoFinalLineEndAndStopsAtCtrlZ) {
   EXPECT_EQ(CodeOf([&] { empty.ReadLineOrThrow(); }), DosError::kInputPastEnd);
 }
 
+// The reader asks for the size found at the open in one read; what was written since, or lies
+// beyond its first read, is still read, and a limit cuts where it says.
+TEST(TextReader, ReadsWhatGrewSinceTheOpenAndStopsAtItsLimit) {
+  TempDir dir;
+  dir.WriteFile("TEXT.2", "first\r\n");
+  TextReader grown(dir.Join("TEXT.2"), ShareMode::kDenyNone);
+  const std::string longLine(9000, 'x');
+  AppendLines(dir.Join("TEXT.2"), {longLine, "last"}, ShareMode::kDenyNone);
+  EXPECT_EQ(grown.ReadLine(), "first");
+  EXPECT_EQ(grown.ReadLine(), longLine);
+  EXPECT_EQ(grown.ReadLine(), "last");
+  EXPECT_EQ(grown.ReadLine(), std::nullopt);
+  EXPECT_FALSE(grown.cut());
+
+  TextReader bounded(dir.Join("TEXT.2"), ShareMode::kDenyNone, 7);
+  EXPECT_EQ(bounded.ReadLine(), "first");
+  EXPECT_EQ(bounded.ReadLine(), std::nullopt);
+  EXPECT_TRUE(bounded.cut());
+}
+
 TEST(AppendLines, WritesCrLfAndSurvivesATakeOverByRename) {
   TempDir dir;
   AppendLines(dir.Join("TEXT.3"), {"Ann", "hello"}, ShareMode::kExclusive);

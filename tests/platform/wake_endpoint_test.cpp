@@ -36,8 +36,8 @@ TEST(WakeEndpoint, APokeReachesOnlyItsDoorAndWakesItsWait) {
   SystemEventWait wait(std::chrono::seconds(30));
   wait.AddFd(two->fd());
   WakePoker poker;
-  poker.Poke(WakeEndpointName(id, 2), "TEXT.2");
-  poker.Poke(WakeEndpointName(id, 2), "ACTION.2");
+  EXPECT_TRUE(poker.Poke(WakeEndpointName(id, 2), "TEXT.2"));
+  EXPECT_TRUE(poker.Poke(WakeEndpointName(id, 2), "ACTION.2"));
   EXPECT_EQ(wait.WaitForEvent(std::chrono::seconds(30)), WakeReason::kInput);
   EXPECT_EQ(two->Take(), (std::vector<std::string>{"TEXT.2", "ACTION.2"}));
   EXPECT_TRUE(three->Take().empty());
@@ -48,7 +48,7 @@ TEST(WakeEndpoint, APokeToADoorThatIsNotThereIsHarmless) {
   TempDir dir;
   const DirectoryIdentity id = *IdentityOf(dir.path());
   WakePoker poker;
-  poker.Poke(WakeEndpointName(id, 9), "TEXT.9");
+  EXPECT_FALSE(poker.Poke(WakeEndpointName(id, 9), "TEXT.9")) << "nobody listens on this machine";
   poker.Poke(WakeEndpointName(id, 9), std::string(300, 'x'));
   std::optional<WakeEndpoint> nine = WakeEndpoint::Listen(WakeEndpointName(id, 9));
   ASSERT_TRUE(nine);

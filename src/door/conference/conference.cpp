@@ -35,9 +35,9 @@ using shared::PromptId;
 
 Conference::Conference(const core::Session& session, core::CallerState& state, io::DoorIO& io,
                        ExchangeSettings exchange, platform::Speaker* speaker)
-    : presence_(session.dirs.semaphore, &io.clock()),
+    : exchange_(session.dirs.semaphore, session.node, io.clock(), exchange),
+      presence_(session.dirs.semaphore, &io.clock(), exchange_.directory()),
       liveness_(session.dirs.semaphore),
-      exchange_(session.dirs.semaphore, session.node, io.clock(), exchange),
       room_(session, state, io, presence_, liveness_, exchange_, speaker ? *speaker : silent_),
       claim_(room_, liveness_) {}
 

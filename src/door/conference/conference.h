@@ -56,9 +56,9 @@ class Conference {
   void CheckIdle();
 
   platform::SilentSpeaker silent_;
+  Exchange exchange_;  // first: the presence file is opened in its held directory
   PresenceFile presence_;
   Liveness liveness_;
-  Exchange exchange_;
   Room room_;
   PresenceClaim claim_;
   std::string line_;

@@ -20,6 +20,7 @@ Exchange::Exchange(std::string semaphoreDir, std::string node, platform::Clock& 
     // A directory that cannot be resolved fails at each use, with its own message.
   }
   if (!linuxDir_.empty() && linuxDir_.back() != '/') linuxDir_ += '/';
+  if (!linuxDir_.empty()) held_ = platform::DirectoryHandle::OpenOnNetwork(linuxDir_);
   if (settings_.wakeups && !linuxDir_.empty()) {
     identity_ = platform::IdentityOf(linuxDir_);
     if (identity_) {
@@ -32,6 +33,7 @@ Exchange::Exchange(std::string semaphoreDir, std::string node, platform::Clock& 
 platform::FilePath Exchange::Path(std::string_view fileName) const {
   const std::string shown = dir_ + std::string(fileName);
   if (linuxDir_.empty()) return platform::FilePath(shown);
+  if (held_) return platform::FilePath::InDirectory(shown, held_, RealName(fileName));
   return platform::FilePath::Exact(shown, linuxDir_ + RealName(fileName));
 }
 
@@ -41,7 +43,12 @@ std::string Exchange::RealName(std::string_view fileName) const {
 }
 
 void Exchange::Poke(int node, std::string_view fileName) {
-  if (identity_) poker_.Poke(platform::WakeEndpointName(*identity_, node), fileName);
+  if (!identity_) return;
+  if (poker_.Poke(platform::WakeEndpointName(*identity_, node), fileName)) {
+    unwoken_.erase(node);
+  } else {
+    unwoken_.insert(node);
+  }
 }
 
 namespace {
@@ -78,7 +85,11 @@ BroadcastResult Exchange::Broadcast(const std::vector<Delivery>& deliveries) {
       return true;
     }
   };
-  for (size_t i = 0; i < deliveries.size(); ++i) {
+  std::vector<size_t> order(deliveries.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_partition(order.begin(), order.end(),
+                        [&](size_t i) { return !unwoken_.contains(deliveries[i].node); });
+  for (size_t i : order) {
     if (!attempt(deliveries[i], i)) held.push_back(&deliveries[i]);
   }
   // The first round again is at once: most often the holder was a receiver taking its file
@@ -110,8 +121,9 @@ void Exchange::LookForOwnFiles() {
   const auto now = std::chrono::steady_clock::now();
   if (!listedAt_ || now - *listedAt_ >= settings_.listingLife) {
     listedAt_ = now;
-    const platform::FilePath dir =
-        linuxDir_.empty() ? platform::FilePath(dir_) : platform::FilePath::Exact(dir_, linuxDir_);
+    const platform::FilePath dir = held_ ? platform::FilePath::InDirectory(dir_, held_, ".")
+                                   : linuxDir_.empty() ? platform::FilePath(dir_)
+                                                       : platform::FilePath::Exact(dir_, linuxDir_);
     // A name that came or went changes the directory's stamp; one look at the stamp then spares
     // reading the names. A listing made while the stamp was only a few seconds old may miss a
     // second change in the same tick of a coarse clock, so its stamp is not trusted.
@@ -181,7 +193,7 @@ std::optional<TakenLines> Exchange::TakeOver(const std::string& fileName) {
     throw;
   }
   TakenLines taken;
-  const bool empty = file.Size() == 0;
+  const bool empty = file.opened().size == 0;
   if (!empty) {
     platform::TextReader reader(std::move(file), kBacklogBytes);
     while (std::optional<std::string> l = reader.ReadLine()) {

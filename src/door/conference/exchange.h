@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -76,14 +77,18 @@ class Exchange {
            ExchangeSettings settings = {});
 
   // A file of the semaphore directory by its exact name: what the last look at the directory
-  // found it written as, or the name as the system writes it. Opening it costs no look-up.
+  // found it written as, or the name as the system writes it. Opening it costs no look-up, and
+  // in the directory held open not even those of the directories above.
   platform::FilePath Path(std::string_view fileName) const;
+  // The semaphore directory held open where it is on a network file system; else nullptr.
+  const std::shared_ptr<const platform::DirectoryHandle>& directory() const { return held_; }
 
   // Every delivery, each appended under the exclusive lock. Each file is tried once in order;
   // the files another door held are tried again in rounds until all are in or the retry time is
   // over, so k held files cost the sender that time once, not k times. A file the file system
   // refuses (full, read-only, gone) is told back and the others go on. Each file that got its
-  // lines has its node's door woken.
+  // lines has its node's door woken. The doors that a poke reached last time are written to
+  // first: the others are on other machines, which find their files at their next poll anyway.
   BroadcastResult Broadcast(const std::vector<Delivery>& deliveries);
   // Wakes the door of `node` for its file `fileName` (written by other means than Broadcast).
   void Poke(int node, std::string_view fileName);
@@ -108,6 +113,7 @@ class Exchange {
 
   std::string dir_;
   std::string linuxDir_;
+  std::shared_ptr<const platform::DirectoryHandle> held_;
   std::string node_;
   platform::Clock& clock_;
   ExchangeSettings settings_;
@@ -124,6 +130,8 @@ class Exchange {
   std::optional<platform::DirectoryStamp> listedStamp_;
   // When each own file (upper-cased) last had lines: it is kept, emptied, while they come.
   std::map<std::string, std::chrono::steady_clock::time_point> lastRead_;
+  // Nodes whose door no poke reached at the last try: elsewhere, or without an endpoint.
+  std::set<int> unwoken_;
   bool retrySoon_ = false;
 };
 

@@ -92,7 +92,7 @@ int Deliver(Room& room, const std::vector<Delivery>& deliveries) {
 int SendToChannel(Room& room, std::string (*fileName)(std::string_view node),
                   const std::vector<std::string>& lines) {
   std::vector<Delivery> deliveries;
-  // Send leaves the dead doors out.
+  // Send leaves out the dead doors: asking here too would cost each member a second lock test.
   for (const NodeRecord& member : conference::ChannelMembers(
            room.presence.ReadAll(), room.session.nodeNumber, room.state.channel))
     deliveries.push_back(To(member, fileName, lines));

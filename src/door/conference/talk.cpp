@@ -37,7 +37,7 @@ void SendDirected(Room& room, std::string_view line) {
   const PromptText speakingTo = room.say.ForExchange(PromptId::kSpeakingTo);
   std::vector<Delivery> deliveries;
   // Everyone in the channel gets the line, the sender too; the addressee reads "you". Send
-  // leaves the dead doors out.
+  // leaves out the dead doors.
   for (const NodeRecord& member : ChannelMembers(records, 0, room.state.channel)) {
     deliveries.push_back(To(member, MessageFileName,
                             {DirectedHeader(room.session.userName, speakingTo,

@@ -1,6 +1,7 @@
 #include "door/conference/useron_ply.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 #include "platform/ascii_case.h"
@@ -111,18 +112,56 @@ RecordFilter PrivateAddressees(int channel, bool seeHidden) {
   };
 }
 
+PresenceFile::PresenceFile(std::string semaphoreDir, platform::Clock* clock,
+                           std::shared_ptr<const platform::DirectoryHandle> dir)
+    : file_(semaphoreDir + std::string(kPresenceFileName)), clock_(clock) {
+  try {
+    const std::string resolved = file_.Resolve();
+    const size_t slash = resolved.find_last_of('/');
+    if (dir && slash != std::string::npos && resolved.substr(0, slash + 1) == dir->path()) {
+      file_ = platform::FilePath::InDirectory(file_.shown(), std::move(dir),
+                                              resolved.substr(slash + 1));
+    } else {
+      file_ = platform::FilePath::Exact(file_.shown(), resolved);
+    }
+  } catch (const platform::FileError&) {
+    // A path that cannot be resolved fails at each use, with its own message.
+  }
+}
+
+platform::DosFile& PresenceFile::Reader() const {
+  if (!reader_) {
+    reader_ = platform::DosFile::Open(file_, platform::OpenFor::kInput, ShareMode::kDenyNone);
+  }
+  return *reader_;
+}
+
 std::vector<PresenceRecord> PresenceFile::ReadAll() const {
-  return PresenceRecordFile::LoadReadOnly(path_, kMostRecords).records;
+  for (int attempt = 0;; ++attempt) {
+    try {
+      const platform::OpenedState now = Reader().Look();
+      if (!now.linked && attempt == 0) {
+        reader_.reset();
+        continue;
+      }
+      return PresenceRecordFile::LoadFrom(*reader_, now.size, kMostRecords).records;
+    } catch (const platform::FileError& e) {
+      reader_.reset();
+      if (e.code() == platform::DosError::kFileNotFound) return {};
+      if (e.osError() == ESTALE && attempt == 0) continue;
+      throw;
+    }
+  }
 }
 
 PresenceRecord PresenceFile::Read(int node) const {
-  return PresenceRecordFile::ReadOneReadOnly(path_, static_cast<uint32_t>(node));
+  return PresenceRecordFile::ReadOneReadOnly(file_, static_cast<uint32_t>(node));
 }
 
 PresenceRecordFile PresenceFile::OpenForWriting() const {
   for (int waited = 0;; ++waited) {
     try {
-      return PresenceRecordFile(path_, WhenMissing::kCreateEmpty, ShareMode::kExclusive);
+      return PresenceRecordFile(file_, WhenMissing::kCreateEmpty, ShareMode::kExclusive);
     } catch (const platform::FileError& e) {
       if (e.code() != platform::DosError::kPermissionDenied || waited >= kWriteRetryMilliseconds)
         throw;

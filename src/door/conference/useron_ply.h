@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,9 +99,10 @@ RecordFilter PrivateAddressees(int channel, bool seeHidden);
 class PresenceFile {
  public:
   // `clock` lets time pass while a write waits for another door (a real pause without one).
-  explicit PresenceFile(std::string semaphoreDir, platform::Clock* clock = nullptr)
-      : path_(std::move(semaphoreDir) + std::string(kPresenceFileName)), clock_(clock) {}
-  const std::string& path() const { return path_; }
+  // `dir` is the semaphore directory held open, when the caller holds it.
+  explicit PresenceFile(std::string semaphoreDir, platform::Clock* clock = nullptr,
+                        std::shared_ptr<const platform::DirectoryHandle> dir = nullptr);
+  const std::string& path() const { return file_.shown(); }
 
   // Every record from 1 until the file ends.
   std::vector<PresenceRecord> ReadAll() const;
@@ -118,8 +120,14 @@ class PresenceFile {
  private:
   PresenceRecordFile OpenForWriting() const;
 
-  std::string path_;
+  // The file as scans read it: held open, so that a scan is one look and one read (on a network
+  // mount each open is round trips more); opened again when it was deleted or replaced.
+  platform::DosFile& Reader() const;
+
+  // Found once: each later open costs no look-up, which on a network mount is a round trip.
+  platform::FilePath file_;
   platform::Clock* clock_;
+  mutable std::optional<platform::DosFile> reader_;
 };
 
 }  // namespace parly::door::conference

@@ -64,8 +64,8 @@ TEST(ConferencePoll, AFileItsSenderHasNotWrittenYetIsLeftToTheSender) {
   EXPECT_FALSE(f.conference().Poll());
   EXPECT_EQ(f.Received(), "");
   // Still where they were made, so neither append is made again to a fresh file.
-  EXPECT_TRUE(text.LinkedSize());
-  EXPECT_TRUE(action.LinkedSize());
+  EXPECT_TRUE(text.Look().linked);
+  EXPECT_TRUE(action.Look().linked);
   text.Append("Bob\r\nhello\r\n");
   action.Append("Cy waves.\r\n");
   text.Close();

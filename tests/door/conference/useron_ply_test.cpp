@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "support/fake_clock.h"
@@ -159,6 +160,25 @@ TEST(UseronPly, EnteringClearsFreeRecordsUpToTheOwnNodeAndWritesItsOwn) {
   EXPECT_EQ(all[6].name(), "Cy");
   EXPECT_EQ(all[6].flags, 6);
   EXPECT_EQ(file.Read(20).status, 0);
+}
+
+// Scans hold the file open; what another door writes, and a file deleted or replaced by a new
+// one, are seen at the next scan, and a file gone reads as nobody there.
+TEST(UseronPly, ScansSeeEveryChangeToTheFileTheyHoldOpen) {
+  testing::TempDir dir;
+  PresenceFile scans(dir.path());
+  EXPECT_TRUE(scans.ReadAll().empty());
+  PresenceFile(dir.path()).Write(1, PresenceRecord::Present("Ann", 0, 0));
+  ASSERT_EQ(scans.ReadAll().size(), 1u);
+  PresenceFile(dir.path()).Write(2, PresenceRecord::Present("Bob", 0, 0));
+  ASSERT_EQ(scans.ReadAll().size(), 2u);
+  EXPECT_EQ(scans.ReadAll()[1].name(), "Bob");
+  dir.WriteFile("NEW.PLY", dir.ReadFile("USERON.PLY").substr(0, kPresenceRecordSize));
+  std::filesystem::rename(dir.Join("NEW.PLY"), dir.Join("USERON.PLY"));
+  ASSERT_EQ(scans.ReadAll().size(), 1u);
+  EXPECT_EQ(scans.ReadAll()[0].name(), "Ann");
+  std::filesystem::remove(dir.Join("USERON.PLY"));
+  EXPECT_TRUE(scans.ReadAll().empty());
 }
 
 TEST(UseronPly, AWriteWaitsWhileAnotherDoorWritesTheFile) {

@@ -1,0 +1,220 @@
+// Real doors on two GlusterFS mounts of one volume (scripts/cluster: two "machines" on this one),
+// two doors per mount: lines cross the mounts both ways, and when one mount's client is killed the
+// doors on the other free the dead doors' records while the doors on the dead mount end. Skipped,
+// with the reason, where this machine cannot host the cluster (not root, no FUSE, no GlusterFS).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "door/conference/useron_ply.h"
+#include "platform/parse_decimal.h"
+#include "support/captured_run.h"
+#include "support/pty_program.h"
+#include "support/test_board.h"
+
+namespace parly::testing {
+namespace {
+
+using door::conference::PresenceFile;
+using shared::PromptId;
+
+// The cluster's state directory and volume are this build tree's own, so that other trees' test
+// runs on the machine keep theirs; one a failed run left behind is mended by the next `up`.
+std::vector<std::string> ClusterSettings() {
+  std::ostringstream id;
+  id << std::hex << std::hash<std::string>{}(PARLY_BIN_DIR);
+  return {"PARLY_CLUSTER_DIR=/tmp/parly-ctest-" + id.str(),
+          "PARLY_CLUSTER_VOLUME=parlyctest" + id.str(), "PARLY_CLUSTER_BIN=" PARLY_BIN_DIR,
+          "PARLY_CLUSTER_INSTALL=no"};
+}
+
+CapturedRun Cluster(const std::string& verb) {
+  return RunCaptured({PARLY_SOURCE_DIR "/scripts/cluster", verb}, ClusterSettings(), true);
+}
+
+// One "machine" of `scripts/cluster env`: its board, shared directory and client.
+struct Machine {
+  std::string board;
+  std::string shared;
+  pid_t client = -1;
+};
+
+std::string EnvValue(const std::vector<std::string>& lines, const std::string& name) {
+  for (const std::string& line : lines) {
+    if (line.rfind(name + "=", 0) != 0) continue;
+    std::string value = line.substr(name.size() + 1);
+    if (value.size() >= 2 && value.front() == '\'') value = value.substr(1, value.size() - 2);
+    return value;
+  }
+  return {};
+}
+
+class ClusterNodes : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (::geteuid() != 0) {
+      skipped_ = "GlusterFS needs root (glusterd, the brick, FUSE mounts)";
+      return;
+    }
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+      skipped_ = "no /dev/fuse for the client mounts";
+      return;
+    }
+    CapturedRun up = Cluster("up");
+    if (up.exitCode == 3) {
+      skipped_ = "scripts/cluster up cannot run here:\n" + up.output;
+      return;
+    }
+    if (up.exitCode != 0) {
+      failed_ =
+          "scripts/cluster up failed (exit " + std::to_string(up.exitCode) + "):\n" + up.output;
+      return;
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(up.output);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (const auto& [name, machine] : {std::pair{"A", &a_}, std::pair{"B", &b_}}) {
+      const std::string prefix = std::string("PARLY_CLUSTER_") + name + "_";
+      machine->board = EnvValue(lines, prefix + "BOARD") + "/";
+      machine->shared = EnvValue(lines, prefix + "SHARED") + "/";
+      machine->client =
+          platform::ParseDecimal<pid_t>(EnvValue(lines, prefix + "CLIENT_PID")).value_or(-1);
+    }
+  }
+
+  static void TearDownTestSuite() {
+    if (!skipped_.empty()) return;
+    CapturedRun down = Cluster("down");
+    if (down.exitCode != 0) ADD_FAILURE() << "scripts/cluster down failed:\n" << down.output;
+  }
+
+  void SetUp() override {
+    if (!skipped_.empty()) GTEST_SKIP() << skipped_;
+    ASSERT_TRUE(failed_.empty()) << failed_;
+    ASSERT_GT(a_.client, 0) << "scripts/cluster up named no client for machine a";
+    // Prompt n of each board reads "[Pn]", as on the other end-to-end tests' boards.
+    for (const Machine* m : {&a_, &b_}) {
+      for (uint32_t n = 1; n <= shared::kMaxPrompts; ++n) {
+        shared::PromptRecord p;
+        p.SetText(Tag(static_cast<PromptId>(n)));
+        p.SetColor(0x07);
+        shared::WritePromptRecord(m->board + "KORVA/LANGUAGE.CFG", n, p);
+      }
+    }
+  }
+
+  void TearDown() override {
+    // The doors end before the cluster goes down, so that nothing holds the mounts.
+    doors_.clear();
+  }
+
+  // A caller logged in on `node` of the machine's board and taken into the conference.
+  PtyProgram& Enter(const Machine& m, int node, const std::string& name) {
+    const std::string parlyhost = PARLY_BIN_DIR "/parlyhost";
+    CapturedRun login = RunCaptured({parlyhost, "login", "--board", m.board, "--node",
+                                     std::to_string(node), "--name", name, "--port", "1"});
+    EXPECT_EQ(login.exitCode, 0) << login.output;
+    std::string drop = login.output;
+    while (!drop.empty() && (drop.back() == '\n' || drop.back() == '\r')) drop.pop_back();
+    drop = drop.substr(drop.find_last_of('\n') + 1);
+    std::vector<std::string> env = ExportLines(RunCaptured({parlyhost, "env", m.board}).output);
+    env.push_back("PARLY_CONSOLE=none");
+    doors_.push_back(std::make_unique<PtyProgram>(
+        std::vector<std::string>{PARLY_BIN_DIR "/parly", drop}, TerminalEnvironment(env)));
+    PtyProgram& door = *doors_.back();
+    door.KeepTranscript();
+    EXPECT_TRUE(door.WaitFor(Tag(PromptId::kPressEnter))) << door.transcript();
+    door.Type("\r");
+    EXPECT_TRUE(door.WaitFor(Tag(PromptId::kScreenTalkLine))) << door.transcript();
+    EXPECT_TRUE(door.WaitFor(Tag(PromptId::kInputMark))) << door.transcript();
+    return door;
+  }
+
+  static void Say(PtyProgram& door, const std::string& line, const std::string& answer) {
+    door.Type(line + "\r");
+    EXPECT_TRUE(door.WaitFor(answer)) << line << "\n" << door.transcript();
+  }
+
+  // Reads until every one of `wanted` has appeared, in any order.
+  static bool WaitForAll(PtyProgram& door, const std::vector<std::string>& wanted,
+                         std::chrono::seconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      bool all = true;
+      for (const std::string& w : wanted)
+        all = all && door.transcript().find(w) != std::string::npos;
+      if (all) return true;
+      if (door.closed() || std::chrono::steady_clock::now() >= until) return false;
+      door.Read(std::chrono::milliseconds(100));
+    }
+  }
+
+  static std::string Received(const std::string& header, const std::string& text) {
+    return Tag(PromptId::kMessageFrom) + " " + header + Tag(PromptId::kInputMark) + " " + text;
+  }
+
+  static inline std::string skipped_;
+  static inline std::string failed_;
+  static inline Machine a_, b_;
+  std::vector<std::unique_ptr<PtyProgram>> doors_;
+};
+
+TEST_F(ClusterNodes, LinesCrossTheMountsAndAKilledClientsDoorsAreFreedByTheOtherMachine) {
+  PtyProgram& ann = Enter(a_, 1, "Ann");
+  PtyProgram& bob = Enter(a_, 2, "Bob");
+  PtyProgram& cy = Enter(b_, 3, "Cy");
+  PtyProgram& dee = Enter(b_, 4, "Dee");
+  EXPECT_TRUE(ann.WaitFor("Dee " + Tag(PromptId::kJoined))) << ann.transcript();
+
+  Say(ann, "hello from a", Tag(PromptId::kMessageSent));
+  for (PtyProgram* d : {&bob, &cy, &dee})
+    EXPECT_TRUE(d->WaitFor(Received("Ann", "hello from a"))) << d->transcript();
+  Say(dee, "hello from b", Tag(PromptId::kMessageSent));
+  for (PtyProgram* d : {&ann, &bob, &cy})
+    EXPECT_TRUE(d->WaitFor(Received("Dee", "hello from b"))) << d->transcript();
+
+  Say(bob, ".cy across", Tag(PromptId::kDirectedDelivered));
+  EXPECT_TRUE(cy.WaitFor(Received("Bob, " + Tag(PromptId::kSpeakingTo) + " you", "across")))
+      << cy.transcript();
+  for (PtyProgram* d : {&ann, &dee}) {
+    EXPECT_TRUE(d->WaitFor(Received("Bob, " + Tag(PromptId::kSpeakingTo) + " Cy", "across")))
+        << d->transcript();
+  }
+  Say(cy, "/ann only you", Tag(PromptId::kPrivateDelivered));
+  EXPECT_TRUE(ann.WaitFor(Received("Cy " + Tag(PromptId::kPrivateHeader), "only you")))
+      << ann.transcript();
+  Say(dee, "after the private line", Tag(PromptId::kMessageSent));
+  for (PtyProgram* d : {&ann, &bob, &cy})
+    EXPECT_TRUE(d->WaitFor(Received("Dee", "after the private line"))) << d->transcript();
+  for (PtyProgram* d : {&bob, &dee})
+    EXPECT_EQ(d->transcript().find("only you"), std::string::npos) << d->transcript();
+
+  // Machine a's client goes: the brick lets its locks go, so its doors look dead to machine b,
+  // and every file operation on mount a fails from now on.
+  ASSERT_EQ(::kill(a_.client, SIGKILL), 0);
+  for (PtyProgram* d : {&cy, &dee}) {
+    EXPECT_TRUE(WaitForAll(*d, {"Ann " + Tag(PromptId::kLeft), "Bob " + Tag(PromptId::kLeft)},
+                           std::chrono::seconds(30)))
+        << d->transcript();
+  }
+  for (PtyProgram* d : {&ann, &bob}) {
+    EXPECT_TRUE(d->WaitFor("The conference cannot go on: ", std::chrono::seconds(30)))
+        << d->transcript();
+    EXPECT_EQ(d->WaitForExit(std::chrono::seconds(30)), 0) << d->transcript();
+  }
+  PresenceFile presence(b_.shared + "SEMA/");
+  EXPECT_FALSE(presence.Read(1).present());
+  EXPECT_FALSE(presence.Read(2).present());
+  EXPECT_TRUE(presence.Read(3).present());
+  Say(cy, "still here", Tag(PromptId::kMessageSent));
+  EXPECT_TRUE(dee.WaitFor(Received("Cy", "still here"))) << dee.transcript();
+}
+
+}  // namespace
+}  // namespace parly::testing
