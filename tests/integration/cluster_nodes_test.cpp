@@ -15,6 +15,7 @@
 #include "door/conference/useron_ply.h"
 #include "platform/parse_decimal.h"
 #include "support/captured_run.h"
+#include "support/door_on_pty.h"
 #include "support/pty_program.h"
 #include "support/test_board.h"
 
@@ -129,16 +130,8 @@ class ClusterNodes : public ::testing::Test {
         std::vector<std::string>{PARLY_BIN_DIR "/parly", drop}, TerminalEnvironment(env)));
     PtyProgram& door = *doors_.back();
     door.KeepTranscript();
-    EXPECT_TRUE(door.WaitFor(Tag(PromptId::kPressEnter))) << door.transcript();
-    door.Type("\r");
-    EXPECT_TRUE(door.WaitFor(Tag(PromptId::kScreenTalkLine))) << door.transcript();
-    EXPECT_TRUE(door.WaitFor(Tag(PromptId::kInputMark))) << door.transcript();
+    EnterConference(door);
     return door;
-  }
-
-  static void Say(PtyProgram& door, const std::string& line, const std::string& answer) {
-    door.Type(line + "\r");
-    EXPECT_TRUE(door.WaitFor(answer)) << line << "\n" << door.transcript();
   }
 
   // Reads until every one of `wanted` has appeared, in any order.

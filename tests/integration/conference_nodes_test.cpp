@@ -15,6 +15,7 @@
 #include "shared/config_ra.h"
 #include "shared/useron_bbs.h"
 #include "shared/users_bbs.h"
+#include "support/door_on_pty.h"
 #include "support/pty_program.h"
 #include "support/test_board.h"
 
@@ -44,17 +45,8 @@ class ConferenceNodes : public ::testing::Test {
     env.push_back("PARLY_CONSOLE=none");
     doors.push_back(StartDoor(board.Login(node, name, 1), env));
     PtyProgram& door = *doors.back();
-    EXPECT_TRUE(door.WaitFor(Tag(PromptId::kPressEnter))) << door.transcript();
-    door.Type("\r");
-    EXPECT_TRUE(door.WaitFor(Tag(PromptId::kScreenTalkLine))) << door.transcript();
-    EXPECT_TRUE(door.WaitFor(Tag(PromptId::kInputMark))) << door.transcript();
+    EnterConference(door);
     return door;
-  }
-
-  // Types a line and waits for the answer that says it was handled.
-  static void Say(PtyProgram& door, const std::string& line, const std::string& answer) {
-    door.Type(line + "\r");
-    EXPECT_TRUE(door.WaitFor(answer)) << line << "\n" << door.transcript();
   }
 
   std::string Received(const std::string& header, const std::string& text) {

@@ -195,33 +195,25 @@ TEST(DeadDoors, EachDoorLooksAfterTheNodesUpToTheNextDoorThatIsThere) {
   EXPECT_TRUE(presence.Read(6).present());
 }
 
-TEST(DeadDoors, ASweepGoesOnWhileTheCallerTypes) {
-  FakeDoor f;
-  PresenceFile presence(f.board.semaphores);
-  presence.Write(2, PresenceRecord::Present("Bob", 0, 0));
-  auto bob = std::make_unique<OtherDoor>(f.board.semaphores, 2);
-  f.Start(1, "Ann");
-  f.conference().Pass();
-  bob.reset();
-  f.Type("half a li");
-  f.clock.Advance(std::chrono::seconds(1));
-  f.conference().Pass();
-  EXPECT_FALSE(presence.Read(2).present());
-}
-
-TEST(DeadDoors, TheLoopFindsThemWithinASecond) {
-  FakeDoor f;
-  PresenceFile presence(f.board.semaphores);
-  presence.Write(2, PresenceRecord::Present("Bob", 0, 0));
-  auto bob = std::make_unique<OtherDoor>(f.board.semaphores, 2);
-  f.Start(1, "Ann");
-  f.conference().Pass();
-  bob.reset();
-  f.clock.Advance(std::chrono::seconds(1));
-  f.conference().Pass();
-  EXPECT_FALSE(presence.Read(2).present());
-  f.conference().Pass();
-  EXPECT_NE(f.Received().find("Bob " + Tag(PromptId::kLeft)), std::string::npos);
+// The sweep shows nothing, so it goes on while the caller types half a line.
+TEST(DeadDoors, TheLoopFindsThemWithinASecondAlsoWhileTheCallerTypes) {
+  for (const char* typed : {"", "half a li"}) {
+    SCOPED_TRACE(std::string("typed: ") + typed);
+    FakeDoor f;
+    PresenceFile presence(f.board.semaphores);
+    presence.Write(2, PresenceRecord::Present("Bob", 0, 0));
+    auto bob = std::make_unique<OtherDoor>(f.board.semaphores, 2);
+    f.Start(1, "Ann");
+    f.conference().Pass();
+    bob.reset();
+    f.Type(typed);
+    f.clock.Advance(std::chrono::seconds(1));
+    f.conference().Pass();
+    EXPECT_FALSE(presence.Read(2).present());
+    if (*typed != '\0') continue;
+    f.conference().Pass();
+    EXPECT_NE(f.Received().find("Bob " + Tag(PromptId::kLeft)), std::string::npos);
+  }
 }
 
 TEST(Entry, WhatWasLeftForTheCallerBeforeIsNeverShown) {

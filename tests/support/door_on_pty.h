@@ -1,0 +1,27 @@
+// A real door on a pseudo-terminal, driven as a caller drives it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/pty_program.h"
+#include "support/test_board.h"
+
+namespace parly::testing {
+
+// Takes the caller through the opening screen into the conference, up to the input prompt.
+inline void EnterConference(PtyProgram& door) {
+  EXPECT_TRUE(door.WaitFor(Tag(shared::PromptId::kPressEnter))) << door.transcript();
+  door.Type("\r");
+  EXPECT_TRUE(door.WaitFor(Tag(shared::PromptId::kScreenTalkLine))) << door.transcript();
+  EXPECT_TRUE(door.WaitFor(Tag(shared::PromptId::kInputMark))) << door.transcript();
+}
+
+// Types a line and waits for the answer that says it was handled.
+inline void Say(PtyProgram& door, const std::string& line, const std::string& answer) {
+  door.Type(line + "\r");
+  EXPECT_TRUE(door.WaitFor(answer)) << line << "\n" << door.transcript();
+}
+
+}  // namespace parly::testing
