@@ -36,9 +36,20 @@ std::optional<DirectoryIdentity> IdentityOf(const std::string& linuxDir) {
   return DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+namespace {
+
+std::string DirectoryPrefix(const DirectoryIdentity& dir) {
+  return "parly/" + std::to_string(dir.device) + "/" + std::to_string(dir.inode) + "/";
+}
+
+}  // namespace
+
 std::string WakeEndpointName(const DirectoryIdentity& dir, int node) {
-  return "parly/" + std::to_string(dir.device) + "/" + std::to_string(dir.inode) + "/" +
-         std::to_string(node);
+  return DirectoryPrefix(dir) + std::to_string(node);
+}
+
+std::string LookerName(const DirectoryIdentity& dir) {
+  return DirectoryPrefix(dir) + "looker";
 }
 
 std::optional<WakeEndpoint> WakeEndpoint::Listen(const std::string& name) {

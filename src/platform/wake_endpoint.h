@@ -27,6 +27,9 @@ std::optional<DirectoryIdentity> IdentityOf(const std::string& linuxDir);
 // The endpoint's name for node `node` of the directory (without the abstract namespace's
 // leading NUL byte).
 std::string WakeEndpointName(const DirectoryIdentity& dir, int node);
+// The name whose holder looks at the directory for all the doors of this machine: the kernel lets
+// one process bind it and frees it when that process ends, so the role needs no file or clock.
+std::string LookerName(const DirectoryIdentity& dir);
 
 class WakeEndpoint {
  public:

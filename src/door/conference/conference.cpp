@@ -39,10 +39,14 @@ Conference::Conference(const core::Session& session, core::CallerState& state, i
       presence_(session.dirs.semaphore, &io.clock(), exchange_.directory()),
       liveness_(session.dirs.semaphore),
       room_(session, state, io, presence_, liveness_, exchange_, speaker ? *speaker : silent_),
-      claim_(room_, liveness_) {}
+      claim_(room_, liveness_) {
+  // A door stuck at a prompt cannot look at the directory for the others: another door does.
+  room_.io.OnLongWait([this] { exchange_.StopLooking(); });
+}
 
 Conference::~Conference() {
   room_.io.OnExit(nullptr);
+  room_.io.OnLongWait(nullptr);
 }
 
 void Conference::Enter() {
