@@ -77,6 +77,21 @@ std::vector<std::string> WakeEndpoint::Take() {
   return names;
 }
 
+bool HeldName::TryToHold() {
+  if (held_) return true;
+  if (!socket_.valid()) socket_ = DatagramSocket();
+  if (!socket_.valid()) return false;
+  sockaddr_un address;
+  const socklen_t length = AbstractAddress(name_, address);
+  held_ = ::bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0;
+  return held_;
+}
+
+void HeldName::Release() {
+  socket_ = UniqueFd();
+  held_ = false;
+}
+
 WakePoker::WakePoker() : socket_(DatagramSocket()) {}
 
 bool WakePoker::Poke(const std::string& name, std::string_view fileName) {

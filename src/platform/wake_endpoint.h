@@ -47,6 +47,23 @@ class WakeEndpoint {
   UniqueFd socket_;
 };
 
+// A name of the abstract namespace that one process at a time holds, tried for again and again on
+// one socket: a bind that failed leaves it unbound, so each try is one system call.
+class HeldName {
+ public:
+  explicit HeldName(std::string name) : name_(std::move(name)) {}
+  // True when the name is this process's, now or from before.
+  bool TryToHold();
+  bool held() const { return held_; }
+  // Frees the name for the next process that tries.
+  void Release();
+
+ private:
+  std::string name_;
+  UniqueFd socket_;
+  bool held_ = false;
+};
+
 class WakePoker {
  public:
   WakePoker();

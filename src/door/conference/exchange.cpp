@@ -24,6 +24,7 @@ Exchange::Exchange(std::string semaphoreDir, std::string node, platform::Clock& 
   if (settings_.wakeups && !linuxDir_.empty()) {
     identity_ = platform::IdentityOf(linuxDir_);
     if (identity_) {
+      looker_.emplace(platform::LookerName(*identity_));
       if (std::optional<int> own = platform::ParseDecimal<int>(node_))
         endpoint_ = platform::WakeEndpoint::Listen(platform::WakeEndpointName(*identity_, *own));
     }
@@ -116,14 +117,14 @@ BroadcastResult Exchange::Broadcast(const std::vector<Delivery>& deliveries) {
 }
 
 void Exchange::TryToLook(std::chrono::steady_clock::time_point now) {
-  if (looker_ || !identity_) return;
+  if (!looker_ || looker_->held()) return;
   if (triedLookerAt_ && now - *triedLookerAt_ < settings_.listingLife) return;
   triedLookerAt_ = now;
-  looker_ = platform::WakeEndpoint::Listen(platform::LookerName(*identity_));
+  looker_->TryToHold();
 }
 
 void Exchange::StopLooking() {
-  looker_.reset();
+  if (looker_) looker_->Release();
   triedLookerAt_.reset();
 }
 
@@ -142,7 +143,7 @@ void Exchange::LookForOwnFiles() {
   TryToLook(now);
   // A door nobody can poke looks for itself as often as the looker does.
   const std::chrono::milliseconds life =
-      looker_ || !endpoint_ ? settings_.listingLife : settings_.servedListingLife;
+      IsLooker() || !endpoint_ ? settings_.listingLife : settings_.servedListingLife;
   if (listedAt_ && now - *listedAt_ < life) {
     // The last look still holds; what other doors woke this one for is there since.
     for (const std::string& name : poked) Note(name);
@@ -172,7 +173,7 @@ void Exchange::LookForOwnFiles() {
   names_.clear();
   own_.emplace();
   for (const std::string& name : *listed) Note(name);
-  if (!looker_) return;
+  if (!IsLooker()) return;
   // The directory changed: every other door of this machine whose files are there is told, as a
   // writer that pokes would have told it. A door elsewhere is no listener here; that is harmless.
   for (const std::string& name : *listed) {

@@ -106,7 +106,7 @@ class Exchange {
   // than the listing life (the served one while another door is the looker).
   void LookForOwnFiles();
   // Whether this door looks at the directory for the machine's doors.
-  bool IsLooker() const { return looker_.has_value(); }
+  bool IsLooker() const { return looker_ && looker_->held(); }
   // Gives the looker's role up while this door cannot look (a prompt, a chat, a shell): another
   // door takes it within a listing life. This one tries again at its next poll.
   void StopLooking();
@@ -134,8 +134,8 @@ class Exchange {
   ExchangeSettings settings_;
   std::optional<platform::DirectoryIdentity> identity_;
   std::optional<platform::WakeEndpoint> endpoint_;
-  // Held while this door is the looker; nothing is sent to it.
-  std::optional<platform::WakeEndpoint> looker_;
+  // The looker's name, held while this door is the looker; nothing is sent to it.
+  std::optional<platform::HeldName> looker_;
   std::optional<std::chrono::steady_clock::time_point> triedLookerAt_;
   platform::WakePoker poker_;
   // The directory's names as the last look found them (upper-cased -> as written).
