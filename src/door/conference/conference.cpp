@@ -125,7 +125,11 @@ bool Conference::Pass() {
     lastSweep_ = now;
     SweepDeadDoors(room_);
   }
-  if (!line_.empty()) return key.has_value();
+  if (!line_.empty()) {
+    // Nothing is read while the caller types a line: another door looks for the others meanwhile.
+    exchange_.PollSkipped();
+    return key.has_value();
+  }
   // What arrives while the poll runs wakes the next wait at once; a poll that showed something
   // needs no extra pass of its own.
   Poll();

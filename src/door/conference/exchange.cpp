@@ -128,6 +128,12 @@ void Exchange::StopLooking() {
   triedLookerAt_.reset();
 }
 
+void Exchange::PollSkipped() {
+  if (IsLooker() && listedAt_ &&
+      std::chrono::steady_clock::now() - *listedAt_ >= settings_.listingLife)
+    StopLooking();
+}
+
 void Exchange::Note(const std::string& name) {
   const std::string upper = platform::AsciiUpper(name);
   // Only names not written as the system writes them need remembering.

@@ -110,6 +110,9 @@ class Exchange {
   // Gives the looker's role up while this door cannot look (a prompt, a chat, a shell): another
   // door takes it within a listing life. This one tries again at its next poll.
   void StopLooking();
+  // This door skips a poll (its caller is typing): the role is given up once the last look is a
+  // listing life old, so a line's few keys do not move it but a line left half typed does.
+  void PollSkipped();
   bool OwnFileMayBeThere(std::string_view fileName) const;
   // Reads an own file whole (within the backlog) and empties or deletes it, under the lock the
   // senders append under; nullopt when there is nothing to read. Throws the file layer's error

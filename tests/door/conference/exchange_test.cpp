@@ -121,9 +121,8 @@ TEST(LookForOwnFiles, AFileWrittenByAWriterThatWakesNobodyIsFoundAtTheNextLook) 
 struct Machine {
   testing::TempDir dir;
   platform::FakeClock clock;
-  static constexpr ExchangeSettings kSettings{.wakeups = true,
-                                              .listingLife = milliseconds(0),
-                                              .servedListingLife = std::chrono::hours(1)};
+  static constexpr ExchangeSettings kSettings{
+      .wakeups = true, .listingLife = milliseconds(0), .servedListingLife = std::chrono::hours(1)};
 
   std::unique_ptr<Exchange> Door(const std::string& node) {
     auto door = std::make_unique<Exchange>(dir.path(), node, clock, kSettings);
@@ -157,6 +156,19 @@ TEST(Looker, OneDoorLooksAndTheNextTakesOverWhenItGoesOrCannotLook) {
   EXPECT_TRUE(third->IsLooker()) << "a door at a prompt gave the role up";
   second->LookForOwnFiles();
   EXPECT_FALSE(second->IsLooker());
+
+  third->PollSkipped();
+  second->LookForOwnFiles();
+  EXPECT_TRUE(second->IsLooker()) << "its last look was a listing life ago";
+}
+
+TEST(Looker, APollSkippedSoonAfterALookKeepsTheRole) {
+  testing::TempDir dir;
+  platform::FakeClock clock;
+  Exchange door(dir.path(), "1", clock, {.wakeups = true, .listingLife = std::chrono::hours(1)});
+  door.LookForOwnFiles();
+  door.PollSkipped();
+  EXPECT_TRUE(door.IsLooker());
 }
 
 TEST(Looker, WhatAWriterThatPokesNobodyWritesReachesTheOtherDoors) {
