@@ -26,6 +26,9 @@ namespace {
 
 using namespace parly;
 
+// A door served by the looker looks at the directory itself once in this many poll intervals.
+constexpr int kServedLooksApart = 20;
+
 // The settings the door takes from its environment, read once before anything starts.
 struct DoorEnvironment {
   platform::LineEnvironment line = platform::LineEnvironmentFromProcess();
@@ -107,9 +110,13 @@ int RunParly(const std::string& argument) {
       &speaker,
   };
   try {
-    // Doors wake each other for their own files; what nobody pokes for is found at the next look
-    // at the directory, one poll interval on.
-    door::RunDoor(argument, deps, {.wakeups = true, .listingLife = environment.pollInterval});
+    // Doors wake each other for their own files; what nobody pokes for is found at the looker's
+    // next look at the directory, one poll interval on. The other doors look for themselves only
+    // seldom, in case a poke was lost.
+    door::RunDoor(argument, deps,
+                  {.wakeups = true,
+                   .listingLife = environment.pollInterval,
+                   .servedListingLife = environment.pollInterval * kServedLooksApart});
   } catch (const door::io::DoorEnded&) {
   }
   return 0;

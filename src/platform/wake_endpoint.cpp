@@ -36,9 +36,20 @@ std::optional<DirectoryIdentity> IdentityOf(const std::string& linuxDir) {
   return DirectoryIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+namespace {
+
+std::string DirectoryPrefix(const DirectoryIdentity& dir) {
+  return "parly/" + std::to_string(dir.device) + "/" + std::to_string(dir.inode) + "/";
+}
+
+}  // namespace
+
 std::string WakeEndpointName(const DirectoryIdentity& dir, int node) {
-  return "parly/" + std::to_string(dir.device) + "/" + std::to_string(dir.inode) + "/" +
-         std::to_string(node);
+  return DirectoryPrefix(dir) + std::to_string(node);
+}
+
+std::string LookerName(const DirectoryIdentity& dir) {
+  return DirectoryPrefix(dir) + "looker";
 }
 
 std::optional<WakeEndpoint> WakeEndpoint::Listen(const std::string& name) {
@@ -64,6 +75,21 @@ std::vector<std::string> WakeEndpoint::Take() {
       names.emplace_back(buffer, static_cast<size_t>(n));
   }
   return names;
+}
+
+bool HeldName::TryToHold() {
+  if (held_) return true;
+  if (!socket_.valid()) socket_ = DatagramSocket();
+  if (!socket_.valid()) return false;
+  sockaddr_un address;
+  const socklen_t length = AbstractAddress(name_, address);
+  held_ = ::bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0;
+  return held_;
+}
+
+void HeldName::Release() {
+  socket_ = UniqueFd();
+  held_ = false;
 }
 
 WakePoker::WakePoker() : socket_(DatagramSocket()) {}

@@ -27,6 +27,9 @@ std::optional<DirectoryIdentity> IdentityOf(const std::string& linuxDir);
 // The endpoint's name for node `node` of the directory (without the abstract namespace's
 // leading NUL byte).
 std::string WakeEndpointName(const DirectoryIdentity& dir, int node);
+// The name whose holder looks at the directory for all the doors of this machine: the kernel lets
+// one process bind it and frees it when that process ends, so the role needs no file or clock.
+std::string LookerName(const DirectoryIdentity& dir);
 
 class WakeEndpoint {
  public:
@@ -42,6 +45,23 @@ class WakeEndpoint {
  private:
   explicit WakeEndpoint(UniqueFd socket) : socket_(std::move(socket)) {}
   UniqueFd socket_;
+};
+
+// A name of the abstract namespace that one process at a time holds, tried for again and again on
+// one socket: a bind that failed leaves it unbound, so each try is one system call.
+class HeldName {
+ public:
+  explicit HeldName(std::string name) : name_(std::move(name)) {}
+  // True when the name is this process's, now or from before.
+  bool TryToHold();
+  bool held() const { return held_; }
+  // Frees the name for the next process that tries.
+  void Release();
+
+ private:
+  std::string name_;
+  UniqueFd socket_;
+  bool held_ = false;
 };
 
 class WakePoker {

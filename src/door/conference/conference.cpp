@@ -39,10 +39,14 @@ Conference::Conference(const core::Session& session, core::CallerState& state, i
       presence_(session.dirs.semaphore, &io.clock(), exchange_.directory()),
       liveness_(session.dirs.semaphore),
       room_(session, state, io, presence_, liveness_, exchange_, speaker ? *speaker : silent_),
-      claim_(room_, liveness_) {}
+      claim_(room_, liveness_) {
+  // A door stuck at a prompt cannot look at the directory for the others: another door does.
+  room_.io.OnLongWait([this] { exchange_.StopLooking(); });
+}
 
 Conference::~Conference() {
   room_.io.OnExit(nullptr);
+  room_.io.OnLongWait(nullptr);
 }
 
 void Conference::Enter() {
@@ -121,7 +125,11 @@ bool Conference::Pass() {
     lastSweep_ = now;
     SweepDeadDoors(room_);
   }
-  if (!line_.empty()) return key.has_value();
+  if (!line_.empty()) {
+    // Nothing is read while the caller types a line: another door looks for the others meanwhile.
+    exchange_.PollSkipped();
+    return key.has_value();
+  }
   // What arrives while the poll runs wakes the next wait at once; a poll that showed something
   // needs no extra pass of its own.
   Poll();

@@ -24,6 +24,7 @@ Exchange::Exchange(std::string semaphoreDir, std::string node, platform::Clock& 
   if (settings_.wakeups && !linuxDir_.empty()) {
     identity_ = platform::IdentityOf(linuxDir_);
     if (identity_) {
+      looker_.emplace(platform::LookerName(*identity_));
       if (std::optional<int> own = platform::ParseDecimal<int>(node_))
         endpoint_ = platform::WakeEndpoint::Listen(platform::WakeEndpointName(*identity_, *own));
     }
@@ -44,7 +45,8 @@ std::string Exchange::RealName(std::string_view fileName) const {
 
 void Exchange::Poke(int node, std::string_view fileName) {
   if (!identity_) return;
-  if (poker_.Poke(platform::WakeEndpointName(*identity_, node), fileName)) {
+  // The name as written, which the door poked may have no listing to learn from.
+  if (poker_.Poke(platform::WakeEndpointName(*identity_, node), RealName(fileName))) {
     unwoken_.erase(node);
   } else {
     unwoken_.insert(node);
@@ -114,48 +116,76 @@ BroadcastResult Exchange::Broadcast(const std::vector<Delivery>& deliveries) {
   return result;
 }
 
+void Exchange::TryToLook(std::chrono::steady_clock::time_point now) {
+  if (!looker_ || looker_->held()) return;
+  if (triedLookerAt_ && now - *triedLookerAt_ < settings_.listingLife) return;
+  triedLookerAt_ = now;
+  looker_->TryToHold();
+}
+
+void Exchange::StopLooking() {
+  if (looker_) looker_->Release();
+  triedLookerAt_.reset();
+}
+
+void Exchange::PollSkipped() {
+  if (IsLooker() && listedAt_ &&
+      std::chrono::steady_clock::now() - *listedAt_ >= settings_.listingLife)
+    StopLooking();
+}
+
+void Exchange::Note(const std::string& name) {
+  const std::string upper = platform::AsciiUpper(name);
+  // Only names not written as the system writes them need remembering.
+  if (upper != name) names_[upper] = name;
+  if (own_ && ConcernsNode(name, node_)) own_->insert(upper);
+}
+
 void Exchange::LookForOwnFiles() {
   retrySoon_ = false;
   std::vector<std::string> poked;
   if (endpoint_) poked = endpoint_->Take();
   const auto now = std::chrono::steady_clock::now();
-  if (!listedAt_ || now - *listedAt_ >= settings_.listingLife) {
-    listedAt_ = now;
-    const platform::FilePath dir = held_ ? platform::FilePath::InDirectory(dir_, held_, ".")
-                                   : linuxDir_.empty() ? platform::FilePath(dir_)
-                                                       : platform::FilePath::Exact(dir_, linuxDir_);
-    // A name that came or went changes the directory's stamp; one look at the stamp then spares
-    // reading the names. A listing made while the stamp was only a few seconds old may miss a
-    // second change in the same tick of a coarse clock, so its stamp is not trusted.
-    const std::optional<platform::DirectoryStamp> stamp = platform::StampOf(dir);
-    if (stamp && listedStamp_ && *stamp == *listedStamp_ && own_) {
-      for (const std::string& name : poked) {
-        if (ConcernsNode(name, node_)) own_->insert(platform::AsciiUpper(name));
-      }
-      return;
-    }
-    const auto wall = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    const bool settled = stamp && wall.count() - stamp->seconds > kRacyStampSeconds;
-    listedStamp_ = settled ? stamp : std::nullopt;
-    std::optional<std::vector<std::string>> listed = platform::ListDirectory(dir);
-    if (!listed) {
-      own_.reset();
-      return;
-    }
-    names_.clear();
-    own_.emplace();
-    for (const std::string& name : *listed) {
-      const std::string upper = platform::AsciiUpper(name);
-      // Only names not written as the system writes them need remembering.
-      if (upper != name) names_[upper] = name;
-      if (ConcernsNode(name, node_)) own_->insert(upper);
-    }
+  TryToLook(now);
+  // A door nobody can poke looks for itself as often as the looker does.
+  const std::chrono::milliseconds life =
+      IsLooker() || !endpoint_ ? settings_.listingLife : settings_.servedListingLife;
+  if (listedAt_ && now - *listedAt_ < life) {
+    // The last look still holds; what other doors woke this one for is there since.
+    for (const std::string& name : poked) Note(name);
     return;
   }
-  // The last look still holds; what other doors woke this one for is there since.
-  for (const std::string& name : poked) {
-    if (own_ && ConcernsNode(name, node_)) own_->insert(platform::AsciiUpper(name));
+  listedAt_ = now;
+  const platform::FilePath dir = held_ ? platform::FilePath::InDirectory(dir_, held_, ".")
+                                 : linuxDir_.empty() ? platform::FilePath(dir_)
+                                                     : platform::FilePath::Exact(dir_, linuxDir_);
+  // A name that came or went changes the directory's stamp; one look at the stamp then spares
+  // reading the names. A listing made while the stamp was only a few seconds old may miss a
+  // second change in the same tick of a coarse clock, so its stamp is not trusted.
+  const std::optional<platform::DirectoryStamp> stamp = platform::StampOf(dir);
+  if (stamp && listedStamp_ && *stamp == *listedStamp_ && own_) {
+    for (const std::string& name : poked) Note(name);
+    return;
+  }
+  const auto wall = std::chrono::duration_cast<std::chrono::seconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  const bool settled = stamp && wall.count() - stamp->seconds > kRacyStampSeconds;
+  listedStamp_ = settled ? stamp : std::nullopt;
+  std::optional<std::vector<std::string>> listed = platform::ListDirectory(dir);
+  if (!listed) {
+    own_.reset();
+    return;
+  }
+  names_.clear();
+  own_.emplace();
+  for (const std::string& name : *listed) Note(name);
+  if (!IsLooker()) return;
+  // The directory changed: every other door of this machine whose files are there is told, as a
+  // writer that pokes would have told it. A door elsewhere is no listener here; that is harmless.
+  for (const std::string& name : *listed) {
+    const std::string_view node = NodeOfFile(name);
+    if (node.empty() || node == node_) continue;
+    if (std::optional<int> number = platform::ParseDecimal<int>(node)) Poke(*number, name);
   }
 }
 
@@ -164,7 +194,10 @@ bool Exchange::OwnFileMayBeThere(std::string_view fileName) const {
 }
 
 void Exchange::Forget(std::string_view fileName) {
-  if (own_) own_->erase(platform::AsciiUpper(fileName));
+  const std::string upper = platform::AsciiUpper(fileName);
+  if (own_) own_->erase(upper);
+  // Gone under the name as written: a fresh file comes as the system writes it.
+  names_.erase(upper);
 }
 
 std::optional<TakenLines> Exchange::TakeOver(const std::string& fileName) {

@@ -48,11 +48,17 @@ constexpr int kHeldRetryStepMilliseconds = 20;  // the longest pause between two
 
 // How an exchange learns that files of its node changed.
 struct ExchangeSettings {
-  // Listen on the node's wake-up endpoint and poke the doors of the files this one writes.
+  // Listen on the node's wake-up endpoint and poke the doors of the files this one writes. One
+  // door of the machine, the looker, then looks at the directory for all of them and pokes each
+  // door whose files it finds when the directory changed; the others are served by pokes.
   bool wakeups = false;
-  // How long one look at the directory is trusted: writers that do not poke (the host board,
-  // older doors, other machines) are found at the next look after this.
+  // How long one look at the directory is trusted by the looker (and by a door that cannot be
+  // poked): writers that do not poke (the host board, older doors, other machines) are found at
+  // the next look after this. A door that is not the looker tries to take the role this often.
   std::chrono::milliseconds listingLife{0};
+  // How long a door served by the looker trusts its own last look: a poke lost to a full queue
+  // costs at most this, never a line.
+  std::chrono::milliseconds servedListingLife{0};
   // An own file that had lines this recently is emptied rather than deleted once read.
   std::chrono::milliseconds keptWhileBusy{1000};
 };
@@ -97,8 +103,16 @@ class Exchange {
 
   // At the start of a poll: which of this node's files may be there. Files other doors woke this
   // one for are there at once; the directory itself is looked at when the last look is older
-  // than the listing life.
+  // than the listing life (the served one while another door is the looker).
   void LookForOwnFiles();
+  // Whether this door looks at the directory for the machine's doors.
+  bool IsLooker() const { return looker_ && looker_->held(); }
+  // Gives the looker's role up while this door cannot look (a prompt, a chat, a shell): another
+  // door takes it within a listing life. This one tries again at its next poll.
+  void StopLooking();
+  // This door skips a poll (its caller is typing): the role is given up once the last look is a
+  // listing life old, so a line's few keys do not move it but a line left half typed does.
+  void PollSkipped();
   bool OwnFileMayBeThere(std::string_view fileName) const;
   // Reads an own file whole (within the backlog) and empties or deletes it, under the lock the
   // senders append under; nullopt when there is nothing to read. Throws the file layer's error
@@ -110,6 +124,10 @@ class Exchange {
  private:
   std::string RealName(std::string_view fileName) const;
   void Forget(std::string_view fileName);
+  // A name a poke or a listing gave: remembered as written, and as this node's when it is.
+  void Note(const std::string& name);
+  // Takes the looker's role when it is free, at most once a listing life.
+  void TryToLook(std::chrono::steady_clock::time_point now);
 
   std::string dir_;
   std::string linuxDir_;
@@ -119,6 +137,9 @@ class Exchange {
   ExchangeSettings settings_;
   std::optional<platform::DirectoryIdentity> identity_;
   std::optional<platform::WakeEndpoint> endpoint_;
+  // The looker's name, held while this door is the looker; nothing is sent to it.
+  std::optional<platform::HeldName> looker_;
+  std::optional<std::chrono::steady_clock::time_point> triedLookerAt_;
   platform::WakePoker poker_;
   // The directory's names as the last look found them (upper-cased -> as written).
   std::map<std::string, std::string> names_;

@@ -1,5 +1,7 @@
 #include "door/conference/exchange_format.h"
 
+#include <algorithm>
+
 #include "platform/ascii_case.h"
 #include "shared/number_text.h"
 
@@ -11,19 +13,37 @@ std::string MessageFileName(std::string_view node) {
 std::string ActionFileName(std::string_view node) {
   return "ACTION." + std::string(node);
 }
-bool ConcernsNode(std::string_view fileName, std::string_view node) {
+
+std::string_view NodeOfFile(std::string_view fileName) {
   // Asked of every name in the directory at every look, so it compares in place.
   const std::string_view name = fileName;
-  auto named = [&](std::string_view prefix, std::string_view suffix) {
-    return name.size() == prefix.size() + node.size() + suffix.size() &&
-           platform::AsciiEqualNoCase(name.substr(0, prefix.size()), prefix) &&
-           name.substr(prefix.size(), node.size()) == node &&
-           platform::AsciiEqualNoCase(name.substr(prefix.size() + node.size()), suffix);
+  auto digits = [](std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
-  if (named("TEXT.", "") || named("ACTION.", "") || named("FORCE.", "") || named("NODE", ".RA"))
-    return true;
-  return name.size() > 6 + node.size() && platform::AsciiEqualNoCase(name.substr(0, 5), "RAXIT") &&
-         name.substr(5, node.size()) == node && name[5 + node.size()] == '.';
+  auto between = [&](std::string_view prefix, std::string_view suffix) -> std::string_view {
+    if (name.size() <= prefix.size() + suffix.size() ||
+        !platform::AsciiEqualNoCase(name.substr(0, prefix.size()), prefix) ||
+        !platform::AsciiEqualNoCase(name.substr(name.size() - suffix.size()), suffix))
+      return {};
+    const std::string_view node =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return digits(node) ? node : std::string_view{};
+  };
+  for (std::string_view prefix : {"TEXT.", "ACTION.", "FORCE."}) {
+    if (std::string_view node = between(prefix, ""); !node.empty()) return node;
+  }
+  if (std::string_view node = between("NODE", ".RA"); !node.empty()) return node;
+  if (name.size() > 5 && platform::AsciiEqualNoCase(name.substr(0, 5), "RAXIT")) {
+    const size_t dot = name.find('.', 5);
+    if (dot != std::string_view::npos && dot + 1 < name.size() && digits(name.substr(5, dot - 5)))
+      return name.substr(5, dot - 5);
+  }
+  return {};
+}
+
+bool ConcernsNode(std::string_view fileName, std::string_view node) {
+  return !node.empty() && NodeOfFile(fileName) == node;
 }
 
 std::string PlainHeader(std::string_view sender) {

@@ -23,6 +23,9 @@ std::string ActionFileName(std::string_view node);   // "ACTION.5"
 // files and its host node-message file (also under their taken-over names), and its exit
 // semaphores. Case-blind, as the names are.
 bool ConcernsNode(std::string_view fileName, std::string_view node);
+// The node number text of such a file (a view into the name), for any node; empty when the name
+// is none of them.
+std::string_view NodeOfFile(std::string_view fileName);
 
 std::string PlainHeader(std::string_view sender);
 // sender, the colour sequence of the speaking-to prompt, ", ", its text, a space, then the

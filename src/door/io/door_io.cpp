@@ -81,6 +81,7 @@ void DoorIO::Idle(std::chrono::milliseconds timeout) {
 void DoorIO::GiveUpTimeSlice() {
   // Every key wait blocks on the line and the console for a short while instead of spinning;
   // the timeout keeps the clock check and the carrier watch going.
+  LongWaitBegins();
   Idle(std::chrono::milliseconds(100));
 }
 

@@ -84,6 +84,9 @@ class DoorIO {
   [[noreturn]] void DoorExit();  // throws DoorEnded
   // Run once by DoorExit, whatever ends the call, before the line is closed; must not throw.
   void OnExit(std::function<void()> hook) { onExit_ = std::move(hook); }
+  // Run at every pause of a wait the conference loop does not see (a key prompt, a --More--, a
+  // chat, a shell): whatever the loop does between waits stops being done for now.
+  void OnLongWait(std::function<void()> hook) { onLongWait_ = std::move(hook); }
 
   // The sysop's functions.
   void LocalKeys();
@@ -145,6 +148,9 @@ class DoorIO {
   long CallSecond();
   long SecondsLeft();
   void GiveUpTimeSlice();
+  void LongWaitBegins() {
+    if (onLongWait_) onLongWait_();
+  }
   void InactivityGuard();
   // The carrier sample, the sysop's Alt keys and the carrier action; with leaveChatKey an
   // Alt+C stays in the keyboard for PollKey to hand over.
@@ -169,6 +175,7 @@ class DoorIO {
   bool clockStarted_ = false;
   bool timeWarned_ = false;
   std::function<void()> onExit_;
+  std::function<void()> onLongWait_;
   bool afterChatOrShell_ = false;
   bool chatRunning_ = false;
   int batchDepth_ = 0;

@@ -84,6 +84,7 @@ void DoorIO::DosShell() {
   screen_->SetCursor(settings_.shellCursorRow, 1);
   deps_.display.SetCursor(screen_->cursorRow(), screen_->cursorColumn());
   Flush();
+  LongWaitBegins();
   // Without a console (the caller on standard input and output) there is no shell to run;
   // the sysop is told and the call goes on.
   if (!platform::RunShell(deps_.console)) EchoLocal(kNoShell);

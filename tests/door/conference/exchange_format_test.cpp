@@ -31,6 +31,12 @@ TEST(ExchangeFormat, ANodeWakesOnlyForItsOwnFiles) {
                            "RAXIT55.10", "TEXT.5X", "5"}) {
     EXPECT_FALSE(ConcernsNode(name, "5")) << name;
   }
+  // The looker tells each node of its files by the number in the name.
+  const std::pair<const char*, const char*> nodes[] = {
+      {"TEXT.12", "12"}, {"action.3", "3"}, {"NODE250.RA", "250"}, {"RAXIT7.100", "7"},
+      {"FORCE.4", "4"},  {"TEXT.", ""},     {"NODE.RA", ""},       {"RAXIT7.", ""},
+      {"TEXT.5X", ""},   {"USERON.PLY", ""}};
+  for (const auto& [name, node] : nodes) EXPECT_EQ(NodeOfFile(name), node) << name;
 }
 
 TEST(ExchangeFormat, NamesLoseControlCharacters) {

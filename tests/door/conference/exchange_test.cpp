@@ -1,5 +1,6 @@
 // Taking this node's files over on real files: a sender that still holds its file, a file kept
-// while lines come, and writers that wake nobody.
+// while lines come, and writers that wake nobody; the one door of a machine that looks at the
+// directory for the others.
 #include "door/conference/exchange.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "platform/dos_file.h"
 #include "support/fake_clock.h"
@@ -112,6 +114,83 @@ TEST(LookForOwnFiles, AFileWrittenByAWriterThatWakesNobodyIsFoundAtTheNextLook) 
   fresh.dir.WriteFile("TEXT.1", "Bob\r\nsame tick\r\n");
   fresh.SetDirectoryTime(tick);
   EXPECT_EQ(fresh.Take("TEXT.1"), (std::vector<std::string>{"Bob", "same tick"}));
+}
+
+// Doors of one directory on one machine, woken by pokes; the ones that are not the looker trust
+// their own last look for an hour, so what they find, they were told.
+struct Machine {
+  testing::TempDir dir;
+  platform::FakeClock clock;
+  static constexpr ExchangeSettings kSettings{
+      .wakeups = true, .listingLife = milliseconds(0), .servedListingLife = std::chrono::hours(1)};
+
+  std::unique_ptr<Exchange> Door(const std::string& node) {
+    auto door = std::make_unique<Exchange>(dir.path(), node, clock, kSettings);
+    door->LookForOwnFiles();
+    return door;
+  }
+};
+
+std::vector<std::string> Taken(Exchange& door, const std::string& name) {
+  door.LookForOwnFiles();
+  std::optional<TakenLines> taken = door.TakeOver(name);
+  return taken ? taken->lines : std::vector<std::string>{};
+}
+
+TEST(Looker, OneDoorLooksAndTheNextTakesOverWhenItGoesOrCannotLook) {
+  Machine m;
+  std::unique_ptr<Exchange> first = m.Door("1");
+  std::unique_ptr<Exchange> second = m.Door("2");
+  EXPECT_TRUE(first->IsLooker());
+  EXPECT_FALSE(second->IsLooker());
+  second->LookForOwnFiles();
+  EXPECT_FALSE(second->IsLooker()) << "the role stays with its holder";
+
+  first.reset();
+  second->LookForOwnFiles();
+  EXPECT_TRUE(second->IsLooker()) << "a door that ended freed the role";
+
+  std::unique_ptr<Exchange> third = m.Door("3");
+  second->StopLooking();
+  third->LookForOwnFiles();
+  EXPECT_TRUE(third->IsLooker()) << "a door at a prompt gave the role up";
+  second->LookForOwnFiles();
+  EXPECT_FALSE(second->IsLooker());
+
+  third->PollSkipped();
+  second->LookForOwnFiles();
+  EXPECT_TRUE(second->IsLooker()) << "its last look was a listing life ago";
+}
+
+TEST(Looker, APollSkippedSoonAfterALookKeepsTheRole) {
+  testing::TempDir dir;
+  platform::FakeClock clock;
+  Exchange door(dir.path(), "1", clock, {.wakeups = true, .listingLife = std::chrono::hours(1)});
+  door.LookForOwnFiles();
+  door.PollSkipped();
+  EXPECT_TRUE(door.IsLooker());
+}
+
+TEST(Looker, WhatAWriterThatPokesNobodyWritesReachesTheOtherDoors) {
+  Machine m;
+  std::unique_ptr<Exchange> looker = m.Door("1");
+  std::unique_ptr<Exchange> served = m.Door("2");
+  ASSERT_FALSE(served->IsLooker());
+  m.dir.WriteFile("text.2", "Bob\r\nby hand\r\n");
+  EXPECT_EQ(Taken(*served, "TEXT.2"), std::vector<std::string>{}) << "not looked for itself";
+  looker->LookForOwnFiles();
+  EXPECT_EQ(Taken(*served, "TEXT.2"), (std::vector<std::string>{"Bob", "by hand"}))
+      << "the looker pokes with the name as written";
+
+  // The file is kept, emptied, while lines come: one appended to it changes no directory, and
+  // its door finds it without anyone's look or poke.
+  platform::AppendLines(m.dir.Join("text.2"), {"again"}, ShareMode::kExclusive);
+  EXPECT_EQ(Taken(*served, "TEXT.2"), std::vector<std::string>{"again"});
+
+  m.dir.WriteFile("RAXIT2.1", "");
+  looker->LookForOwnFiles();
+  served->LookForOwnFiles();
+  EXPECT_TRUE(served->OwnFileMayBeThere("RAXIT2.1"));
 }
 
 }  // namespace

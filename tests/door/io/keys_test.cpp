@@ -90,6 +90,19 @@ TEST_F(Keys, PurgeInputEmptiesBothSources) {
   EXPECT_EQ(keys.pending(), 0u);
 }
 
+TEST_F(Keys, AKeyWaitTellsTheConferenceItCannotDoItsWorkButAnIdlePassDoesNot) {
+  Start();
+  bool told = false;
+  io->OnLongWait([&] { told = true; });
+  io->Idle(std::chrono::milliseconds(100));
+  EXPECT_FALSE(told) << "the conference loop's own wait";
+  wait.beforeWait = [&] {
+    if (told && keys.pending() == 0) keys.PushText("k");
+  };
+  EXPECT_EQ(io->WaitKey(), KeyEvent::Char('k'));
+  EXPECT_TRUE(told);
+}
+
 TEST_F(Keys, LostCarrierEndsAWait) {
   Start();
   wait.beforeWait = [&] { line->DropCarrier(); };
