@@ -121,7 +121,9 @@ bool Conference::Pass() {
   // The sweep shows nothing, so it goes on while the caller types: the doors behind this one
   // in the ring count on it.
   const int now = room_.io.clock().SecondsSinceMidnight();
-  if (lastSweep_ < 0 || now < lastSweep_ || now - lastSweep_ >= kDeadDoorSweepSeconds) {
+  const int every =
+      room_.exchange.directory() ? kNetworkDeadDoorSweepSeconds : kDeadDoorSweepSeconds;
+  if (lastSweep_ < 0 || now < lastSweep_ || now - lastSweep_ >= every) {
     lastSweep_ = now;
     SweepDeadDoors(room_);
   }

@@ -8,6 +8,10 @@ namespace parly::door::conference {
 
 // How often a door looks for dead doors, at most.
 constexpr int kDeadDoorSweepSeconds = 1;
+// The same on a network file system: a machine cut off is known there only after the file
+// system's lock time-out (ten seconds and more), so a slower sweep loses little, and it spares
+// every door the round trips of a sweep each second.
+constexpr int kNetworkDeadDoorSweepSeconds = 5;
 
 // Frees the present records of the nodes after this door's own whose doors are gone, up to the
 // next door that is there (which looks after the ones behind it). Returns how many it freed.
