@@ -77,7 +77,7 @@ int RunParly(const std::string& argument) {
   const DoorEnvironment environment;
   platform::SystemClock clock;
   platform::TextDisplay display;
-  platform::SystemEventWait wait(environment.pollInterval);
+  platform::SystemEventWait wait;
 
   std::unique_ptr<platform::TerminalConsole> console;
   try {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <limits>
 
 #include "platform/parse_decimal.h"
 #include "platform/process_signals.h"
@@ -52,8 +54,8 @@ void SystemEventWait::AddFd(int fd) {
 }
 
 WakeReason SystemEventWait::WaitForEvent(std::chrono::milliseconds timeout) {
-  timeout = std::clamp(timeout, std::chrono::milliseconds(0), pollInterval_);
-  const int timeoutMs = static_cast<int>(timeout.count());
+  const int timeoutMs =
+      static_cast<int>(std::clamp<int64_t>(timeout.count(), 0, std::numeric_limits<int>::max()));
 
   std::vector<pollfd> watched;
   const int wakeFd = SignalWakeFd();

@@ -25,20 +25,19 @@ bool IsNetworkFileSystem(int64_t statfsType);
 std::chrono::milliseconds PollIntervalSetting(const std::optional<std::string>& text);
 
 enum class WakeReason {
-  kTimeout,  // nothing happened within the time (at most the poll interval)
+  kTimeout,  // nothing happened within the time
   kInput,    // a registered descriptor is readable or hung up (the line, the console, a poke)
   kSignal,   // SIGHUP or SIGTERM arrived
 };
 
 // The door's wait: on its descriptors (the caller's line, the console, its wake-up endpoint) and
-// the signal wake, for at most the poll interval, so that files written by writers that do not
-// wake it (the host board, older doors, other machines) are found at the next look. The shared
-// directory is not watched: every change there would wake every door, and the writer would pay
-// for each watcher.
+// the signal wake, for the time its caller gives. The shared directory is not watched: every
+// change there would wake every door, and the writer would pay for each watcher; files written by
+// writers that do not wake a door (the host board, older doors, other machines) are found at the
+// machine's looker's next look, so the conference's waits end when that look is due.
 class SystemEventWait final : public EventWait {
  public:
-  explicit SystemEventWait(std::chrono::milliseconds pollInterval = kDefaultPollInterval)
-      : pollInterval_(pollInterval) {}
+  SystemEventWait() = default;
   SystemEventWait(const SystemEventWait&) = delete;
   SystemEventWait& operator=(const SystemEventWait&) = delete;
 
@@ -49,11 +48,8 @@ class SystemEventWait final : public EventWait {
   void Wait(std::chrono::milliseconds timeout) override { WaitForEvent(timeout); }
   WakeReason WaitForEvent(std::chrono::milliseconds timeout);
 
-  std::chrono::milliseconds pollInterval() const { return pollInterval_; }
-
  private:
   std::vector<int> fds_;
-  std::chrono::milliseconds pollInterval_;
 };
 
 }  // namespace parly::platform

@@ -1,5 +1,6 @@
 #include "platform/wake_endpoint.h"
 
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+
+#include "platform/line_fd.h"
 
 namespace parly::platform {
 namespace {
@@ -27,6 +30,13 @@ socklen_t AbstractAddress(const std::string& name, sockaddr_un& address) {
 UniqueFd DatagramSocket() {
   return UniqueFd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
 }
+
+UniqueFd StreamSocket() {
+  return UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+}
+
+// How many watchers a holder's queue takes: far more doors than one machine runs.
+constexpr int kWatchers = 4096;
 
 }  // namespace
 
@@ -79,17 +89,63 @@ std::vector<std::string> WakeEndpoint::Take() {
 
 bool HeldName::TryToHold() {
   if (held_) return true;
-  if (!socket_.valid()) socket_ = DatagramSocket();
-  if (!socket_.valid()) return false;
+  if (watch_.valid()) {
+    if (!line_fd::HungUp(watch_.get())) return false;
+    watch_ = UniqueFd();
+  }
   sockaddr_un address;
   const socklen_t length = AbstractAddress(name_, address);
-  held_ = ::bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0;
-  return held_;
+  // A holder that lets go between a failed bind and the connect is tried for once more.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!socket_.valid()) socket_ = StreamSocket();
+    if (!socket_.valid()) return false;
+    // A failed bind leaves the socket unbound, for the next try.
+    if (::bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+      if (::listen(socket_.get(), kWatchers) == 0) {
+        held_ = true;
+        return true;
+      }
+      socket_ = UniqueFd();
+      return false;
+    }
+    if (errno != EADDRINUSE || Watch()) return false;
+  }
+  return false;
+}
+
+bool HeldName::Watch() {
+  UniqueFd watch = StreamSocket();
+  if (!watch.valid()) return false;
+  sockaddr_un address;
+  const socklen_t length = AbstractAddress(name_, address);
+  if (::connect(watch.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0)
+    return false;
+  watch_ = std::move(watch);
+  ++watchesMade_;
+  return true;
+}
+
+void HeldName::DropWatchOfGoneHolder() {
+  if (watch_.valid() && line_fd::HungUp(watch_.get())) watch_ = UniqueFd();
 }
 
 void HeldName::Release() {
   socket_ = UniqueFd();
   held_ = false;
+}
+
+std::optional<WakeSet> WakeSet::Make() {
+  UniqueFd set(::epoll_create1(EPOLL_CLOEXEC));
+  if (!set.valid()) return std::nullopt;
+  return WakeSet(std::move(set));
+}
+
+void WakeSet::Add(int fd) {
+  if (fd < 0) return;
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLRDHUP;
+  event.data.fd = fd;
+  ::epoll_ctl(set_.get(), EPOLL_CTL_ADD, fd, &event);
 }
 
 WakePoker::WakePoker() : socket_(DatagramSocket()) {}

@@ -47,21 +47,50 @@ class WakeEndpoint {
   UniqueFd socket_;
 };
 
-// A name of the abstract namespace that one process at a time holds, tried for again and again on
-// one socket: a bind that failed leaves it unbound, so each try is one system call.
+// A name of the abstract namespace that one process at a time holds. The holder listens under it
+// and never accepts; every other process that tried for it connects and waits on that connection,
+// which the kernel hangs up the moment the holder lets go or ends. So the name passes on at once,
+// even from a process killed outright, and nobody tries for it while it is held.
 class HeldName {
  public:
   explicit HeldName(std::string name) : name_(std::move(name)) {}
-  // True when the name is this process's, now or from before.
+  // True when the name is this process's, now or from before. Otherwise the holder is watched
+  // (watchFd); a try while it is still there costs one look at the watch. A holder that cannot
+  // be watched (its queue is full) leaves no watch: try again later.
   bool TryToHold();
   bool held() const { return held_; }
+  // Readable once the holder let go; -1 when no holder is watched.
+  int watchFd() const { return watch_.get(); }
+  // Counts the watches made: a new one has a new number, even in the descriptor of the last.
+  uint64_t watchesMade() const { return watchesMade_; }
+  // Drops a watch whose holder let go, so that it wakes nobody until the next try.
+  void DropWatchOfGoneHolder();
   // Frees the name for the next process that tries.
   void Release();
 
  private:
+  // Connects to the holder; false when nobody holds the name or the holder cannot be watched.
+  bool Watch();
+
   std::string name_;
   UniqueFd socket_;
+  UniqueFd watch_;
+  uint64_t watchesMade_ = 0;
   bool held_ = false;
+};
+
+// Several descriptors behind one: readable while any of them is. Each stays in until it is closed.
+class WakeSet {
+ public:
+  // nullopt when the kernel gives no such set.
+  static std::optional<WakeSet> Make();
+  int fd() const { return set_.get(); }
+  // Adds `fd` to the set; one already in is left as it is.
+  void Add(int fd);
+
+ private:
+  explicit WakeSet(UniqueFd set) : set_(std::move(set)) {}
+  UniqueFd set_;
 };
 
 class WakePoker {

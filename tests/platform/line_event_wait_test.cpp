@@ -23,7 +23,7 @@ constexpr milliseconds kForever{30000};
 TEST(SystemEventWait, NothingHappeningEndsByTheTimeout) {
   std::optional<Pipe> pipe = MakePipe(0);
   ASSERT_TRUE(pipe);
-  SystemEventWait wait(kForever);
+  SystemEventWait wait;
   wait.AddFd(pipe->read.get());
   EXPECT_EQ(wait.WaitForEvent(milliseconds(30)), WakeReason::kTimeout);
 }
@@ -31,7 +31,7 @@ TEST(SystemEventWait, NothingHappeningEndsByTheTimeout) {
 TEST(SystemEventWait, InputWakesAndAHungUpDescriptorWakesOnlyOnce) {
   std::optional<Pipe> pipe = MakePipe(0);
   ASSERT_TRUE(pipe);
-  SystemEventWait wait(kForever);
+  SystemEventWait wait;
   wait.AddFd(pipe->read.get());
   ASSERT_EQ(::write(pipe->write.get(), "k", 1), 1);
   EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kInput);
@@ -41,14 +41,6 @@ TEST(SystemEventWait, InputWakesAndAHungUpDescriptorWakesOnlyOnce) {
   pipe->write.Reset();
   EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kInput);
   EXPECT_EQ(wait.WaitForEvent(milliseconds(0)), WakeReason::kTimeout);
-}
-
-TEST(SystemEventWait, NoWaitOutlastsThePollInterval) {
-  EXPECT_EQ(SystemEventWait().pollInterval(), kDefaultPollInterval);
-  SystemEventWait wait(PollIntervalSetting("20"));
-  EXPECT_EQ(wait.pollInterval(), milliseconds(20));
-  // However long the door would sleep, it looks at its files again after the interval.
-  EXPECT_EQ(wait.WaitForEvent(kForever), WakeReason::kTimeout);
 }
 
 TEST(SystemEventWait, NetworkFileSystemsAreKnownByTheirType) {
@@ -81,7 +73,7 @@ TEST(LineSignalsDeathTest, HangupAndTerminateAreNotedAndWakeAWait) {
         InstallSignals(EndSignals::kEndCall);
         InstallSignals(EndSignals::kEndCall);
         if (HangupSignalled() || TerminateRequested()) std::_Exit(10);
-        SystemEventWait wait(kForever);
+        SystemEventWait wait;
         std::thread sender([] {
           std::this_thread::sleep_for(milliseconds(50));
           ::kill(::getpid(), SIGHUP);

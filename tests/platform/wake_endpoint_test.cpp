@@ -33,7 +33,7 @@ TEST(WakeEndpoint, APokeReachesOnlyItsDoorAndWakesItsWait) {
   std::optional<WakeEndpoint> three = WakeEndpoint::Listen(WakeEndpointName(id, 3));
   ASSERT_TRUE(two && three);
   EXPECT_FALSE(WakeEndpoint::Listen(WakeEndpointName(id, 2))) << "one door per node";
-  SystemEventWait wait(std::chrono::seconds(30));
+  SystemEventWait wait;
   wait.AddFd(two->fd());
   WakePoker poker;
   EXPECT_TRUE(poker.Poke(WakeEndpointName(id, 2), "TEXT.2"));
@@ -56,6 +56,35 @@ TEST(WakeEndpoint, APokeToADoorThatIsNotThereIsHarmless) {
   // A door that went away frees its name for the next call on the node.
   nine.reset();
   EXPECT_TRUE(WakeEndpoint::Listen(WakeEndpointName(id, 9)));
+}
+
+TEST(HeldName, OneHoldsItTheOthersWaitOnItAndTheNextTakesItTheMomentItGoes) {
+  TempDir dir;
+  const std::string name = LookerName(*IdentityOf(dir.path()));
+  std::optional<HeldName> first(name);
+  HeldName second(name), third(name);
+  EXPECT_TRUE(first->TryToHold());
+  EXPECT_FALSE(second.TryToHold());
+  EXPECT_FALSE(third.TryToHold());
+  ASSERT_GE(second.watchFd(), 0);
+  SystemEventWait wait;
+  wait.AddFd(second.watchFd());
+  EXPECT_EQ(wait.WaitForEvent(std::chrono::milliseconds(0)), WakeReason::kTimeout)
+      << "quiet while the holder is there";
+  EXPECT_FALSE(second.TryToHold());
+
+  first.reset();  // a process that ends lets go as one that releases
+  EXPECT_EQ(wait.WaitForEvent(std::chrono::seconds(30)), WakeReason::kInput);
+  EXPECT_TRUE(second.TryToHold());
+  EXPECT_EQ(second.watchFd(), -1);
+  const uint64_t watches = third.watchesMade();
+  EXPECT_FALSE(third.TryToHold());
+  EXPECT_EQ(third.watchesMade(), watches + 1) << "it waits on the new holder";
+
+  second.Release();
+  third.DropWatchOfGoneHolder();
+  EXPECT_EQ(third.watchFd(), -1);
+  EXPECT_TRUE(third.TryToHold());
 }
 
 }  // namespace

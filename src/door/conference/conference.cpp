@@ -1,5 +1,7 @@
 #include "door/conference/conference.h"
 
+#include <algorithm>
+
 #include "door/conference/actions.h"
 #include "door/conference/command_table.h"
 #include "door/conference/commands.h"
@@ -78,9 +80,16 @@ void Conference::Run() {
   room_.io.WakeOn(exchange_.WakeFd());
   for (;;) {
     if (Pass()) continue;
-    room_.io.Idle(std::chrono::milliseconds(exchange_.RetrySoon() ? kRetryWaitMilliseconds
-                                                                  : kIdleWaitMilliseconds));
+    room_.io.Idle(IdleWait());
   }
+}
+
+std::chrono::milliseconds Conference::IdleWait() const {
+  if (exchange_.RetrySoon()) return std::chrono::milliseconds(kRetryWaitMilliseconds);
+  const std::chrono::milliseconds longest(kIdleWaitMilliseconds);
+  // While the caller types nothing is looked at: keys end the wait.
+  if (!line_.empty()) return longest;
+  return std::min(exchange_.NextLookIn(), longest);
 }
 
 bool Conference::Pass() {

@@ -21,9 +21,9 @@ namespace parly::door::conference {
 
 // The input line holds at most this many characters; keys beyond it are answered with a bell.
 constexpr size_t kInputLineLimit = 4096;
-// Between passes with nothing to do the loop waits this long at most for an event (the wait
-// itself ends at the poll interval); a taken file that waits for its sender is tried again
-// after a short pause.
+// Between passes with nothing to do the loop waits for an event until the next look at the
+// directory is due, and this long at most (the clocks, the idle guard and the dead-door sweep
+// count in seconds); a taken file that waits for its sender is tried again after a short pause.
 constexpr int kIdleWaitMilliseconds = 1000;
 constexpr int kRetryWaitMilliseconds = 2;
 
@@ -44,6 +44,8 @@ class Conference {
   // One pass of the loop. Returns whether it took a key (then the next key is taken at once);
   // otherwise the loop waits for the next event.
   bool Pass();
+  // How long the loop may wait for an event after a pass with nothing to do.
+  std::chrono::milliseconds IdleWait() const;
   // The poll from `fromStage` on; true when it showed anything.
   bool Poll(int fromStage = core::stage::kMessages);
 

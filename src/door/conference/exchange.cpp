@@ -27,6 +27,8 @@ Exchange::Exchange(std::string semaphoreDir, std::string node, platform::Clock& 
       looker_.emplace(platform::LookerName(*identity_));
       if (std::optional<int> own = platform::ParseDecimal<int>(node_))
         endpoint_ = platform::WakeEndpoint::Listen(platform::WakeEndpointName(*identity_, *own));
+      if (endpoint_) wakeSet_ = platform::WakeSet::Make();
+      if (wakeSet_) wakeSet_->Add(endpoint_->fd());
     }
   }
 }
@@ -118,20 +120,47 @@ BroadcastResult Exchange::Broadcast(const std::vector<Delivery>& deliveries) {
 
 void Exchange::TryToLook(std::chrono::steady_clock::time_point now) {
   if (!looker_ || looker_->held()) return;
-  if (triedLookerAt_ && now - *triedLookerAt_ < settings_.listingLife) return;
+  // While the looker is watched its going wakes this door; only without a watch is the role
+  // tried for now and then.
+  if (looker_->watchFd() < 0 && triedLookerAt_ && now - *triedLookerAt_ < settings_.listingLife)
+    return;
   triedLookerAt_ = now;
   looker_->TryToHold();
+  if (wakeSet_ && looker_->watchFd() >= 0 && looker_->watchesMade() != watchesInSet_) {
+    wakeSet_->Add(looker_->watchFd());
+    watchesInSet_ = looker_->watchesMade();
+  }
+}
+
+std::chrono::milliseconds Exchange::NextLookIn() const {
+  const bool served = endpoint_ && !IsLooker() && looker_ && looker_->watchFd() >= 0;
+  const std::chrono::milliseconds life =
+      served ? settings_.servedListingLife : settings_.listingLife;
+  if (!listedAt_) return std::chrono::milliseconds(0);
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - *listedAt_);
+  return std::max(life - since, std::chrono::milliseconds(0));
+}
+
+void Exchange::StandBy() {
+  if (endpoint_) {
+    std::vector<std::string> poked = endpoint_->Take();
+    kept_.insert(kept_.end(), poked.begin(), poked.end());
+  }
+  if (looker_) looker_->DropWatchOfGoneHolder();
 }
 
 void Exchange::StopLooking() {
   if (looker_) looker_->Release();
   triedLookerAt_.reset();
+  StandBy();
 }
 
 void Exchange::PollSkipped() {
   if (IsLooker() && listedAt_ &&
       std::chrono::steady_clock::now() - *listedAt_ >= settings_.listingLife)
     StopLooking();
+  StandBy();
 }
 
 void Exchange::Note(const std::string& name) {
@@ -143,8 +172,12 @@ void Exchange::Note(const std::string& name) {
 
 void Exchange::LookForOwnFiles() {
   retrySoon_ = false;
-  std::vector<std::string> poked;
-  if (endpoint_) poked = endpoint_->Take();
+  std::vector<std::string> poked = std::move(kept_);
+  kept_.clear();
+  if (endpoint_) {
+    std::vector<std::string> fresh = endpoint_->Take();
+    poked.insert(poked.end(), fresh.begin(), fresh.end());
+  }
   const auto now = std::chrono::steady_clock::now();
   TryToLook(now);
   // A door nobody can poke looks for itself as often as the looker does.

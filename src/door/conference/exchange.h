@@ -98,8 +98,9 @@ class Exchange {
   BroadcastResult Broadcast(const std::vector<Delivery>& deliveries);
   // Wakes the door of `node` for its file `fileName` (written by other means than Broadcast).
   void Poke(int node, std::string_view fileName);
-  // Readable when another door woke this one; -1 without wake-ups.
-  int WakeFd() const { return endpoint_ ? endpoint_->fd() : -1; }
+  // Readable when another door woke this one, or when the looker this door waits on let go;
+  // -1 without wake-ups.
+  int WakeFd() const { return wakeSet_ ? wakeSet_->fd() : -1; }
 
   // At the start of a poll: which of this node's files may be there. Files other doors woke this
   // one for are there at once; the directory itself is looked at when the last look is older
@@ -107,11 +108,17 @@ class Exchange {
   void LookForOwnFiles();
   // Whether this door looks at the directory for the machine's doors.
   bool IsLooker() const { return looker_ && looker_->held(); }
-  // Gives the looker's role up while this door cannot look (a prompt, a chat, a shell): another
-  // door takes it within a listing life. This one tries again at its next poll.
+  // How long the door may wait before its next poll is due: a listing life for the looker (and a
+  // door that cannot be poked or cannot watch the looker), the served one for the others, less
+  // the time since the last look. The others wake at once when the looker lets go.
+  std::chrono::milliseconds NextLookIn() const;
+  // Gives the looker's role up while this door cannot look (a prompt, a chat, a shell): a door
+  // that waits on the looker takes it at once. This one tries again at its next poll. What wakes
+  // this door meanwhile is kept for that poll, so that it keeps none of its waits awake.
   void StopLooking();
   // This door skips a poll (its caller is typing): the role is given up once the last look is a
-  // listing life old, so a line's few keys do not move it but a line left half typed does.
+  // listing life old, so a line's few keys do not move it but a line left half typed does. The
+  // pokes that came are kept for the next poll.
   void PollSkipped();
   bool OwnFileMayBeThere(std::string_view fileName) const;
   // Reads an own file whole (within the backlog) and empties or deletes it, under the lock the
@@ -126,8 +133,12 @@ class Exchange {
   void Forget(std::string_view fileName);
   // A name a poke or a listing gave: remembered as written, and as this node's when it is.
   void Note(const std::string& name);
-  // Takes the looker's role when it is free, at most once a listing life.
+  // Takes the looker's role when it is free; without a looker to wait on, at most once a listing
+  // life.
   void TryToLook(std::chrono::steady_clock::time_point now);
+  // Between polls: what came on the endpoint is kept and a watch on a looker that went is
+  // dropped, so that the wake set is quiet until something new comes.
+  void StandBy();
 
   std::string dir_;
   std::string linuxDir_;
@@ -137,6 +148,11 @@ class Exchange {
   ExchangeSettings settings_;
   std::optional<platform::DirectoryIdentity> identity_;
   std::optional<platform::WakeEndpoint> endpoint_;
+  // The endpoint and the watch on the looker, as one descriptor to wait on.
+  std::optional<platform::WakeSet> wakeSet_;
+  uint64_t watchesInSet_ = 0;
+  // Pokes taken off the endpoint between polls, for the next one.
+  std::vector<std::string> kept_;
   // The looker's name, held while this door is the looker; nothing is sent to it.
   std::optional<platform::HeldName> looker_;
   std::optional<std::chrono::steady_clock::time_point> triedLookerAt_;

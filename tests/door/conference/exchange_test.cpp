@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -160,6 +161,86 @@ TEST(Looker, OneDoorLooksAndTheNextTakesOverWhenItGoesOrCannotLook) {
   third->PollSkipped();
   second->LookForOwnFiles();
   EXPECT_TRUE(second->IsLooker()) << "its last look was a listing life ago";
+}
+
+// Whether a wait on `fd` would end at once.
+bool Readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1;
+}
+
+TEST(Looker, TheDoorsWaitingOnTheLookerWakeTheMomentItGoesAndOneTakesTheRole) {
+  Machine m;
+  std::unique_ptr<Exchange> looker = m.Door("1");
+  std::unique_ptr<Exchange> second = m.Door("2");
+  std::unique_ptr<Exchange> third = m.Door("3");
+  ASSERT_TRUE(looker->IsLooker());
+  EXPECT_FALSE(Readable(second->WakeFd()));
+  EXPECT_FALSE(Readable(third->WakeFd()));
+
+  looker.reset();  // as a door killed outright: the kernel lets go of its name
+  EXPECT_TRUE(Readable(second->WakeFd()));
+  EXPECT_TRUE(Readable(third->WakeFd()));
+  second->LookForOwnFiles();
+  third->LookForOwnFiles();
+  EXPECT_TRUE(second->IsLooker());
+  EXPECT_FALSE(third->IsLooker());
+  EXPECT_FALSE(Readable(second->WakeFd()));
+  EXPECT_FALSE(Readable(third->WakeFd())) << "the third now waits on the second";
+
+  second->StopLooking();
+  EXPECT_TRUE(Readable(third->WakeFd())) << "a looker at a prompt lets go at once";
+  third->LookForOwnFiles();
+  EXPECT_TRUE(third->IsLooker());
+}
+
+// A door that does not poll (its caller types, or it waits at a prompt) would find its wake set
+// readable at every wait and spin: what came is kept for its next poll instead.
+TEST(Looker, WhatWakesADoorThatDoesNotPollIsKeptAndLeavesItsWaitsQuiet) {
+  for (const bool atPrompt : {false, true}) {
+    SCOPED_TRACE(atPrompt ? "at a prompt" : "typing");
+    Machine m;
+    std::unique_ptr<Exchange> looker = m.Door("1");
+    std::unique_ptr<Exchange> served = m.Door("2");
+    BroadcastResult sent = looker->Broadcast({{2, "Bob", "TEXT.2", {"Ann", "hello"}}});
+    ASSERT_EQ(sent.delivered, 1);
+    ASSERT_TRUE(Readable(served->WakeFd()));
+    if (atPrompt) {
+      served->StopLooking();
+    } else {
+      served->PollSkipped();
+    }
+    EXPECT_FALSE(Readable(served->WakeFd()));
+    looker.reset();
+    EXPECT_TRUE(Readable(served->WakeFd()));
+    if (atPrompt) {
+      served->StopLooking();
+    } else {
+      served->PollSkipped();
+    }
+    EXPECT_FALSE(Readable(served->WakeFd())) << "the watch on a looker that went is dropped";
+    EXPECT_EQ(Taken(*served, "TEXT.2"), (std::vector<std::string>{"Ann", "hello"}))
+        << "the poke was kept: this door trusts its last look for an hour";
+  }
+}
+
+TEST(Looker, TheLookerWaitsAListingLifeAndTheOthersTheirOwn) {
+  testing::TempDir dir;
+  platform::FakeClock clock;
+  const ExchangeSettings settings{.wakeups = true,
+                                  .listingLife = std::chrono::minutes(1),
+                                  .servedListingLife = std::chrono::hours(1)};
+  Exchange looker(dir.path(), "1", clock, settings);
+  Exchange served(dir.path(), "2", clock, settings);
+  ExchangeSettings unpoked = settings;
+  unpoked.wakeups = false;
+  Exchange alone(dir.path(), "3", clock, unpoked);
+  for (Exchange* door : {&looker, &served, &alone}) door->LookForOwnFiles();
+  ASSERT_TRUE(looker.IsLooker());
+  EXPECT_GT(looker.NextLookIn(), std::chrono::seconds(50));
+  EXPECT_LE(looker.NextLookIn(), std::chrono::minutes(1));
+  EXPECT_GT(served.NextLookIn(), std::chrono::minutes(50));
+  EXPECT_LE(alone.NextLookIn(), std::chrono::minutes(1)) << "nobody wakes it: it looks itself";
 }
 
 TEST(Looker, APollSkippedSoonAfterALookKeepsTheRole) {
