@@ -87,8 +87,8 @@ void Conference::Run() {
 std::chrono::milliseconds Conference::IdleWait() const {
   if (exchange_.RetrySoon()) return std::chrono::milliseconds(kRetryWaitMilliseconds);
   const std::chrono::milliseconds longest(kIdleWaitMilliseconds);
-  // While the caller types nothing is looked at: keys end the wait.
-  if (!line_.empty()) return longest;
+  // While the caller types, keys end the wait; only the looker has a look to keep.
+  if (!line_.empty() && !exchange_.IsLooker()) return longest;
   return std::min(exchange_.NextLookIn(), longest);
 }
 
@@ -137,7 +137,8 @@ bool Conference::Pass() {
     SweepDeadDoors(room_);
   }
   if (!line_.empty()) {
-    // Nothing is read while the caller types a line: another door looks for the others meanwhile.
+    // Nothing of this door's is read while the caller types a line; the looker still looks for
+    // the other doors of the machine.
     exchange_.PollSkipped();
     return key.has_value();
   }

@@ -132,14 +132,26 @@ void Exchange::TryToLook(std::chrono::steady_clock::time_point now) {
   }
 }
 
+std::chrono::milliseconds Exchange::ListingLife() const {
+  // A door nobody can poke looks for itself as often as the looker does.
+  return IsLooker() || !endpoint_ ? settings_.listingLife : settings_.servedListingLife;
+}
+
 std::chrono::milliseconds Exchange::NextLookIn() const {
-  const bool served = endpoint_ && !IsLooker() && looker_ && looker_->watchFd() >= 0;
-  const std::chrono::milliseconds life =
-      served ? settings_.servedListingLife : settings_.listingLife;
-  if (!listedAt_) return std::chrono::milliseconds(0);
-  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - *listedAt_);
-  return std::max(life - since, std::chrono::milliseconds(0));
+  if (!listedAt_ || !polledAt_) return std::chrono::milliseconds(0);
+  const auto now = std::chrono::steady_clock::now();
+  const auto left = [now](std::chrono::steady_clock::time_point since,
+                          std::chrono::milliseconds life) {
+    return std::max(life - std::chrono::duration_cast<std::chrono::milliseconds>(now - since),
+                    std::chrono::milliseconds(0));
+  };
+  std::chrono::milliseconds next = left(*listedAt_, ListingLife());
+  // A file kept emptied while lines come takes the next lines without a change to the directory
+  // that the looker would see; and a door that cannot watch the looker tries for the role now
+  // and then. Both are polls as often as the looker looks.
+  if (!lastRead_.empty() || (looker_ && !IsLooker() && looker_->watchFd() < 0))
+    next = std::min(next, left(*polledAt_, settings_.listingLife));
+  return next;
 }
 
 void Exchange::StandBy() {
@@ -157,10 +169,13 @@ void Exchange::StopLooking() {
 }
 
 void Exchange::PollSkipped() {
-  if (IsLooker() && listedAt_ &&
-      std::chrono::steady_clock::now() - *listedAt_ >= settings_.listingLife)
-    StopLooking();
-  StandBy();
+  // The looker goes on looking for the machine's doors: handing the role on at every line typed
+  // would cost each taker a listing of its own. What its look finds of its own is read later.
+  if (IsLooker()) {
+    LookForOwnFiles();
+  } else {
+    StandBy();
+  }
 }
 
 void Exchange::Note(const std::string& name) {
@@ -179,10 +194,9 @@ void Exchange::LookForOwnFiles() {
     poked.insert(poked.end(), fresh.begin(), fresh.end());
   }
   const auto now = std::chrono::steady_clock::now();
+  polledAt_ = now;
   TryToLook(now);
-  // A door nobody can poke looks for itself as often as the looker does.
-  const std::chrono::milliseconds life =
-      IsLooker() || !endpoint_ ? settings_.listingLife : settings_.servedListingLife;
+  const std::chrono::milliseconds life = ListingLife();
   if (listedAt_ && now - *listedAt_ < life) {
     // The last look still holds; what other doors woke this one for is there since.
     for (const std::string& name : poked) Note(name);

@@ -109,16 +109,16 @@ class Exchange {
   // Whether this door looks at the directory for the machine's doors.
   bool IsLooker() const { return looker_ && looker_->held(); }
   // How long the door may wait before its next poll is due: a listing life for the looker (and a
-  // door that cannot be poked or cannot watch the looker), the served one for the others, less
-  // the time since the last look. The others wake at once when the looker lets go.
+  // door that cannot be poked, cannot watch the looker or keeps a file while lines come), the
+  // served one for the others, less the time since the last look. The others wake at once when
+  // the looker lets go.
   std::chrono::milliseconds NextLookIn() const;
   // Gives the looker's role up while this door cannot look (a prompt, a chat, a shell): a door
   // that waits on the looker takes it at once. This one tries again at its next poll. What wakes
   // this door meanwhile is kept for that poll, so that it keeps none of its waits awake.
   void StopLooking();
-  // This door skips a poll (its caller is typing): the role is given up once the last look is a
-  // listing life old, so a line's few keys do not move it but a line left half typed does. The
-  // pokes that came are kept for the next poll.
+  // This door skips a poll (its caller is typing): the looker still looks for the others when its
+  // look is due (NextLookIn); the pokes that came are kept for the next poll.
   void PollSkipped();
   bool OwnFileMayBeThere(std::string_view fileName) const;
   // Reads an own file whole (within the backlog) and empties or deletes it, under the lock the
@@ -136,6 +136,8 @@ class Exchange {
   // Takes the looker's role when it is free; without a looker to wait on, at most once a listing
   // life.
   void TryToLook(std::chrono::steady_clock::time_point now);
+  // How long one look at the directory holds for this door now.
+  std::chrono::milliseconds ListingLife() const;
   // Between polls: what came on the endpoint is kept and a watch on a looker that went is
   // dropped, so that the wake set is quiet until something new comes.
   void StandBy();
@@ -163,6 +165,7 @@ class Exchange {
   // be read: every file is then tried as it comes.
   std::optional<std::set<std::string>> own_;
   std::optional<std::chrono::steady_clock::time_point> listedAt_;
+  std::optional<std::chrono::steady_clock::time_point> polledAt_;
   // The directory's stamp at the last listing: while it stands, no name came or went.
   std::optional<platform::DirectoryStamp> listedStamp_;
   // When each own file (upper-cased) last had lines: it is kept, emptied, while they come.

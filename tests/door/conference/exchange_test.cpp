@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "platform/dos_file.h"
 #include "support/fake_clock.h"
@@ -158,9 +159,12 @@ TEST(Looker, OneDoorLooksAndTheNextTakesOverWhenItGoesOrCannotLook) {
   second->LookForOwnFiles();
   EXPECT_FALSE(second->IsLooker());
 
+  m.dir.WriteFile("text.2", "Bob\r\nby hand\r\n");
   third->PollSkipped();
-  second->LookForOwnFiles();
-  EXPECT_TRUE(second->IsLooker()) << "its last look was a listing life ago";
+  EXPECT_TRUE(third->IsLooker()) << "a looker whose caller types keeps the role";
+  EXPECT_EQ(Taken(*second, "TEXT.2"), (std::vector<std::string>{"Bob", "by hand"}))
+      << "and looks for the others meanwhile";
+  EXPECT_FALSE(second->IsLooker());
 }
 
 // Whether a wait on `fd` would end at once.
@@ -241,6 +245,32 @@ TEST(Looker, TheLookerWaitsAListingLifeAndTheOthersTheirOwn) {
   EXPECT_LE(looker.NextLookIn(), std::chrono::minutes(1));
   EXPECT_GT(served.NextLookIn(), std::chrono::minutes(50));
   EXPECT_LE(alone.NextLookIn(), std::chrono::minutes(1)) << "nobody wakes it: it looks itself";
+
+  dir.WriteFile("TEXT.2", "Bob\r\nhi\r\n");
+  looker.Poke(2, "TEXT.2");
+  served.LookForOwnFiles();
+  ASSERT_TRUE(served.TakeOver("TEXT.2"));
+  EXPECT_LE(served.NextLookIn(), std::chrono::minutes(1))
+      << "the file kept for the next lines takes them from other machines unseen";
+}
+
+TEST(Looker, ADoorKeepingAFileWaitsFromItsLastPollNotFromItsLastListing) {
+  testing::TempDir dir;
+  platform::FakeClock clock;
+  const ExchangeSettings settings{.wakeups = true,
+                                  .listingLife = milliseconds(500),
+                                  .servedListingLife = std::chrono::hours(1)};
+  Exchange looker(dir.path(), "1", clock, settings);
+  Exchange served(dir.path(), "2", clock, settings);
+  looker.LookForOwnFiles();
+  served.LookForOwnFiles();
+  dir.WriteFile("TEXT.2", "Bob\r\nhi\r\n");
+  looker.Poke(2, "TEXT.2");
+  served.LookForOwnFiles();
+  ASSERT_TRUE(served.TakeOver("TEXT.2"));
+  std::this_thread::sleep_for(milliseconds(600));
+  served.LookForOwnFiles();  // its listing is older than a listing life, and still trusted
+  EXPECT_GT(served.NextLookIn(), milliseconds(0)) << "a wait of nothing would spin";
 }
 
 TEST(Looker, APollSkippedSoonAfterALookKeepsTheRole) {
