@@ -49,14 +49,23 @@ std::optional<std::vector<std::string>> ListDirectory(const FilePath& dosDir) {
   return names;
 }
 
+namespace {
+
+// A name's status: in the directory held open when the path has one, so that the directories
+// above it are not asked about again (by its full path only when the held one went stale).
+bool StatusOf(const FilePath& path, struct stat& st) {
+  const DirectoryHandle* held = path.directory();
+  if (held != nullptr && ::fstatat(held->fd(), path.name().c_str(), &st, 0) == 0) return true;
+  if (held != nullptr && errno != ESTALE) return false;
+  return ::stat(path.Resolve().c_str(), &st) == 0;
+}
+
+}  // namespace
+
 std::optional<DirectoryStamp> StampOf(const FilePath& dir) {
   try {
     struct stat st;
-    const DirectoryHandle* held = dir.directory();
-    if (held == nullptr || ::fstatat(held->fd(), dir.name().c_str(), &st, 0) != 0) {
-      if (held != nullptr && errno != ESTALE) return std::nullopt;
-      if (::stat(dir.Resolve().c_str(), &st) != 0) return std::nullopt;
-    }
+    if (!StatusOf(dir, st)) return std::nullopt;
     return DirectoryStamp{static_cast<int64_t>(st.st_mtim.tv_sec),
                           static_cast<int64_t>(st.st_mtim.tv_nsec)};
   } catch (const FileError&) {
@@ -67,7 +76,7 @@ std::optional<DirectoryStamp> StampOf(const FilePath& dir) {
 std::optional<uint64_t> SizeOf(const FilePath& path) {
   try {
     struct stat st;
-    if (::stat(path.Resolve().c_str(), &st) != 0) return std::nullopt;
+    if (!StatusOf(path, st)) return std::nullopt;
     return static_cast<uint64_t>(st.st_size);
   } catch (const FileError&) {
     return std::nullopt;

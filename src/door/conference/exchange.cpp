@@ -193,6 +193,8 @@ void Exchange::LookForOwnFiles() {
     std::vector<std::string> fresh = endpoint_->Take();
     poked.insert(poked.end(), fresh.begin(), fresh.end());
   }
+  for (const std::string& name : poked)
+    if (ConcernsNode(name, node_)) poked_.insert(platform::AsciiUpper(name));
   const auto now = std::chrono::steady_clock::now();
   polledAt_ = now;
   TryToLook(now);
@@ -243,6 +245,7 @@ bool Exchange::OwnFileMayBeThere(std::string_view fileName) const {
 void Exchange::Forget(std::string_view fileName) {
   const std::string upper = platform::AsciiUpper(fileName);
   if (own_) own_->erase(upper);
+  poked_.erase(upper);
   // Gone under the name as written: a fresh file comes as the system writes it.
   names_.erase(upper);
 }
@@ -255,8 +258,10 @@ std::optional<TakenLines> Exchange::TakeOver(const std::string& fileName) {
   const auto last = lastRead_.find(key);
   const bool busy = last != lastRead_.end() && now - last->second < settings_.keptWhileBusy;
   // A file kept empty while lines come costs one question while it stays empty; it is opened
-  // once something is in it, or once it is quiet, to be deleted.
-  if (busy && platform::SizeOf(path) == uint64_t{0}) return std::nullopt;
+  // once something is in it, or once it is quiet, to be deleted. One a sender woke this door for
+  // has something in it: it is opened at once.
+  const bool poked = poked_.erase(key) > 0;
+  if (busy && !poked && platform::SizeOf(path) == uint64_t{0}) return std::nullopt;
   // Read and emptied under the exclusive lock every sender appends under: an append lands
   // before the read or after the file was emptied (or deleted, when it finds it gone and makes
   // a fresh one), never in between.

@@ -168,6 +168,8 @@ class Exchange {
   std::optional<std::chrono::steady_clock::time_point> polledAt_;
   // The directory's stamp at the last listing: while it stands, no name came or went.
   std::optional<platform::DirectoryStamp> listedStamp_;
+  // Own files (upper-cased) a poke named since they were last opened.
+  std::set<std::string> poked_;
   // When each own file (upper-cased) last had lines: it is kept, emptied, while they come.
   std::map<std::string, std::chrono::steady_clock::time_point> lastRead_;
   // Nodes whose door no poke reached at the last try: elsewhere, or without an endpoint.
