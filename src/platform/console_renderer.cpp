@@ -92,6 +92,8 @@ void ConsoleRenderer::SetAttribute(std::string& out, uint8_t attr) {
 }
 
 std::string ConsoleRenderer::Frame(const TextDisplay& display) {
+  // An idle door renders at every wake-up; most find nothing changed.
+  if (shadowValid_ && framed_ == &display && framedGeneration_ == display.generation()) return {};
   std::string out;
   if (!shadowValid_) {
     out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
@@ -124,6 +126,8 @@ std::string ConsoleRenderer::Frame(const TextDisplay& display) {
   }
   shadowValid_ = true;
   AppendCursor(out, display);
+  framed_ = &display;
+  framedGeneration_ = display.generation();
   return out;
 }
 

@@ -44,6 +44,10 @@ class ConsoleRenderer {
   CursorDialect dialect_;
   std::array<Cell, TextDisplay::kColumns * TextDisplay::kRows> shadow_{};
   bool shadowValid_ = false;
+  // The display and its generation the shadow was last brought up to: unchanged, there is
+  // nothing to compare cell by cell.
+  const TextDisplay* framed_ = nullptr;
+  uint64_t framedGeneration_ = 0;
   int attr_ = -1;             // the terminal's current attribute, -1 when unknown
   int row_ = 0, column_ = 0;  // the terminal's cursor, 0 when unknown
   int visible_ = -1;          // whether the terminal shows its cursor: 1, 0, -1 unknown

@@ -56,6 +56,13 @@ class RendererTest : public ::testing::Test {
 
 TEST_F(RendererTest, NothingChangedWritesNothing) {
   EXPECT_EQ(renderer.Frame(display), "");
+  // Another display as old as this one is still compared cell by cell.
+  TextDisplay other;
+  other.Put(2, 2, 'x', 7);
+  display.SetCursor(1, 1);
+  EXPECT_EQ(renderer.Frame(display), "");
+  ASSERT_EQ(other.generation(), display.generation());
+  EXPECT_NE(renderer.Frame(other).find("\x1b[2;2Hx"), std::string::npos);
 }
 
 TEST_F(RendererTest, ChangedCellIsDrawnAloneWithItsColourAndGlyph) {
