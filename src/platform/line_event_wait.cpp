@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <limits>
 
 #include "platform/parse_decimal.h"
 #include "platform/process_signals.h"
@@ -54,8 +53,7 @@ void SystemEventWait::AddFd(int fd) {
 }
 
 WakeReason SystemEventWait::WaitForEvent(std::chrono::milliseconds timeout) {
-  const int timeoutMs =
-      static_cast<int>(std::clamp<int64_t>(timeout.count(), 0, std::numeric_limits<int>::max()));
+  const int timeoutMs = static_cast<int>(std::clamp<int64_t>(timeout.count(), 0, INT_MAX));
 
   std::vector<pollfd> watched;
   const int wakeFd = SignalWakeFd();

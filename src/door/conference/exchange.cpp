@@ -1,6 +1,7 @@
 #include "door/conference/exchange.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "door/conference/exchange_format.h"
 #include "platform/ascii_case.h"
@@ -154,11 +155,14 @@ std::chrono::milliseconds Exchange::NextLookIn() const {
   return next;
 }
 
+void Exchange::KeepPokes() {
+  if (!endpoint_) return;
+  std::vector<std::string> poked = endpoint_->Take();
+  kept_.insert(kept_.end(), poked.begin(), poked.end());
+}
+
 void Exchange::StandBy() {
-  if (endpoint_) {
-    std::vector<std::string> poked = endpoint_->Take();
-    kept_.insert(kept_.end(), poked.begin(), poked.end());
-  }
+  KeepPokes();
   if (looker_) looker_->DropWatchOfGoneHolder();
 }
 
@@ -187,12 +191,8 @@ void Exchange::Note(const std::string& name) {
 
 void Exchange::LookForOwnFiles() {
   retrySoon_ = false;
-  std::vector<std::string> poked = std::move(kept_);
-  kept_.clear();
-  if (endpoint_) {
-    std::vector<std::string> fresh = endpoint_->Take();
-    poked.insert(poked.end(), fresh.begin(), fresh.end());
-  }
+  KeepPokes();
+  const std::vector<std::string> poked = std::exchange(kept_, {});
   for (const std::string& name : poked)
     if (ConcernsNode(name, node_)) poked_.insert(platform::AsciiUpper(name));
   const auto now = std::chrono::steady_clock::now();

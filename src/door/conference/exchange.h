@@ -138,6 +138,8 @@ class Exchange {
   void TryToLook(std::chrono::steady_clock::time_point now);
   // How long one look at the directory holds for this door now.
   std::chrono::milliseconds ListingLife() const;
+  // Takes what came on the endpoint off it, for the next look.
+  void KeepPokes();
   // Between polls: what came on the endpoint is kept and a watch on a looker that went is
   // dropped, so that the wake set is quiet until something new comes.
   void StandBy();
