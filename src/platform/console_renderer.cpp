@@ -37,27 +37,40 @@ std::string AttributeSequence(uint8_t attr) {
   return s;
 }
 
-bool WriteAllToTerminal(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+ssize_t WriteToTerminalNow(int fd, std::string_view bytes) {
+  size_t taken = 0;
+  while (taken < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + taken, bytes.size() - taken);
     if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
+      taken += static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      // A terminal that takes nothing for five seconds is treated as gone.
-      if (::poll(&p, 1, 5000) > 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
-    }
-    return false;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    return -1;
   }
-  return true;
+  return static_cast<ssize_t>(taken);
+}
+
+bool WriteAllToTerminal(int fd, std::string_view bytes, int patienceMs) {
+  for (;;) {
+    const ssize_t n = WriteToTerminalNow(fd, bytes);
+    if (n < 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+    if (bytes.empty()) return true;
+    pollfd p{fd, POLLOUT, 0};
+    int ready;
+    do {
+      ready = ::poll(&p, 1, patienceMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+  }
 }
 
 ConsoleRenderer::ConsoleRenderer(int fd, CursorDialect dialect) : fd_(fd), dialect_(dialect) {}
 
 void ConsoleRenderer::Invalidate() {
+  kept_.clear();
   shadowValid_ = false;
   attr_ = -1;
   row_ = column_ = 0;
@@ -154,11 +167,25 @@ void ConsoleRenderer::AppendCursor(std::string& out, const TextDisplay& display)
   visible_ = 1;
 }
 
+void ConsoleRenderer::SendKept() {
+  if (!healthy_ || kept_.empty()) return;
+  const ssize_t n = WriteToTerminalNow(fd_, kept_);
+  if (n < 0) {
+    healthy_ = false;
+    kept_.clear();
+    return;
+  }
+  kept_.erase(0, static_cast<size_t>(n));
+}
+
 void ConsoleRenderer::Render(const TextDisplay& display) {
   if (!healthy_) return;
-  std::string out = Frame(display);
-  if (out.empty()) return;
-  if (!WriteAllToTerminal(fd_, out)) healthy_ = false;
+  SendKept();
+  // The terminal is behind: the changes meanwhile go with the frame after, compared with what
+  // the kept frame leaves on the screen.
+  if (!kept_.empty()) return;
+  kept_ = Frame(display);
+  SendKept();
 }
 
 std::string RenderFullFrame(const TextDisplay& display, int firstRow, int lastRow) {

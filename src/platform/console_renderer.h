@@ -2,6 +2,8 @@
 // since the last frame, as ANSI colour and cursor sequences with each CP437 glyph in UTF-8.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -24,11 +26,21 @@ class ConsoleRenderer {
   explicit ConsoleRenderer(int fd, CursorDialect dialect = CursorDialect::kXterm);
 
   // Writes what changed since the last frame (everything after Invalidate), in one write where
-  // the terminal takes it. Nothing is written when nothing changed.
+  // the terminal takes it, and never waits for the terminal (`fd` does not block): what it does
+  // not take now is kept and sent first by the next Render, which makes no new frame while any of
+  // the last is kept. A terminal nobody reads thus holds at most one frame and never the door;
+  // once it takes bytes again it catches up with the display as it then is. Nothing is written
+  // when nothing changed.
   void Render(const TextDisplay& display);
   // The bytes Render would write, taking them as sent.
   std::string Frame(const TextDisplay& display);
-  // Forgets what the terminal shows, so the next frame clears it and draws every cell.
+  // Sends what is kept of the last frame, as far as the terminal takes it now.
+  void SendKept();
+  // True while part of the last frame waits for the terminal to take it.
+  bool framePending() const { return !kept_.empty(); }
+  // Forgets what the terminal shows, so the next frame clears it and draws every cell; what is
+  // kept of the last frame is dropped (the next one begins with an ESC, which ends any sequence
+  // the terminal was left in).
   void Invalidate();
   // The terminal's size: cells beyond it are not drawn, so a small terminal is never scrolled.
   void SetViewport(int columns, int rows);
@@ -55,14 +67,23 @@ class ConsoleRenderer {
   int viewColumns_ = TextDisplay::kColumns;
   int viewRows_ = TextDisplay::kRows;
   bool healthy_ = true;
+  std::string kept_;  // the last frame's bytes the terminal has not taken yet
 };
 
 // The rows firstRow..lastRow of the display as coloured UTF-8 text for a preview: one line per
 // row, each ended by an attribute reset and a newline.
 std::string RenderFullFrame(const TextDisplay& display, int firstRow, int lastRow);
 
-// Writes all of `bytes` to a terminal descriptor, waiting while it is full and retrying
-// interrupted writes. False when the terminal refused it for good.
-bool WriteAllToTerminal(int fd, std::string_view bytes);
+// How long a terminal that takes nothing may keep the console's own sequences (taking the screen,
+// giving it back) waiting: a terminal nobody reads must not hold the door up.
+inline constexpr int kTerminalPatienceMs = 250;
+
+// Writes what a terminal descriptor that does not block takes of `bytes` now, retrying
+// interrupted writes: the count taken, or -1 when the terminal refused them for good.
+ssize_t WriteToTerminalNow(int fd, std::string_view bytes);
+
+// Writes all of `bytes` to a terminal descriptor, waiting while it is full, up to `patienceMs`
+// each time it takes nothing. False when the terminal refused them or took nothing for so long.
+bool WriteAllToTerminal(int fd, std::string_view bytes, int patienceMs = kTerminalPatienceMs);
 
 }  // namespace parly::platform

@@ -37,7 +37,9 @@ TerminalConsole::TerminalConsole(int fd, bool ownsFd, ConsoleSettings settings)
     throw ConsoleError("another console is already open");
   }
   continued_ = console_restore::ContinuedCount();
-  ::tcsetattr(fd, TCSADRAIN, &raw_);
+  savedFlags_ = ::fcntl(fd, F_GETFL);
+  SetNonBlocking(true);
+  ::tcsetattr(fd, TCSANOW, &raw_);
   console_restore::NoteRaw(true);
   WriteAllToTerminal(fd, console_restore::kEnterScreen);
   RefreshSize();
@@ -67,6 +69,9 @@ std::unique_ptr<TerminalConsole> TerminalConsole::OpenOwnTerminal(ConsoleSetting
   if (const char* name = ::ttyname(STDOUT_FILENO)) {
     fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   }
+  // Opened anew through the process's own descriptor where the device has no name here: the
+  // console makes its writes non-blocking, which must not change the board's standard output.
+  if (fd < 0) fd = ::open("/proc/self/fd/1", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) throw ConsoleError(std::string("cannot open the terminal: ") + std::strerror(errno));
   return std::make_unique<TerminalConsole>(fd, true, std::move(settings));
@@ -74,11 +79,18 @@ std::unique_ptr<TerminalConsole> TerminalConsole::OpenOwnTerminal(ConsoleSetting
 
 void TerminalConsole::Close() {
   if (fd_ < 0) return;
+  renderer_.Invalidate();
   WriteAllToTerminal(fd_, console_restore::LeaveSequence(settings_.dialect, true));
-  ::tcsetattr(fd_, TCSADRAIN, &saved_);
+  ::tcsetattr(fd_, TCSANOW, &saved_);
+  SetNonBlocking(false);
   console_restore::Release();
   owned_.Reset();
   fd_ = -1;
+}
+
+void TerminalConsole::SetNonBlocking(bool on) {
+  if (savedFlags_ < 0) return;
+  ::fcntl(fd_, F_SETFL, on ? savedFlags_ | O_NONBLOCK : savedFlags_);
 }
 
 void TerminalConsole::RefreshSize() {
@@ -127,6 +139,7 @@ bool TerminalConsole::TooSmall(std::string_view programName) {
     return false;
   }
   if (!sizeMessageShown_ || messageColumns_ != columns_ || messageRows_ != rows_) {
+    renderer_.Invalidate();
     std::string text = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
     text += programName;
     text += " needs a terminal of at least 80 x 25; this one is ";
@@ -180,7 +193,8 @@ void TerminalConsole::WaitInput(std::chrono::milliseconds timeout) {
         std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
     timeout = std::clamp(left, std::chrono::milliseconds(0), timeout);
   }
-  pollfd p{fd_, POLLIN, 0};
+  // A frame the terminal could not take all of is sent on once it takes more.
+  pollfd p{fd_, static_cast<short>(renderer_.framePending() ? POLLIN | POLLOUT : POLLIN), 0};
   ::poll(&p, 1, static_cast<int>(std::max<int64_t>(timeout.count(), 0)));
 }
 
@@ -200,15 +214,19 @@ std::optional<KeyEvent> TerminalConsole::ConsoleKeyboard::Take() {
 
 void TerminalConsole::Suspend() {
   if (fd_ < 0 || suspended_) return;
+  renderer_.Invalidate();
   WriteAllToTerminal(fd_, console_restore::LeaveSequence(settings_.dialect, false));
-  ::tcsetattr(fd_, TCSADRAIN, &saved_);
+  ::tcsetattr(fd_, TCSANOW, &saved_);
+  // The program run meanwhile gets the terminal as it had it.
+  SetNonBlocking(false);
   console_restore::NoteRaw(false);
   suspended_ = true;
 }
 
 void TerminalConsole::Resume() {
   if (fd_ < 0 || !suspended_) return;
-  ::tcsetattr(fd_, TCSADRAIN, &raw_);
+  SetNonBlocking(true);
+  ::tcsetattr(fd_, TCSANOW, &raw_);
   console_restore::NoteRaw(true);
   // A program run meanwhile may have left the terminal on its main screen.
   WriteAllToTerminal(fd_, console_restore::kEnterScreen);

@@ -46,7 +46,9 @@ class TerminalConsole {
   ~TerminalConsole();
 
   Keyboard& keyboard() { return keyboard_; }
-  // Mirrors the display: only what changed since the last frame, clipped to the terminal.
+  // Mirrors the display: only what changed since the last frame, clipped to the terminal. Never
+  // waits: a terminal that takes nothing (stalled, nobody reading) is caught up with the display
+  // by a later Render once it takes bytes again.
   void Render(const TextDisplay& display);
   // The next Render draws everything again.
   void Invalidate() { renderer_.Invalidate(); }
@@ -62,8 +64,9 @@ class TerminalConsole {
   // W x H" and returns true; once it is large enough the next Render redraws everything.
   bool TooSmall(std::string_view programName);
 
-  // Blocks until a key may be waiting, the terminal was resized (or another signal came), or
-  // `timeout` passed; never longer than a pending ESC needs to be settled.
+  // Blocks until a key may be waiting, the terminal was resized (or another signal came), a
+  // frame it was behind with can go on, or `timeout` passed; never longer than a pending ESC
+  // needs to be settled.
   void WaitInput(std::chrono::milliseconds timeout);
   // When a pending ESC (or an unfinished sequence) will be settled into a key, for a program
   // that waits on the console's descriptor itself; nullopt when nothing is pending.
@@ -100,12 +103,16 @@ class TerminalConsole {
 
   void ReadInput();
   void RefreshSize();
+  // Writes to the terminal never wait (a terminal nobody reads must not hold the caller's output
+  // up); a program the console is handed to, and the terminal after Close, get its own flags.
+  void SetNonBlocking(bool on);
 
   int fd_;
   UniqueFd owned_;  // fd_ when the console closes it
   ConsoleSettings settings_;
   termios saved_{};
   termios raw_{};
+  int savedFlags_ = -1;  // the descriptor's file status flags before the console took it
   ConsoleRenderer renderer_;
   KeyDecoder decoder_;
   std::deque<KeyEvent> keys_;

@@ -1,5 +1,6 @@
 #include "platform/wake_endpoint.h"
 
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -34,9 +35,6 @@ UniqueFd DatagramSocket() {
 UniqueFd StreamSocket() {
   return UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
 }
-
-// How many watchers a holder's queue takes: far more doors than one machine runs.
-constexpr int kWatchers = 4096;
 
 }  // namespace
 
@@ -101,7 +99,7 @@ bool HeldName::TryToHold() {
     if (!socket_.valid()) return false;
     // A failed bind leaves the socket unbound, for the next try.
     if (::bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0) {
-      if (::listen(socket_.get(), kWatchers) == 0) {
+      if (::listen(socket_.get(), kHeldNameQueue) == 0) {
         held_ = true;
         return true;
       }
@@ -129,7 +127,33 @@ void HeldName::DropWatchOfGoneHolder() {
   if (watch_.valid() && line_fd::HungUp(watch_.get())) watch_ = UniqueFd();
 }
 
+void HeldName::ServeWatchers() {
+  if (!held_) return;
+  bool came = false;
+  for (;;) {
+    const int fd = ::accept4(socket_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd >= 0) {
+      watchers_.emplace_back(fd);
+      came = true;
+    } else if (errno != EINTR && errno != ECONNABORTED) {
+      break;
+    }
+  }
+  if (!came) return;
+  // A watcher never sends: its end readable or hung up means it went away.
+  std::vector<pollfd> looks;
+  looks.reserve(watchers_.size());
+  for (const UniqueFd& w : watchers_) looks.push_back({w.get(), POLLIN | POLLRDHUP, 0});
+  if (::poll(looks.data(), looks.size(), 0) <= 0) return;
+  std::vector<UniqueFd> staying;
+  for (size_t i = 0; i < watchers_.size(); ++i)
+    if (looks[i].revents == 0) staying.push_back(std::move(watchers_[i]));
+  watchers_ = std::move(staying);
+}
+
 void HeldName::Release() {
+  // The watchers' connections go with the name: each of them wakes now.
+  watchers_.clear();
   socket_ = UniqueFd();
   held_ = false;
 }

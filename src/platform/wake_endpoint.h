@@ -47,10 +47,15 @@ class WakeEndpoint {
   UniqueFd socket_;
 };
 
-// A name of the abstract namespace that one process at a time holds. The holder listens under it
-// and never accepts; every other process that tried for it connects and waits on that connection,
-// which the kernel hangs up the moment the holder lets go or ends. So the name passes on at once,
-// even from a process killed outright, and nobody tries for it while it is held.
+// How many watchers may come between two serves of a held name's holder.
+inline constexpr int kHeldNameQueue = 4096;
+
+// A name of the abstract namespace that one process at a time holds. The holder listens under it;
+// every other process that tried for it connects and waits on that connection, which the kernel
+// hangs up the moment the holder lets go or ends. So the name passes on at once, even from a
+// process killed outright, and nobody tries for it while it is held. The holder takes the
+// connections off its queue and keeps them (ServeWatchers): a watcher that went away would
+// otherwise keep its place in the queue until the queue took nobody any more.
 class HeldName {
  public:
   explicit HeldName(std::string name) : name_(std::move(name)) {}
@@ -65,6 +70,9 @@ class HeldName {
   uint64_t watchesMade() const { return watchesMade_; }
   // Drops a watch whose holder let go, so that it wakes nobody until the next try.
   void DropWatchOfGoneHolder();
+  // The holder's part, once in a while: takes the watchers that came into its own hands, and when
+  // some came lets go of those that went away. Nothing while the name is not held.
+  void ServeWatchers();
   // Frees the name for the next process that tries.
   void Release();
 
@@ -75,6 +83,7 @@ class HeldName {
   std::string name_;
   UniqueFd socket_;
   UniqueFd watch_;
+  std::vector<UniqueFd> watchers_;  // the holder's ends of the watchers' connections
   uint64_t watchesMade_ = 0;
   bool held_ = false;
 };

@@ -1,7 +1,10 @@
 // Real doors on one board, each on its own pseudo-terminal as a caller on standard input and
 // output: what one caller types reaches the others through the semaphore directory.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "door/conference/useron_ply.h"
+#include "platform/unique_fd.h"
 #include "shared/config_ra.h"
 #include "shared/useron_bbs.h"
 #include "shared/users_bbs.h"
@@ -42,7 +46,9 @@ class ConferenceNodes : public ::testing::Test {
   PtyProgram& Enter(int node, const std::string& name, std::vector<std::string> env = {}) {
     const std::vector<std::string> boardEnv = board.Env();
     env.insert(env.end(), boardEnv.begin(), boardEnv.end());
-    env.push_back("PARLY_CONSOLE=none");
+    if (std::none_of(env.begin(), env.end(),
+                     [](const std::string& e) { return e.starts_with("PARLY_CONSOLE="); }))
+      env.push_back("PARLY_CONSOLE=none");
     doors.push_back(StartDoor(board.Login(node, name, 1), env));
     PtyProgram& door = *doors.back();
     EnterConference(door);
@@ -293,6 +299,31 @@ TEST_F(ConferenceNodes, LinesFromAWriterThatPokesNobodyAreFoundByTheNextLook) {
     append << "Zed\r\nand again\r\n";
   }
   EXPECT_TRUE(ann.WaitFor(Received("Zed", "and again"))) << ann.transcript();
+}
+
+// The sysop's console is a terminal nobody reads (detached, stalled): what the door draws there
+// piles up until the terminal takes no more. The caller still gets every line of a long listing,
+// its pauses and the input prompt, and leaving still ends the door.
+TEST_F(ConferenceNodes, AConsoleNobodyReadsHoldsBackNothingOfTheCallers) {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  const platform::UniqueFd unread(master), device(slave);
+  constexpr int kCallers = 60;
+  for (int node = 2; node <= kCallers; ++node) board.Login(node, "Caller " + std::to_string(node));
+  PtyProgram& ann = Enter(1, "Ann", {"PARLY_CONSOLE=" + std::string(::ptsname(master))});
+  ann.Type("/s\r");
+  for (int pause = 0; pause < kCallers / 20; ++pause) {
+    ASSERT_TRUE(ann.WaitFor(Tag(PromptId::kMorePause))) << pause << "\n" << ann.transcript();
+    ann.Type(" ");
+  }
+  EXPECT_TRUE(ann.WaitFor("Caller " + std::to_string(kCallers))) << ann.transcript();
+  EXPECT_TRUE(ann.WaitFor(Tag(PromptId::kInputMark))) << ann.transcript();
+  Say(ann, "x", Tag(PromptId::kLeaveQuestion));
+  ann.Type("y");
+  EXPECT_EQ(ann.WaitForExit(), 0) << ann.transcript();
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "platform/console_renderer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
+#include <string>
 
 #include "platform/console_cp437.h"
+#include "platform/unique_fd.h"
 
 namespace parly::platform {
 namespace {
@@ -105,6 +109,44 @@ TEST_F(RendererTest, CellsOutsideASmallTerminalAreNotDrawn) {
   display.SetCursor(20, 50);
   // The cursor stays inside the terminal.
   EXPECT_EQ(renderer.Frame(display), "\x1b[10;40H");
+}
+
+// A terminal that takes nothing (nobody reads it) is written without waiting: it holds what is
+// left of one frame, and once it takes bytes again it is brought up to the display as it then is.
+TEST(ConsoleRenderer, ATerminalThatTakesNothingHoldsNoRenderAndIsCaughtUpLater) {
+  std::optional<Pipe> terminal = MakePipe(O_NONBLOCK | O_CLOEXEC);
+  ASSERT_TRUE(terminal);
+  ::fcntl(terminal->write.get(), F_SETPIPE_SZ, 4096);
+  auto drain = [&] {
+    std::string got;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal->read.get(), buffer, sizeof buffer)) > 0;)
+      got.append(buffer, static_cast<size_t>(n));
+    return got;
+  };
+  ConsoleRenderer renderer(terminal->write.get());
+  TextDisplay display;
+  for (int frame = 0; frame < 50; ++frame) {
+    for (int row = 1; row <= TextDisplay::kRows; ++row)
+      display.PutText(row, 1,
+                      std::string(TextDisplay::kColumns, static_cast<char>('A' + frame % 26)),
+                      static_cast<uint8_t>(1 + frame % 15));
+    renderer.Render(display);
+  }
+  EXPECT_TRUE(renderer.framePending());
+  EXPECT_TRUE(renderer.healthy());
+
+  display.PutText(12, 30, "caught up", 0x1E);
+  std::string received;
+  for (int round = 0;
+       round < 1000 && (renderer.framePending() || received.find("caught up") == std::string::npos);
+       ++round) {
+    received += drain();
+    renderer.Render(display);
+  }
+  received += drain();
+  EXPECT_NE(received.find("caught up"), std::string::npos);
+  EXPECT_FALSE(renderer.framePending());
 }
 
 TEST(RenderFullFrame, RowsAsColouredTextEachEndedByAReset) {

@@ -138,13 +138,20 @@ TEST_F(PtyConsole, SuspendHandsBackTheModesAndResumeRedrawsEverything) {
   TextDisplay display;
   console.Render(display);
   ReadUntil("\x1b[?25h");
+  // The console's writes never wait; the program it is handed to gets reads and writes that do.
+  const int flags = ::fcntl(slave_, F_GETFL);
+  EXPECT_NE(flags & O_NONBLOCK, 0);
   console.Suspend();
   EXPECT_TRUE(SameModes(Modes(), original_));
+  EXPECT_EQ(::fcntl(slave_, F_GETFL), flags & ~O_NONBLOCK);
   console.Render(display);  // nothing is drawn while another program has the terminal
   console.Resume();
   EXPECT_EQ(Modes().c_lflag & (ECHO | ICANON), 0u);
+  EXPECT_EQ(::fcntl(slave_, F_GETFL), flags);
   console.Render(display);
   EXPECT_NE(ReadUntil("\x1b[2J").find("\x1b[2J"), std::string::npos);
+  console.Close();
+  EXPECT_EQ(::fcntl(slave_, F_GETFL), flags & ~O_NONBLOCK);
 }
 
 TEST_F(PtyConsole, SmallTerminalShowsAMessageUntilItIsLargeEnough) {

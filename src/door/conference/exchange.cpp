@@ -205,6 +205,9 @@ void Exchange::LookForOwnFiles() {
     return;
   }
   listedAt_ = now;
+  // Once a look the looker takes the doors that came to wait on it off its queue, so that doors
+  // that went away never fill it.
+  if (IsLooker()) looker_->ServeWatchers();
   const platform::FilePath dir = held_ ? platform::FilePath::InDirectory(dir_, held_, ".")
                                  : linuxDir_.empty() ? platform::FilePath(dir_)
                                                      : platform::FilePath::Exact(dir_, linuxDir_);

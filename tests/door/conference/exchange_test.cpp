@@ -198,6 +198,30 @@ TEST(Looker, TheDoorsWaitingOnTheLookerWakeTheMomentItGoesAndOneTakesTheRole) {
   EXPECT_TRUE(third->IsLooker());
 }
 
+size_t OpenDescriptors() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                           std::filesystem::directory_iterator()));
+}
+
+// Days of door starts: far more doors than the looker's queue holds come, wait on it and go.
+// Those that went neither fill its queue nor stay open in the looker, and the next door still
+// waits on it.
+TEST(Looker, DoorsThatCameAndWentNeverKeepTheNextFromWaitingOnTheLooker) {
+  Machine m;
+  std::unique_ptr<Exchange> looker = m.Door("1");
+  ASSERT_TRUE(looker->IsLooker());
+  const size_t open = OpenDescriptors();
+  for (int start = 0; start < platform::kHeldNameQueue + 100; ++start) {
+    m.Door("2");
+    looker->LookForOwnFiles();
+  }
+  EXPECT_LE(OpenDescriptors(), open + 1);
+  std::unique_ptr<Exchange> next = m.Door("3");
+  EXPECT_FALSE(Readable(next->WakeFd()));
+  looker.reset();
+  EXPECT_TRUE(Readable(next->WakeFd())) << "it waits on the looker, not on its own polls";
+}
+
 // A door that does not poll (its caller types, or it waits at a prompt) would find its wake set
 // readable at every wait and spin: what came is kept for its next poll instead.
 TEST(Looker, WhatWakesADoorThatDoesNotPollIsKeptAndLeavesItsWaitsQuiet) {
