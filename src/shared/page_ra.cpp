@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 
-#include "platform/dos_file.h"
 #include "shared/number_text.h"
 
 namespace parly::shared {
@@ -70,12 +69,17 @@ PageItem ParsePageItem(std::string_view raw) {
   return result;
 }
 
-std::vector<PageItem> LoadPageTune(std::string_view dosPath) {
-  std::vector<PageItem> tune;
-  for (const std::string& line : platform::ReadAllLines(dosPath)) {
-    for (const std::string& item : SplitPageItems(line)) tune.push_back(ParsePageItem(item));
+PageTuneReader::PageTuneReader(const platform::FilePath& path)
+    : reader_(path, platform::ShareMode::kCompatibility, kPageTuneBytes) {}
+
+std::optional<PageItem> PageTuneReader::Next() {
+  while (next_ == line_.size()) {
+    std::optional<std::string> line = reader_.ReadLine();
+    if (!line) return std::nullopt;
+    line_ = SplitPageItems(*line);
+    next_ = 0;
   }
-  return tune;
+  return ParsePageItem(line_[next_++]);
 }
 
 }  // namespace parly::shared

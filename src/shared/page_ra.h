@@ -3,9 +3,13 @@
 // silence. Durations are in timer ticks (18.2 a second).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/dos_file.h"
 
 namespace parly::shared {
 
@@ -24,7 +28,23 @@ std::vector<std::string> SplitPageItems(std::string_view text);
 // One item, upper-cased and without blanks at either end: the frequency runs from its sixth
 // character to the next blank, the duration is the rest after that blank.
 PageItem ParsePageItem(std::string_view item);
-// Every item of the file in order. Throws platform::FileError (53 when it is missing).
-std::vector<PageItem> LoadPageTune(std::string_view dosPath);
+// The most of PAGE.RA a page reads: a tune of this many bytes plays for many minutes, longer than
+// any page lasts.
+constexpr uint64_t kPageTuneBytes = 64 * 1024;
+
+// The items of a PAGE.RA in order, read as they are asked for: the file no further than the
+// tune has played, and never past kPageTuneBytes into it.
+class PageTuneReader {
+ public:
+  // Throws platform::FileError when the file cannot be opened (53 when it is missing).
+  explicit PageTuneReader(const platform::FilePath& path);
+  // The next item; nullopt at the end of the file. Throws platform::FileError when a read fails.
+  std::optional<PageItem> Next();
+
+ private:
+  platform::TextReader reader_;
+  std::vector<std::string> line_;  // the items of the line being played
+  size_t next_ = 0;
+};
 
 }  // namespace parly::shared

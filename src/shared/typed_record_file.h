@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,58 @@ struct RecordList {
   bool overflow = false;
   // The file ends inside a record behind the last whole one: those bytes are no record.
   bool shortTail = false;
+};
+
+// The records of a file of one format from record 1 on, taken one at a time: read a few dozen
+// kilobytes at a time, so that a file of any size costs the same memory (and a network mount one
+// round trip per read). The file is opened for reading only, shared, and nothing is created: a
+// missing file holds no records. Bytes behind the last whole record are no record.
+template <typename Record, size_t Size, Record (*Decode)(const PaddedRecord<Size>&)>
+class RecordScan {
+ public:
+  // At most `limit` records are taken.
+  explicit RecordScan(const platform::FilePath& path, uint32_t limit = UINT32_MAX) : limit_(limit) {
+    try {
+      file_ =
+          platform::DosFile::Open(path, platform::OpenFor::kInput, platform::ShareMode::kDenyNone);
+    } catch (const platform::FileError& e) {
+      if (e.code() != platform::DosError::kFileNotFound) throw;
+    }
+  }
+
+  // The next record; nullopt once the file or the limit ends.
+  std::optional<Record> Next() {
+    if (at_ + Size > held_ && !Fill()) return std::nullopt;
+    ++number_;
+    const std::span<const uint8_t> bytes = std::span<const uint8_t>(chunk_).subspan(at_, Size);
+    at_ += Size;
+    return Decode(PaddedRecord<Size>(bytes));
+  }
+  // The number of the record Next took last (from 1); 0 before the first.
+  uint32_t number() const { return number_; }
+
+ private:
+  // About 64 KiB of records a read, at least one.
+  static constexpr size_t kRecordsARead = std::max<size_t>(1, 64 * 1024 / Size);
+
+  bool Fill() {
+    if (!file_.IsOpen() || ended_ || number_ >= limit_) return false;
+    const size_t want =
+        static_cast<size_t>(std::min<uint64_t>(kRecordsARead, limit_ - number_)) * Size;
+    chunk_.resize(want);
+    held_ = file_.ReadAt(uint64_t{number_} * Size, chunk_);
+    at_ = 0;
+    ended_ = held_ < want;
+    return held_ >= Size;
+  }
+
+  platform::DosFile file_;
+  uint32_t limit_;
+  uint32_t number_ = 0;
+  std::vector<uint8_t> chunk_;
+  size_t held_ = 0;
+  size_t at_ = 0;
+  bool ended_ = false;
 };
 
 template <typename Record, size_t Size, Record (*Decode)(const PaddedRecord<Size>&),

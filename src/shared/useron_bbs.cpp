@@ -1,9 +1,8 @@
 #include "shared/useron_bbs.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
 
+#include "platform/ascii_case.h"
 #include "shared/typed_record_file.h"
 
 namespace parly::shared {
@@ -11,10 +10,6 @@ namespace parly::shared {
 namespace {
 
 using UseronFile = TypedRecordFile<UseronRecord, kUseronSize, DecodeUseron, EncodeUseron>;
-
-bool SameLetters(char a, char b) {
-  return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-}
 
 }  // namespace
 
@@ -69,18 +64,11 @@ void WriteUseronAttribute(std::string_view dosPath, uint32_t node, uint8_t attri
   file.WriteBytes(node, bytes);
 }
 
-uint32_t FindNodeByName(const std::vector<UseronRecord>& records, std::string_view argument,
-                        bool inUseOnly) {
-  uint32_t found = 0;
-  for (size_t i = 0; i < records.size(); ++i) {
-    const UseronRecord& r = records[i];
-    if (inUseOnly && !r.inUse) continue;
-    if (argument.size() > r.nameField.size()) continue;
-    if (std::equal(argument.begin(), argument.end(), r.nameField.begin(), SameLetters)) {
-      found = static_cast<uint32_t>(i + 1);
-    }
-  }
-  return found;
+bool MatchesName(const UseronRecord& record, std::string_view argument, bool inUseOnly) {
+  if (inUseOnly && !record.inUse) return false;
+  if (argument.size() > record.nameField.size()) return false;
+  return platform::AsciiEqualNoCase(std::string_view(record.nameField).substr(0, argument.size()),
+                                    argument);
 }
 
 }  // namespace parly::shared

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/padded_record.h"
+#include "shared/typed_record_file.h"
 
 namespace parly::shared {
 
@@ -22,6 +23,10 @@ constexpr size_t kUseronAttributeOffset = 102;
 constexpr size_t kUseronDescriptionOffset = 103;
 constexpr size_t kUseronDescriptionWidth = 10;
 static_assert(kUseronDescriptionOffset + 1 + kUseronDescriptionWidth <= kUseronSize);
+
+// The highest node of a board. Node numbers are 16-bit in the door's files: a drop file's node
+// beyond it is refused, and a USERON.BBS record behind it belongs to no node.
+constexpr uint32_t kHighestNode = 65535;
 
 // The attribute values the door gives a meaning.
 constexpr uint8_t kUseronHidden = 1;
@@ -49,6 +54,13 @@ UseronRecord DecodeUseron(const PaddedRecord<kUseronSize>& record);
 // The fields above (the name from `name`), every other byte zero.
 PaddedRecord<kUseronSize> EncodeUseron(const UseronRecord& record);
 
+// The records of the file as the board's nodes 1, 2, 3 ... one at a time (number() is the node),
+// up to kHighestNode, read without creating the file.
+class UseronScan : public RecordScan<UseronRecord, kUseronSize, DecodeUseron> {
+ public:
+  explicit UseronScan(const platform::FilePath& path) : RecordScan(path, kHighestNode) {}
+};
+
 // Every whole record of the file, opened shared with the random-access open (a missing file is
 // created empty and yields no records).
 std::vector<UseronRecord> LoadUseron(std::string_view dosPath);
@@ -60,11 +72,9 @@ void WriteUseronRecord(std::string_view dosPath, uint32_t node, const UseronReco
 // stay as they are.
 void WriteUseronAttribute(std::string_view dosPath, uint32_t node, uint8_t attribute);
 
-// The node whose record matches `argument`: compared case-blind with the first
-// argument-length characters of the raw 35-character name field, in record order; the last
-// match wins. With `inUseOnly` records whose length byte is 0 are skipped. 0 when none matches
-// (an argument longer than the field never matches).
-uint32_t FindNodeByName(const std::vector<UseronRecord>& records, std::string_view argument,
-                        bool inUseOnly);
+// Whether `argument` finds the record by the name-prefix rule: compared case-blind with the first
+// argument-length characters of the raw 35-character name field (an argument longer than the
+// field never matches). With `inUseOnly` a record whose length byte is 0 never matches.
+bool MatchesName(const UseronRecord& record, std::string_view argument, bool inUseOnly);
 
 }  // namespace parly::shared

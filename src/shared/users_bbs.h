@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/padded_record.h"
+#include "shared/typed_record_file.h"
 
 namespace parly::shared {
 
@@ -22,6 +23,9 @@ struct UsersRecord {
 UsersRecord DecodeUsers(const PaddedRecord<kUsersSize>& record);
 // The name, every other byte zero.
 PaddedRecord<kUsersSize> EncodeUsers(const UsersRecord& record);
+// The user base one record at a time, read without creating anything: a user base of any size
+// costs the same memory.
+using UsersScan = RecordScan<UsersRecord, kUsersSize, DecodeUsers>;
 // Every whole record, opened shared with the random-access open (a missing file is created empty).
 std::vector<UsersRecord> LoadUsers(std::string_view dosPath);
 // Every whole record, read without creating anything: a missing file holds no users.

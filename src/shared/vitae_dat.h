@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shared/padded_record.h"
+#include "shared/typed_record_file.h"
 
 namespace parly::shared {
 
@@ -70,6 +71,8 @@ VitaeRecord DecodeVitae(const PaddedRecord<kVitaeSize>& record);
 // text longer than its field is cut.
 PaddedRecord<kVitaeSize> EncodeVitae(const VitaeRecord& record);
 
+// The bios one record at a time, read without creating anything (a missing file holds none).
+using VitaeScan = RecordScan<VitaeRecord, kVitaeSize, DecodeVitae>;
 // Every whole record, read without creating anything: a missing file holds no bios.
 std::vector<VitaeRecord> LoadVitae(std::string_view dosPath);
 // Writes record n (from 1) whole; the file is created when missing.

@@ -97,12 +97,23 @@ TEST(PageRa, ItemsParseAsCommentToneOrWait) {
 TEST(PageRa, TheFileIsReadItemByItem) {
   parly::testing::TempDir dir;
   dir.WriteFile("PAGE.RA", "; page tune\r\nTONE 440 9\r\nWAIT 9,TONE 880 9\r\n");
-  std::vector<PageItem> tune = LoadPageTune(dir.Join("page.ra"));
+  PageTuneReader reader(dir.Join("page.ra"));
+  std::vector<PageItem> tune;
+  while (std::optional<PageItem> item = reader.Next()) tune.push_back(*item);
   ASSERT_EQ(tune.size(), 4u);
   EXPECT_EQ(tune[0].kind, PageItemKind::kComment);
   EXPECT_EQ(tune[1].frequency, 440);
   EXPECT_EQ(tune[2].kind, PageItemKind::kWait);
   EXPECT_EQ(tune[3].frequency, 880);
+
+  // A tune is read no further than its bound into the file.
+  std::string longTune;
+  for (int i = 0; i < 10000; ++i) longTune += "TONE 440 1\r\n";
+  dir.WriteFile("LONG.RA", longTune);
+  PageTuneReader longReader(dir.Join("LONG.RA"));
+  size_t items = 0;
+  while (longReader.Next()) ++items;
+  EXPECT_EQ(items, kPageTuneBytes / 12 + 1);  // the last one cut inside its line
 }
 
 TEST(PageRa, RandomBytesNeverBreakTheReader) {

@@ -190,33 +190,51 @@ TEST(Useron, FileHoldsOneRecordPerNodeAndAShortTailIsNotARecord) {
   EXPECT_TRUE(LoadUseron(dir.Join("EMPTY.BBS")).empty());
 }
 
-TEST(Useron, FindNodeByNameIsAPrefixMatchOnTheRawFieldAndTheLastMatchWins) {
+TEST(Useron, TheNameRuleIsAPrefixMatchOnTheRawField) {
   std::vector<UseronRecord> records = {Online("Bill Smith"), Online(""), Online("Bob Jones"),
                                        Online("Ann Lee")};
   // A freed record keeps its old name in the raw field behind a length byte of 0.
   records[1].nameField = "Bert Free" + std::string(26, ' ');
   struct Case {
-    const char* argument;
+    std::string argument;
     bool inUseOnly;
-    uint32_t node;
+    std::string matching;  // the records (from 1) the argument finds
   };
   const Case cases[] = {
-      {"b", true, 3},
-      {"B", false, 3},
-      {"bill", true, 1},
-      {"BERT", true, 0},
-      {"bert", false, 2},
-      {"ann lee", true, 4},
-      {"ann lee  ", true, 4},  // the raw field is
-                               // padded with blanks
-      {"ann leex", true, 0},
-      {"zed", false, 0},
-      {"", true, 4},
+      {"b", true, "13"},        {"B", false, "123"},
+      {"bill", true, "1"},      {"BERT", true, ""},
+      {"bert", false, "2"},     {"ann lee", true, "4"},
+      {"ann lee  ", true, "4"},  // the raw field is padded with blanks
+      {"ann leex", true, ""},   {"zed", false, ""},
+      {"", true, "134"},        {std::string(36, ' '), false, ""},  // longer than the field
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindNodeByName(records, c.argument, c.inUseOnly), c.node) << c.argument;
+    std::string matching;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (MatchesName(records[i], c.argument, c.inUseOnly)) matching += std::to_string(i + 1);
+    }
+    EXPECT_EQ(matching, c.matching) << "'" << c.argument << "'";
   }
-  EXPECT_EQ(FindNodeByName(records, std::string(36, ' '), false), 0u);
+}
+
+TEST(Useron, TheScanTakesNodesUpToTheHighestNodeOfABoard) {
+  TempDir dir;
+  const std::string path = dir.Join("USERON.BBS");
+  WriteUseronRecord(path, 2, Online("Bob Jones"));
+  WriteUseronRecord(path, kHighestNode, Online("Last Node"));
+  WriteUseronRecord(path, kHighestNode + 1, Online("Beyond"));  // the file is sparse
+  UseronScan scan(path);
+  uint32_t seen = 0;
+  std::string names;
+  while (const std::optional<UseronRecord> record = scan.Next()) {
+    ++seen;
+    EXPECT_EQ(scan.number(), seen);
+    if (record->inUse) names += record->name + ";";
+  }
+  EXPECT_EQ(seen, kHighestNode);
+  EXPECT_EQ(names, "Bob Jones;Last Node;");
+  EXPECT_FALSE(UseronScan(dir.Join("MISSING.BBS")).Next());
+  EXPECT_FALSE(dir.Exists("MISSING.BBS"));  // a scan creates nothing
 }
 
 TEST(Users, NameAtOffsetZeroAndTheRestZero) {

@@ -82,6 +82,40 @@ TEST(TypedRecordFile, ReadsWholeRecordsToTheLimitAndSaysWhenTheLastIsShort) {
   }
 }
 
+TEST(RecordScan, TakesWholeRecordsInOrderAcrossItsReadsUpToTheLimit) {
+  // One read takes 16384 records of 4 bytes.
+  struct Case {
+    uint32_t records;
+    size_t tail;  // bytes of a last record cut short
+    uint32_t limit;
+    uint32_t taken;
+  };
+  const Case cases[] = {
+      {0, 0, UINT32_MAX, 0},         {0, 3, UINT32_MAX, 0},
+      {3, 0, UINT32_MAX, 3},         {3, 2, UINT32_MAX, 3},
+      {16384, 0, UINT32_MAX, 16384}, {16385, 1, UINT32_MAX, 16385},
+      {40000, 0, 16385, 16385},      {40000, 0, 2, 2},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string file;
+    for (uint32_t n = 1; n <= c.records; ++n) file += FileBytes(static_cast<int32_t>(n));
+    file.append(c.tail, '\x7F');
+    dir.WriteFile("NUMBERS.DAT", file);
+    RecordScan<Number, 4, DecodeNumber> scan(dir.Join("NUMBERS.DAT"), c.limit);
+    uint32_t taken = 0;
+    while (const std::optional<Number> number = scan.Next()) {
+      ++taken;
+      ASSERT_EQ(number->value, static_cast<int32_t>(taken));
+      ASSERT_EQ(scan.number(), taken);
+    }
+    EXPECT_EQ(taken, c.taken) << c.records << " records, limit " << c.limit;
+  }
+  TempDir dir;
+  EXPECT_FALSE((RecordScan<Number, 4, DecodeNumber>(dir.Join("NONE.DAT")).Next()));
+  EXPECT_FALSE(dir.Exists("NONE.DAT"));
+}
+
 TEST(TypedRecordFile, RecordNIsReadAndWrittenInPlaceAndRewriteCutsTheRest) {
   TempDir dir;
   NumberFile file(dir.Join("NUMBERS.DAT"));

@@ -1,10 +1,12 @@
-// /R name: a caller's bio from VITAE.DAT, for a user the board's user base knows.
+// /R name: a caller's bio from VITAE.DAT, for a user the board's user base knows by the whole name
+// or its first letters.
 #include <array>
 #include <optional>
 #include <string>
 
 #include "door/conference/commands.h"
 #include "door/conference/shown_text.h"
+#include "door/core/error_table.h"
 #include "door/io/text_ops.h"
 #include "platform/ascii_case.h"
 #include "shared/colour.h"
@@ -33,32 +35,42 @@ std::string ValueText(const shared::VitaeField& field, const shared::VitaeValue&
   return SafeText(value.text);
 }
 
-// The user base holds the name, compared upper-cased. An empty name is nobody's.
-bool IsUser(const core::Session& s, const std::string& name) {
-  if (name.empty()) return false;
-  // An empty message-base directory is the door's current directory, as the board's own
-  // programs find USERS.BBS there.
-  for (const shared::UsersRecord& user :
-       shared::LoadUsersReadOnly(s.dirs.messageBase + "USERS.BBS")) {
-    if (platform::AsciiUpper(user.name) == name) return true;
-  }
-  return false;
+// The user the typed name finds in the user base, upper-cased as the bio program stores names:
+// the user whose whole name it is, else the last whose name begins with it, as the board's
+// callers are found by their first letters. An empty name is nobody's.
+std::optional<std::string> FindUser(const core::Session& s, const std::string& typed) {
+  if (typed.empty()) return std::nullopt;
+  return core::AtStage(core::stage::kBoardFiles, [&]() -> std::optional<std::string> {
+    std::optional<std::string> begins;
+    // An empty message-base directory is the door's current directory, as the board's own
+    // programs find USERS.BBS there.
+    shared::UsersScan users(s.dirs.messageBase + "USERS.BBS");
+    while (const std::optional<shared::UsersRecord> user = users.Next()) {
+      std::string name = platform::AsciiUpper(user->name);
+      if (name == typed) return name;
+      if (name.starts_with(typed)) begins = std::move(name);
+    }
+    return begins;
+  });
 }
 
 // The bio stored under the name exactly as given (the bio program stores names upper-cased);
 // the last match wins.
 std::optional<shared::VitaeRecord> FindBio(const core::Session& s, const std::string& name) {
-  std::optional<shared::VitaeRecord> found;
-  for (shared::VitaeRecord& bio : shared::LoadVitae(s.dirs.vitae + "VITAE.DAT")) {
-    if (bio.name() == name) found = std::move(bio);
-  }
-  return found;
+  return core::AtStage(core::stage::kBoardFiles, [&] {
+    std::optional<shared::VitaeRecord> found;
+    shared::VitaeScan bios(s.dirs.vitae + "VITAE.DAT");
+    while (std::optional<shared::VitaeRecord> bio = bios.Next()) {
+      if (bio->name() == name) found = std::move(bio);
+    }
+    return found;
+  });
 }
 
 void Refuse(Room& room, PromptId id, std::string_view name) {
   room.io.NewLines(1);
   room.say.Colour(id);
-  room.io.PrintLine("'" + std::string(name) + "' " + room.say.TextOf(id));
+  room.io.PrintLine("'" + SafeText(name) + "' " + room.say.TextOf(id));
   room.say.InputPrompt();
 }
 
@@ -92,14 +104,15 @@ void ShowBio(Room& room, const CommandLine& line) {
     room.say.Answer(PromptId::kBiosUnavailable);
     return;
   }
-  const std::string name = BioName(line);
-  if (!IsUser(room.session, name)) {
-    Refuse(room, PromptId::kNotAUser, name);
+  const std::string typed = BioName(line);
+  const std::optional<std::string> user = FindUser(room.session, typed);
+  if (!user) {
+    Refuse(room, PromptId::kNotAUser, typed);
     return;
   }
-  const std::optional<shared::VitaeRecord> bio = FindBio(room.session, name);
+  const std::optional<shared::VitaeRecord> bio = FindBio(room.session, *user);
   if (!bio) {
-    Refuse(room, PromptId::kNoBio, name);
+    Refuse(room, PromptId::kNoBio, *user);
     return;
   }
   ShowFields(room, *bio);

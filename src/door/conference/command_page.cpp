@@ -52,10 +52,9 @@ void PageAll(Room& room, const CommandLine& line) {
   const std::vector<std::string> lines =
       shared::GlobalPageLines(room.session.userName, room.session.node, line.Argument(2));
   std::vector<Delivery> deliveries;
-  const std::vector<shared::UseronRecord> callers = BoardCallers(room);
-  for (size_t i = 0; i < callers.size(); ++i) {
-    if (callers[i].inUse)
-      deliveries.push_back(NodeMessage({static_cast<int>(i + 1), callers[i]}, lines));
+  BoardScan scan(room);
+  while (const std::optional<BoardCaller> caller = scan.Next()) {
+    if (caller->record.inUse) deliveries.push_back(NodeMessage(*caller, lines));
   }
   Deliver(room, deliveries);
   room.say.Answer(PromptId::kGlobalPageSent);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "door/conference/commands.h"
+#include "door/core/error_table.h"
+#include "door/core/failure.h"
 #include "door/io/text_ops.h"
 #include "platform/dos_file.h"
 #include "shared/node_ra.h"
@@ -21,20 +23,49 @@ bool IsLetterOrDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The picture's lines; nullopt when there is no such picture. Only a single letter or digit
-// names a picture, so no caller can make the door read a path of the caller's choosing.
-std::optional<std::vector<std::string>> PictureLines(const core::Session& s,
-                                                     const std::string& code) {
-  if (code.size() != 1 || !IsLetterOrDigit(code[0])) return std::nullopt;
-  try {
-    return platform::ReadAllLines(s.dirs.screen + "PICT" + code + ".ANS",
-                                  platform::ShareMode::kDenyNone);
-  } catch (const platform::FileError& e) {
-    if (e.code() == platform::DosError::kFileNotFound ||
-        e.code() == platform::DosError::kPathNotFound)
-      return std::nullopt;
-    throw;
-  }
+// The largest picture sent: a screen of ANSI art is far smaller, and the target's door takes
+// no more than a few such pictures from its node file at once.
+constexpr uint64_t kLargestPicture = 64 * 1024;
+
+struct Picture {
+  bool found = false;
+  bool tooBig = false;  // longer than kLargestPicture: sent not at all rather than cut
+  std::vector<std::string> lines;
+};
+
+// The picture of the code, read no further than the largest picture and a byte. Only a single
+// letter or digit names a picture, so no caller can make the door read a path of the caller's
+// choosing.
+Picture ReadPicture(const core::Session& s, const std::string& code) {
+  Picture picture;
+  if (code.size() != 1 || !IsLetterOrDigit(code[0])) return picture;
+  return core::AtStage(core::stage::kBoardFiles, [&] {
+    std::optional<platform::TextReader> reader;
+    try {
+      reader.emplace(s.dirs.screen + "PICT" + code + ".ANS", platform::ShareMode::kDenyNone,
+                     kLargestPicture);
+    } catch (const platform::FileError& e) {
+      if (e.code() == platform::DosError::kFileNotFound ||
+          e.code() == platform::DosError::kPathNotFound)
+        return picture;
+      throw;
+    }
+    picture.found = true;
+    while (std::optional<std::string> line = reader->ReadLine()) {
+      picture.lines.push_back(std::move(*line));
+    }
+    if (reader->cut()) {
+      picture.tooBig = true;
+      picture.lines.clear();
+    }
+    return picture;
+  });
+}
+
+// What the sender is told of a picture too big to send.
+std::string PictureTooBigLine(std::string_view code) {
+  return "PICT" + std::string(code) + ".ANS is too big to send (more than " +
+         std::to_string(kLargestPicture / 1024) + " KiB): nothing was sent.";
 }
 
 }  // namespace
@@ -59,16 +90,23 @@ void SendPicture(Room& room, const CommandLine& line) {
     room.io.NewLines(1);
     room.say.Line(PromptId::kPictureTargetBusy);
   }
-  const std::optional<std::vector<std::string>> picture = PictureLines(room.session, request.code);
-  if (!picture) {
+  const Picture picture = ReadPicture(room.session, request.code);
+  if (!picture.found) {
     room.say.Answer(PromptId::kNoSuchPicture);
+    return;
+  }
+  if (picture.tooBig) {
+    room.io.NewLines(1);
+    room.io.SetColour(core::kFailureForeground, core::kFailureBackground);
+    room.io.PrintLine(PictureTooBigLine(request.code));
+    room.say.InputPrompt();
     return;
   }
   // The whole picture is one append under the exclusive lock, so the target's door never shows
   // half of it; the board shows the file when the caller there is not in the door.
-  if (!picture->empty()) {
-    Deliver(room,
-            {{found->node, target.name, shared::NodeRaName(io::NumText(found->node)), *picture}});
+  if (!picture.lines.empty()) {
+    Deliver(room, {{found->node, target.name, shared::NodeRaName(io::NumText(found->node)),
+                    picture.lines}});
   }
   room.io.NewLines(1);
   room.say.InputPrompt();

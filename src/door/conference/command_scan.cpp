@@ -56,12 +56,12 @@ void ScanBoard(Room& room, const CommandLine&) {
   room.io.NewLines(1);
   room.say.Line(PromptId::kScanHeader);
   room.say.Line(PromptId::kScanRule);
-  const std::vector<shared::UseronRecord> records = BoardCallers(room);
   const bool seeAll = room.Has(shared::SecurityRight::kHide);
   const std::array<uint8_t, kScanColumns>& colours = room.session.config.columnColor;
-  for (size_t i = 0; i < records.size(); ++i) {
-    const shared::UseronRecord& r = records[i];
-    const int node = static_cast<int>(i + 1);
+  BoardScan scan(room);
+  while (const std::optional<BoardCaller> caller = scan.Next()) {
+    const shared::UseronRecord& r = caller->record;
+    const int node = caller->node;
     if (r.inUse && (r.attribute != 0 || seeAll)) {
       const auto columns = FitColumns(ScanColumns(r, node));
       for (size_t c = 0; c < kScanColumns; ++c) {

@@ -86,6 +86,47 @@ bool Playable(const shared::PageItem& item) {
   return item.durationGiven && item.frequency >= kLowestTone && item.frequency <= kHighestTone;
 }
 
+bool IsSound(const shared::PageItem& item) {
+  return item.kind == shared::PageItemKind::kTone || item.kind == shared::PageItemKind::kWait;
+}
+
+// The board's tune, read as it plays; the default ring when the board has none to play: no
+// PAGE.RA, one that cannot be read, or one without a sound in it.
+class BoardTune {
+ public:
+  explicit BoardTune(const std::string& path) {
+    try {
+      file_.emplace(path);
+    } catch (const platform::FileError&) {
+      // A board without a tune still rings.
+    }
+  }
+
+  std::optional<shared::PageItem> Next() {
+    if (file_) {
+      std::optional<shared::PageItem> item;
+      try {
+        item = file_->Next();
+      } catch (const platform::FileError&) {
+        // A tune that cannot be read on ends where the read failed.
+      }
+      if (item) {
+        sounded_ = sounded_ || IsSound(*item);
+        return item;
+      }
+      file_.reset();
+    }
+    if (sounded_ || next_ == ring_.size()) return std::nullopt;
+    return ring_[next_++];
+  }
+
+ private:
+  std::optional<shared::PageTuneReader> file_;
+  bool sounded_ = false;
+  std::vector<shared::PageItem> ring_ = DefaultRing();
+  size_t next_ = 0;
+};
+
 // The sysop's own notification, when one is set: started and let go, its output discarded.
 void Notify(const Room& room, std::string_view reason) {
   const std::vector<std::string> words = platform::CommandWords(room.session.sysOpPageCommand);
@@ -110,11 +151,20 @@ std::vector<shared::PageItem> DefaultRing() {
   return {high, low, high, low, pause, high, low, high, low, pause};
 }
 
-TuneEnd PlayTune(const std::vector<shared::PageItem>& tune, platform::Speaker& speaker,
-                 platform::Clock& clock, int seconds, const std::function<bool()>& answered) {
+TuneItems ItemsOf(std::vector<shared::PageItem> items) {
+  return [items = std::move(items), next = size_t{0}]() mutable -> std::optional<shared::PageItem> {
+    if (next == items.size()) return std::nullopt;
+    return items[next++];
+  };
+}
+
+TuneEnd PlayTune(const TuneItems& next, platform::Speaker& speaker, platform::Clock& clock,
+                 int seconds, const std::function<bool()>& answered) {
   TuneClock time(clock, seconds, answered);
-  for (const shared::PageItem& item : tune) {
-    if (time.Answered()) break;
+  while (!time.Answered()) {
+    const std::optional<shared::PageItem> taken = next();
+    if (!taken) break;
+    const shared::PageItem& item = *taken;
     if (item.kind == shared::PageItemKind::kTone && Playable(item)) {
       speaker.Sound(item.frequency);
       const bool on = time.Hold(TicksToTime(item.duration));
@@ -146,20 +196,13 @@ void PageSysOp(Room& room, const CommandLine& line) {
                                                  room.say.TextOf(PromptId::kPagingSeconds));
     room.io.Flush();
     Notify(room, reason);
-    std::vector<shared::PageItem> tune;
-    try {
-      tune = shared::LoadPageTune(room.session.dirs.ra + "PAGE.RA");
-    } catch (const platform::FileError&) {
-      // A board without a tune still rings.
-    }
-    const bool sounds = std::any_of(tune.begin(), tune.end(), [](const shared::PageItem& item) {
-      return item.kind == shared::PageItemKind::kTone || item.kind == shared::PageItemKind::kWait;
-    });
-    if (!sounds) tune = DefaultRing();
-    const TuneEnd end = PlayTune(tune, room.speaker, room.io.clock(), config.pageLength, [&] {
-      const std::optional<platform::KeyEvent> key = room.io.LocalKey();
-      return key == platform::KeyEvent::Char('C') || key == platform::KeyEvent::Char('c');
-    });
+    BoardTune tune(room.session.dirs.ra + "PAGE.RA");
+    const TuneEnd end = PlayTune(
+        [&tune] { return tune.Next(); }, room.speaker, room.io.clock(), config.pageLength,
+        [&] {
+          const std::optional<platform::KeyEvent> key = room.io.LocalKey();
+          return key == platform::KeyEvent::Char('C') || key == platform::KeyEvent::Char('c');
+        });
     if (end == TuneEnd::kAnswered) {
       room.io.SysOpChat();
       room.state.sysOpPages = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "door/conference/poll.h"
+#include "door/core/error_table.h"
 #include "shared/number_text.h"
 
 namespace parly::door::conference {
@@ -45,7 +47,12 @@ std::span<const CommandRow> CommandTable() {
 void RunCommand(Room& room, Command command, const CommandLine& line) {
   for (const CommandRow& row : kRows) {
     if (row.command == command) {
-      if (row.run != nullptr) row.run(room, line);
+      if (row.run == nullptr) return;
+      try {
+        row.run(room, line);
+      } catch (const core::StagedFailure& failure) {
+        ReactToFailure(room, failure.error, failure.stage);
+      }
       return;
     }
   }

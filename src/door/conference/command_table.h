@@ -20,7 +20,8 @@ struct CommandRow {
 
 std::span<const CommandRow> CommandTable();
 
-// Runs the code's function; a code without one does nothing.
+// Runs the code's function; a code without one does nothing. A failure at a stage of the
+// command's own is answered as the error table says, and the conference goes on.
 void RunCommand(Room& room, Command command, const CommandLine& line);
 
 }  // namespace parly::door::conference

@@ -40,6 +40,10 @@ PollResult ReactToFailure(Room& room, const platform::FileError& error, int stag
       room.io.NewLines(1);
       room.say.InputPrompt();
       return {0, true};
+    case core::ReactionKind::kCommandFailed:
+      core::TellCommandFailed(room.session, room.io, error);
+      room.say.InputPrompt();
+      return {0, true};
     case core::ReactionKind::kEndDoor:
     case core::ReactionKind::kUnexpected: break;
   }

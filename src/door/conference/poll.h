@@ -29,8 +29,8 @@ std::span<const PollRow> PollTable();
 bool RunPoll(Room& room, int fromStage = core::stage::kMessages);
 
 // What the error table says for a failure of a conference step at `stage`: the stage to go on
-// at, or 0 for the top of the loop. A missing picture is answered here; an end of the door does
-// not return.
+// at, or 0 for the top of the loop. A missing picture and a command's failed board file are
+// answered here; an end of the door does not return.
 PollResult ReactToFailure(Room& room, const platform::FileError& error, int stage);
 
 // A step whose file is not there goes on where the error table says for a missing file at its

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "door/conference/shown_text.h"
+#include "door/core/error_table.h"
 #include "door/core/failure.h"
 #include "door/io/text_ops.h"
 
@@ -22,15 +23,25 @@ PresenceRecord Room::OwnRecord() const {
                                  static_cast<uint8_t>(state.channel));
 }
 
-std::vector<shared::UseronRecord> BoardCallers(const Room& room) {
-  return shared::LoadUseron(room.session.dirs.ra + "USERON.BBS");
+BoardScan::BoardScan(const Room& room)
+    : scan_(core::AtStage(core::stage::kBoardFiles, [&] {
+        return shared::UseronScan(room.session.dirs.ra + "USERON.BBS");
+      })) {}
+
+std::optional<BoardCaller> BoardScan::Next() {
+  std::optional<shared::UseronRecord> record =
+      core::AtStage(core::stage::kBoardFiles, [this] { return scan_.Next(); });
+  if (!record) return std::nullopt;
+  return BoardCaller{static_cast<int>(scan_.number()), std::move(*record)};
 }
 
 std::optional<BoardCaller> FindOnBoard(const Room& room, std::string_view name, bool inUseOnly) {
-  std::vector<shared::UseronRecord> records = BoardCallers(room);
-  const uint32_t node = shared::FindNodeByName(records, name, inUseOnly);
-  if (node == 0) return std::nullopt;
-  return BoardCaller{static_cast<int>(node), std::move(records[node - 1])};
+  std::optional<BoardCaller> found;
+  BoardScan scan(room);
+  while (std::optional<BoardCaller> caller = scan.Next()) {
+    if (shared::MatchesName(caller->record, name, inUseOnly)) found = std::move(caller);
+  }
+  return found;
 }
 
 uint8_t PresenceFlags(const core::CallerState& state) {

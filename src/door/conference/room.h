@@ -58,8 +58,17 @@ struct BoardCaller {
   int node = 0;
   shared::UseronRecord record;
 };
-// The host's who-is-online file, USERON.BBS in the board's system directory.
-std::vector<shared::UseronRecord> BoardCallers(const Room& room);
+// The host's who-is-online file, USERON.BBS in the board's system directory, node by node up to
+// the board's highest node. Its reads run at the stage of the board's files: a failure ends the
+// command, not the call.
+class BoardScan {
+ public:
+  explicit BoardScan(const Room& room);
+  std::optional<BoardCaller> Next();
+
+ private:
+  shared::UseronScan scan_;
+};
 // The caller that `name` finds in USERON.BBS by the name-prefix rule, the last match winning;
 // with `inUseOnly` only records in use count.
 std::optional<BoardCaller> FindOnBoard(const Room& room, std::string_view name, bool inUseOnly);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,11 @@ constexpr double kToneGapTicks = 0.05;
 // What plays when PAGE.RA is missing or holds nothing: a short ring.
 std::vector<shared::PageItem> DefaultRing();
 
+// Where a tune's items come from, one at a time as it plays; nullopt at its end.
+using TuneItems = std::function<std::optional<shared::PageItem>()>;
+// The items of a list, in order.
+TuneItems ItemsOf(std::vector<shared::PageItem> items);
+
 enum class TuneEnd { kPlayed, kAnswered };
 
 // Plays the tune item by item, each sound after the one before has finished, until it ends or
@@ -33,7 +39,8 @@ enum class TuneEnd { kPlayed, kAnswered };
 // cannot hold the caller past the page length. `answered` (the sysop's key) is asked before each
 // item and while a sound lasts; at its first yes the tune stops. A TONE without its duration or
 // outside the speaker's frequencies is skipped.
-TuneEnd PlayTune(const std::vector<shared::PageItem>& tune, platform::Speaker& speaker,
-                 platform::Clock& clock, int seconds, const std::function<bool()>& answered);
+// An item is taken only when the one before has played: a tune is read no further than it plays.
+TuneEnd PlayTune(const TuneItems& next, platform::Speaker& speaker, platform::Clock& clock,
+                 int seconds, const std::function<bool()>& answered);
 
 }  // namespace parly::door::conference

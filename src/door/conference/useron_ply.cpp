@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/ascii_case.h"
+#include "shared/useron_bbs.h"
 
 namespace parly::door::conference {
 namespace {
@@ -12,8 +13,8 @@ namespace {
 using platform::ShareMode;
 using shared::WhenMissing;
 
-// Nodes are numbered by a 16-bit field at most; the file never holds more records than that.
-constexpr size_t kMostRecords = 65535;
+// The file never holds more records than a board has nodes.
+constexpr size_t kMostRecords = shared::kHighestNode;
 // How long a write waits while another door writes the file.
 constexpr int kWriteRetryMilliseconds = 2000;
 

@@ -15,8 +15,10 @@ constexpr Reaction End(EndMessage m, bool logged) {
 }
 constexpr Reaction kTop{ReactionKind::kTopOfLoop};
 constexpr Reaction kPicture66{ReactionKind::kPictureMissing};
+constexpr Reaction kCommandFailed{ReactionKind::kCommandFailed};
+constexpr std::optional<DosError> kAnyFailure;
 
-constexpr std::array<ErrorRow, 18> kRows{{
+constexpr std::array<ErrorRow, 19> kRows{{
     {DosError::kFileNotFound, stage::kDoorConfig, End(EndMessage::kDoorConfigMissing, false)},
     {DosError::kPathNotFound, stage::kDoorConfig, End(EndMessage::kDoorConfigMissing, false)},
     {DosError::kFileNotFound, stage::kSecurity, End(EndMessage::kSecurityMissing, true)},
@@ -35,6 +37,9 @@ constexpr std::array<ErrorRow, 18> kRows{{
     {DosError::kFileNotFound, stage::kExitSemaphore, kTop},
     {DosError::kFileNotFound, stage::kPicture, kPicture66},
     {DosError::kInputPastEnd, stage::kPicture, Continue(stage::kPictureRead)},
+    // Only the conference's own files end the call: a board file a command cannot read ends
+    // that command.
+    {kAnyFailure, stage::kBoardFiles, kCommandFailed},
 }};
 
 std::string Signed(int n) {
@@ -49,7 +54,8 @@ std::span<const ErrorRow> ErrorTable() {
 
 Reaction DecideFailure(int failureCode, int stage) {
   for (const ErrorRow& row : kRows) {
-    if (static_cast<int>(row.code) == failureCode && row.stage == stage) return row.reaction;
+    if (row.stage != stage) continue;
+    if (!row.code || static_cast<int>(*row.code) == failureCode) return row.reaction;
   }
   return Reaction{ReactionKind::kUnexpected};
 }

@@ -2,9 +2,11 @@
 // Every file step throws platform::FileError; the place that catches it asks DecideFailure.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "door/core/stages.h"
@@ -16,6 +18,8 @@ enum class ReactionKind {
   kContinueAt,      // go on at `nextStage`
   kTopOfLoop,       // back to the top of the conference loop
   kPictureMissing,  // no-such-picture, an empty line, the input prompt, back to the top of loop
+  kCommandFailed,   // the caller told why the command cannot go on, the input prompt; the call
+                    // goes on
   kEndDoor,         // show (and perhaps log) `message`, wait 2 seconds, end the door
   kUnexpected,      // the unexpected-error record, wait 2 seconds, end the door
 };
@@ -39,10 +43,27 @@ struct Reaction {
 };
 
 struct ErrorRow {
-  platform::DosError code;
+  std::optional<platform::DosError> code;  // none: any failure at the stage the rows before leave
   int stage;
   Reaction reaction;
 };
+
+// A file failure of a step that has a stage of its own inside something that runs at another (a
+// command reading the board's files): the failure and the stage the table decides it at.
+struct StagedFailure {
+  platform::FileError error;
+  int stage;
+};
+
+// Runs `step` at `stage`: a file failure of it comes out as a StagedFailure.
+template <typename Step>
+decltype(auto) AtStage(int stage, Step&& step) {
+  try {
+    return std::forward<Step>(step)();
+  } catch (const platform::FileError& e) {
+    throw StagedFailure{e, stage};
+  }
+}
 
 // Every row of the table, in its order; a failure not in it is an unexpected error.
 std::span<const ErrorRow> ErrorTable();

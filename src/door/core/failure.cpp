@@ -49,6 +49,17 @@ std::string CallerFailureLine(CallPhase phase, std::string_view reason) {
   return lead + std::string(reason) + ". Returning to the board.";
 }
 
+std::string CommandFailureLine(std::string_view reason) {
+  return "The command cannot go on: " + std::string(reason) + ".";
+}
+
+void TellCommandFailed(const Session& session, io::DoorIO& io, const platform::FileError& error) {
+  LogQuietly([&] { session.log.Event(io.clock(), "A command failed: " + FailureDetail(error)); });
+  io.NewLines(1);
+  io.SetColour(kFailureForeground, kFailureBackground);
+  io.PrintLine(CommandFailureLine(FailureReason(error)));
+}
+
 void TellHost(const StartReport& report, CallPhase phase, const std::string& told) {
   if (phase == CallPhase::kStartUp && report) {
     report(told);

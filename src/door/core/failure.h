@@ -26,6 +26,14 @@ std::string FailureDetail(const platform::FileError& error);
 // The line the caller sees before the door returns to the board on a failure.
 std::string CallerFailureLine(CallPhase phase, std::string_view reason);
 
+// The line the caller sees when a command cannot read a file of its own: the call goes on.
+std::string CommandFailureLine(std::string_view reason);
+
+// A command that could not use one of the board's files: the caller is told why, on a line of
+// its own in the error handler's colour, and the log gets the failure with the file's whole path;
+// the call goes on.
+void TellCommandFailed(const Session& session, io::DoorIO& io, const platform::FileError& error);
+
 // Tells whoever started the door the line the caller was told: a start-up failure goes to the
 // launcher's report when it gave one (it passes the line on), everything else to standard error.
 void TellHost(const StartReport& report, CallPhase phase, const std::string& told);

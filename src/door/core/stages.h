@@ -19,6 +19,9 @@ constexpr int kPictureRead = 85;
 constexpr int kForce = 90;           // FORCE.<node> at start-up
 constexpr int kEntry = 95;           // entering the conference
 constexpr int kExitSemaphore = 110;  // poll: RAXIT<node>.<errorlevel>
+// A command's reads of the board's own files (USERON.BBS, USERS.BBS, VITAE.DAT, a picture): the
+// command's failure, not the conference's.
+constexpr int kBoardFiles = 120;
 }  // namespace stage
 
 }  // namespace parly::door::core

@@ -8,12 +8,13 @@
 #include "platform/dos_path.h"
 #include "platform/parse_decimal.h"
 #include "shared/number_text.h"
+#include "shared/useron_bbs.h"
 
 namespace parly::door::startup {
 
 namespace {
 
-constexpr unsigned kMaxNode = 65535;
+constexpr unsigned kMaxNode = shared::kHighestNode;
 
 using platform::AsciiUpper;
 

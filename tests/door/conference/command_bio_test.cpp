@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/conference/commands.h"
+#include "platform/ascii_case.h"
 #include "shared/users_bbs.h"
 #include "shared/vitae_dat.h"
 #include "support/fake_door.h"
@@ -118,6 +119,37 @@ TEST(Bio, ByteFieldsShowTheirWords) {
               std::string::npos)
         << seen;
   }
+}
+
+TEST(Bio, ANameFindsTheWholeNameFirstThenTheLastUserItBegins) {
+  const struct {
+    std::vector<std::string> users;
+    std::string typed;
+    std::string shown;  // whose bio is shown
+  } cases[] = {
+      {{"Bob Baker"}, "/R bob", "BOB BAKER"},
+      {{"Bob Baker"}, "/R BOB B", "BOB BAKER"},
+      {{"Bob Baker", "Bobby Tables"}, "/R bob", "BOBBY TABLES"},
+      {{"Bobby Tables", "Bob", "Bob Baker"}, "/R bob", "BOB"},
+  };
+  for (const auto& c : cases) {
+    BioDoor f;
+    std::filesystem::remove(f.users);
+    for (size_t i = 0; i < c.users.size(); ++i) {
+      shared::WriteUsersRecord(f.users, static_cast<uint32_t>(i + 1), {c.users[i]});
+      shared::WriteVitaeRecord(f.vitae, static_cast<uint32_t>(i + 1),
+                               Bio(platform::AsciiUpper(c.users[i])));
+    }
+    f.Start(3, "Cy");
+    const std::string seen = f.Ask(c.typed);
+    EXPECT_NE(seen.find(Label(0) + c.shown + "\r\n"), std::string::npos) << c.typed << "\n" << seen;
+  }
+  // Found by its first letters but without a bio: the answer names the user found.
+  BioDoor f;
+  std::filesystem::remove(f.users);
+  shared::WriteUsersRecord(f.users, 1, {"Bob Baker"});
+  f.Start(3, "Cy");
+  EXPECT_NE(f.Ask("/R bob").find("'BOB BAKER' " + Tag(PromptId::kNoBio)), std::string::npos);
 }
 
 TEST(Bio, EachFailureGivesItsPrompt) {

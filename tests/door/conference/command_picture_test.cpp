@@ -85,6 +85,25 @@ TEST(Picture, OnlyALetterOrDigitNamesAPicture) {
   }
 }
 
+TEST(Picture, APictureOfMoreThan64KiBIsRefusedWhole) {
+  std::string picture;
+  for (int i = 0; i < 819; ++i) picture += std::string(78, 'x') + "\r\n";
+  picture += std::string(14, 'y') + "\r\n";
+  ASSERT_EQ(picture.size(), 64u * 1024);
+  for (const bool tooBig : {false, true}) {
+    SCOPED_TRACE(tooBig ? "a byte more" : "64 KiB");
+    PictureDoor f;
+    f.board.dir.WriteFile("PARLY/PICT1.ANS", tooBig ? picture + "z" : picture);
+    const std::string seen = f.Send("/G 1 bob");
+    EXPECT_EQ(f.board.dir.Exists("SEM/NODE2.RA"), !tooBig);
+    EXPECT_EQ(
+        seen.find("\r\nPICT1.ANS is too big to send (more than 64 KiB): nothing was sent.\r\n" +
+                  Tag(PromptId::kInputRule)) != std::string::npos,
+        tooBig)
+        << seen;
+  }
+}
+
 TEST(Picture, FailuresAndTheBusyWarning) {
   {
     PictureDoor f;

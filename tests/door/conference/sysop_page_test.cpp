@@ -40,11 +40,11 @@ class FakeSpeaker : public platform::Speaker {
   int64_t start_;
 };
 
-std::vector<shared::PageItem> Tune(std::string_view text) {
+TuneItems Tune(std::string_view text) {
   std::vector<shared::PageItem> items;
   for (const std::string& item : shared::SplitPageItems(text))
     items.push_back(shared::ParsePageItem(item));
-  return items;
+  return ItemsOf(std::move(items));
 }
 
 TEST(PagingHours, BothBoundsAreInsideAndAWindowEndingBeforeItStartsIsShut) {
@@ -114,7 +114,7 @@ TEST(PageTune, ThePageLengthCutsALongSoundAndTheSysOpsKeyStopsIt) {
 TEST(PageTune, TheDefaultRingSoundsWithinTheSpeakersRange) {
   platform::FakeClock clock;
   FakeSpeaker speaker(clock);
-  PlayTune(DefaultRing(), speaker, clock, 30, [] { return false; });
+  PlayTune(ItemsOf(DefaultRing()), speaker, clock, 30, [] { return false; });
   int tones = 0;
   for (const FakeSpeaker::Heard& h : speaker.heard) {
     if (h.frequency == 0) continue;

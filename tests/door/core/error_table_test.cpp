@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace parly::door::core {
@@ -10,7 +11,7 @@ namespace {
 using platform::DosError;
 
 struct Case {
-  DosError code;
+  std::optional<DosError> code;  // none: every failure at the stage
   int stage;
   Reaction reaction;
 };
@@ -39,24 +40,39 @@ const Case kCases[] = {
     {DosError::kFileNotFound, 110, {ReactionKind::kTopOfLoop}},
     {DosError::kFileNotFound, 80, {ReactionKind::kPictureMissing}},
     {DosError::kInputPastEnd, 80, {ReactionKind::kContinueAt, 85}},
+    {std::nullopt, 120, {ReactionKind::kCommandFailed}},
 };
+
+const int kCodes[] = {53, 62, 63, 64, 70, 75, 76, 5};
 
 TEST(ErrorTable, EveryRowGivesItsReaction) {
   ASSERT_EQ(ErrorTable().size(), std::size(kCases));
   for (const Case& c : kCases) {
-    EXPECT_EQ(DecideFailure(static_cast<int>(c.code), c.stage), c.reaction)
-        << static_cast<int>(c.code) << " at " << c.stage;
+    if (c.code) {
+      EXPECT_EQ(DecideFailure(static_cast<int>(*c.code), c.stage), c.reaction)
+          << static_cast<int>(*c.code) << " at " << c.stage;
+      continue;
+    }
+    for (int code : kCodes) {
+      EXPECT_EQ(DecideFailure(code, c.stage), c.reaction) << code << " at " << c.stage;
+    }
   }
 }
 
 TEST(ErrorTable, EveryOtherPairIsAnUnexpectedError) {
   std::set<std::pair<int, int>> listed;
-  for (const Case& c : kCases) listed.insert({static_cast<int>(c.code), c.stage});
-  const int codes[] = {53, 62, 63, 64, 70, 75, 76, 5};
-  const int stages[] = {0, 10, 20, 30, 40, 50, 60, 65, 70, 80, 85, 90, 95, 110};
-  for (int code : codes) {
+  std::set<int> whole;
+  for (const Case& c : kCases) {
+    if (c.code) {
+      listed.insert({static_cast<int>(*c.code), c.stage});
+    } else {
+      whole.insert(c.stage);
+    }
+  }
+  const int stages[] = {0, 10, 20, 30, 40, 50, 60, 65, 70, 80, 85, 90, 95, 110, 120};
+  for (int code : kCodes) {
     for (int s : stages) {
-      if (listed.count({code, s})) continue;
+      if (listed.count({code, s}) || whole.count(s)) continue;
       EXPECT_EQ(DecideFailure(code, s).kind, ReactionKind::kUnexpected) << code << " at " << s;
     }
   }
