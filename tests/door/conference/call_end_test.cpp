@@ -256,9 +256,9 @@ TEST(SharedText, TheBoardsNodeMessagesKeepTheBellAndTheDrawingSequences) {
       {"\x1b[2J\x1b[1;1H\x1b[0;31;40mart\x1b[3C\x1b[K\x1b[s\x1b[u",
        "\x1b[2J\x1b[1;1H\x1b[0;31;40mart\x1b[3C\x1b[K\x1b[s\x1b[u"},
       {"\x1b[6nasks\x1b[c\x1b[?1049halt\x1b]0;title\x07", "asksalt"},
-      {"\x18*c /c PARLY.BAT\r", "*c /c PARLY.BAT"},
+      {"\x18*c /c PARLY.BAT\r", "\x18*c /c PARLY.BAT"},
   };
-  for (const Case& c : cases) EXPECT_EQ(HostText(c.from), c.shown) << c.from;
+  for (const Case& c : cases) EXPECT_EQ(HostText(c.from, 1), c.shown) << c.from;
 }
 
 TEST(SharedText, ALineOrANameThatWouldClearTheScreenArrivesWithoutIt) {
