@@ -55,13 +55,18 @@ void SendPicture(Room& room, const CommandLine& line) {
     return;
   }
   const shared::UseronRecord& target = found->record;
-  if (shared::IsBusy(target.attribute)) {
+  // The busy warning ends the typed line, so what follows starts on the next one.
+  const bool warned = shared::IsBusy(target.attribute);
+  if (warned) {
     room.io.NewLines(1);
     room.say.Line(PromptId::kPictureTargetBusy);
   }
   const std::optional<std::vector<std::string>> picture = PictureLines(room.session, request.code);
   if (!picture) {
-    room.say.Answer(PromptId::kNoSuchPicture);
+    if (!warned) room.io.NewLines(1);
+    room.say.Line(PromptId::kNoSuchPicture);
+    room.io.NewLines(1);
+    room.say.InputPrompt();
     return;
   }
   // The whole picture is one append under the exclusive lock, so the target's door never shows
@@ -70,7 +75,7 @@ void SendPicture(Room& room, const CommandLine& line) {
     Deliver(room,
             {{found->node, target.name, shared::NodeRaName(io::NumText(found->node)), *picture}});
   }
-  room.io.NewLines(1);
+  if (!warned) room.io.NewLines(1);
   room.say.InputPrompt();
 }
 

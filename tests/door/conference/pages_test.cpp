@@ -21,6 +21,7 @@ TEST(UserPage, NameIsTheFirstWordAndTheMessageTheRest) {
   } cases[] = {
       {"/P bob hello there ", "bob", "hello there"},
       {"/P bob    spaced  out ", "bob", "spaced  out"},
+      {"/P bob trailing \t  ", "bob", "trailing"},
       {"/P bob ", "bob", ""},
       {"/P  bob hi ", "", "bob hi"},
       {"/P ", "", ""},

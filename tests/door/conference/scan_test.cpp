@@ -127,8 +127,8 @@ TEST(Scan, AColumnColourWithBackgroundEightOrNineChangesNoColour) {
   const size_t bob = sent.find("Bob ");
   ASSERT_NE(bob, std::string::npos) << sent;
   const size_t end = sent.find("\r\n", bob);
-  EXPECT_EQ(sent.substr(bob, end - bob), "Bob                    25   9600  File Xfer   Espoo" +
-                                             std::string(20, ' '));
+  EXPECT_EQ(sent.substr(bob, end - bob),
+            "Bob                    25   9600  File Xfer   Espoo" + std::string(20, ' '));
 }
 
 }  // namespace
