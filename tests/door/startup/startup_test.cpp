@@ -87,6 +87,20 @@ TEST(StartUp, EntryShowsTheScreensLogsAndAnnouncesTheArrival) {
             std::string::npos);
 }
 
+TEST(StartUp, ACallThatEndsAtTheOpeningScreenLogsNoLeavingWithoutItsEntry) {
+  FakeDoor f;
+  // A prompt the scripted caller does not answer: the inactivity guard ends the call there.
+  shared::PromptRecord silent;
+  silent.SetText("Waiting");
+  shared::WritePromptRecord(f.board.korva + "LANGUAGE.CFG", 1, silent);
+  EXPECT_THROW(f.Start(1, "Ann"), io::DoorEnded);
+  EXPECT_FALSE(PresenceFile(f.board.semaphores).Read(1).present());
+  const std::string log =
+      f.board.dir.Exists("KORVA/PARLY.LOG") ? f.board.dir.ReadFile("KORVA/PARLY.LOG") : "";
+  EXPECT_EQ(log.find("Ann enters PARLY."), std::string::npos) << log;
+  EXPECT_EQ(log.find("Ann leaves PARLY."), std::string::npos) << log;
+}
+
 TEST(StartUp, AForceFileMakesAForcedBusyCallWithoutPagingRights) {
   FakeDoor f;
   f.board.dir.WriteFile("SEM/FORCE.1", "User Force File\r\n");
