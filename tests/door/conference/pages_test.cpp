@@ -94,7 +94,7 @@ TEST(HostMessages, PagesAreShownWithThePromptsAndTheRestInTheMessageColour) {
             std::string::npos)
       << seen;
   EXPECT_NE(seen.find("\a" + Tag(PromptId::kPageFrom) + " Sysop Sam " + Tag(PromptId::kPageOnNode) +
-                      " ?" + mark + "\r\n*c /c PARLY.BAT 1 x\r\n" + "A message from the board\r\n"),
+                      " ?" + mark + "\r\n\x18*c /c PARLY.BAT 1 x\r\n" + "A message from the board\r\n"),
             std::string::npos)
       << seen;
   EXPECT_EQ(seen.find("]258"), std::string::npos);
