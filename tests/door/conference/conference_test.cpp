@@ -213,6 +213,20 @@ TEST(ConferenceLoop, DateAndTimeUseTheNamesOfTheLanguageFile) {
       << seen;
 }
 
+TEST(ConferenceLoop, ALineTypedAtTheDatesPressEnterIsKept) {
+  FakeDoor f;
+  PresenceFile(f.board.semaphores).Write(2, PresenceRecord::Present("Bob", 0, 0));
+  f.Start(1, "Ann");
+  f.Received();
+  f.Type("/d\rhello\r");
+  EXPECT_NE(f.Received().find(Tag(PromptId::kPressEnter)), std::string::npos);
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.2"), "Ann\r\nhello\r\n");
+  // Enter alone only goes on.
+  f.Type("/d\r\r");
+  EXPECT_TRUE(f.conference().inputLine().empty());
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.2"), "Ann\r\nhello\r\n");
+}
+
 TEST(ConferenceLoop, TypedLinesGoWhereTheirFormSays) {
   FakeDoor f;
   PresenceFile presence(f.board.semaphores);
