@@ -303,8 +303,12 @@ TEST(Broadcast, HeldRecipientsShareOneRetryTimeAndAreNamed) {
   EXPECT_GE(waited, 2);
   EXPECT_LT(waited, 4) << "one deadline for both, not two seconds each";
   const std::string seen = f.Received();
-  EXPECT_NE(seen.find("Not delivered to Bob: TEXT.2 is held by another door."), std::string::npos);
-  EXPECT_NE(seen.find("Not delivered to Cy: TEXT.3 is held by another door."), std::string::npos);
+  EXPECT_NE(
+      seen.find("Not delivered to Bob: another door or the board was using TEXT.2; try again."),
+      std::string::npos);
+  EXPECT_NE(
+      seen.find("Not delivered to Cy: another door or the board was using TEXT.3; try again."),
+      std::string::npos);
   EXPECT_NE(seen.find(Tag(PromptId::kMessageSent)), std::string::npos) << "Di got it";
   EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.4"), "Ann\r\nhello\r\n");
 }

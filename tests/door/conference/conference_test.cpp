@@ -277,7 +277,9 @@ TEST(ConferenceLoop, ASenderThatMeetsALockRetriesThenTellsItsCallerAndGoesOn) {
   f.Type("hello\r");
   EXPECT_GE(f.clock.SecondsSinceMidnight() - before, 2);
   std::string seen = f.Received();
-  EXPECT_NE(seen.find("Not delivered to Bob: TEXT.2 is held by another door."), std::string::npos);
+  EXPECT_NE(
+      seen.find("Not delivered to Bob: another door or the board was using TEXT.2; try again."),
+      std::string::npos);
   EXPECT_NE(seen.find(Tag(PromptId::kMessageSent)), std::string::npos) << seen;  // Cy got it
   EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.3"), "Ann\r\nhello\r\n");
   held.Close();
