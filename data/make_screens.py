@@ -86,12 +86,12 @@ HELP = [
     ("/D", "show the date and time", "/D"),
     ("/F name", "force a caller into the conference", "/F ivy"),
     ("/G code name", "send picture PICTcode.ANS (0-9, A-Z)", "/G 1 bob"),
-    ("/H", "hide on or off", "/H"),
+    ("/H", "hide on or off (see Hide below)", "/H"),
     ("/M text", "page every node on the board", "/M pizza in five"),
     ("/P name text", "page a caller anywhere on the board", "/P ivy come and chat"),
     ("/R name", "show a caller's bio", "/R bob"),
     ("/S", "see who is on the board", "/S"),
-    ("/B", "busy on or off (no pages reach you)", "/B"),
+    ("/B", "busy on or off (see Busy below)", "/B"),
     ("/U name", "release a forced caller", "/U ivy"),
     ("/SP reason", "page the SysOp, giving a reason", "/SP my upload failed"),
     ("/Z name", "zap a caller off the board", "/Z bob"),
@@ -111,6 +111,8 @@ def help_screen():
                  c(10) + "|12red |14yellow")
     lines.append("  " + " " * 14 + samples.rstrip())
     lines.append(c(3) + "  " + RULE * 74)
+    lines.append(c(3) + "  Busy: a caller who pages you is told you are busy; the page still comes.")
+    lines.append(c(3) + "  Hide: after /H on and off, /S shows you only to callers with the Hide right.")
     lines.append(c(3) + "  Some commands need a right your SysOp grants.")
     write("HELP.ANS", lines)
 

@@ -12,12 +12,32 @@ std::optional<CallerCharset> ParseCharsetSetting(std::string_view text) {
   return std::nullopt;
 }
 
+namespace {
+
+// The controls the door drives a terminal with; every other byte below 32 is one of the code
+// page's glyphs (a smiley, the arrows), and a UTF-8 terminal would act on it or drop it.
+bool StaysControl(uint8_t byte) {
+  switch (byte) {
+    case 0:
+    case '\a':
+    case '\b':
+    case '\t':
+    case '\n':
+    case '\f':
+    case '\r':
+    case 27: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 std::string Cp437TextToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x7F) {
+    if ((byte >= 0x20 && byte < 0x7F) || StaysControl(byte)) {
       out.push_back(c);
     } else {
       AppendUtf8(out, Cp437ToUnicode(byte));

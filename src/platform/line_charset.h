@@ -20,8 +20,9 @@ enum class CallerCharset { kCp437, kUtf8 };
 // nullopt for anything else.
 std::optional<CallerCharset> ParseCharsetSetting(std::string_view text);
 
-// Code page 437 text as UTF-8: the control bytes (below 32) stay the controls they are, the
-// printable ASCII stays as it is, every other byte becomes its glyph.
+// Code page 437 text as UTF-8: the controls the door sends (NUL, bell, backspace, TAB, line feed,
+// form feed, return, ESC) stay what they are, the printable ASCII stays as it is, every other
+// byte becomes its glyph (24 the up arrow, 127 the house).
 std::string Cp437TextToUtf8(std::string_view text);
 
 // UTF-8 typed by the caller, back to code page 437 bytes as they arrive. A character code page

@@ -25,6 +25,8 @@ const OutputCase kOutput[] = {
     {"AccentsAndShades", "\x82\x81\xB0\xB1\xB2\xDB", "\u00E9\u00FC\u2591\u2592\u2593\u2588"},
     {"ByteFFIsTheNoBreakSpaceNotATelnetCommand", "\xFF", "\u00A0"},
     {"HouseAtSevenF", "\x7F", "\u2302"},
+    {"TabStaysATab", "a\tb", "a\tb"},
+    {"LowGlyphsBecomeGlyphsNotControls", "\x01\x0E\x18\x19\x1A", "\u263A\u266B\u2191\u2193\u2192"},
 };
 
 class CharsetOutput : public ::testing::TestWithParam<OutputCase> {};

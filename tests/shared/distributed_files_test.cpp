@@ -138,5 +138,19 @@ TEST(DistributedScreens, HelpNamesEveryCommand) {
   }
 }
 
+// A busy caller's pager is warned and the page sent all the same; /H on and off leaves the
+// caller's board attribute at 0, which /S shows only to a viewer with the Hide right.
+TEST(DistributedScreens, HelpAndPromptsSayWhatBusyAndHideDo) {
+  const std::string help = ReadWhole(kShare + "HELP.ANS");
+  EXPECT_EQ(help.find("no pages reach you"), std::string::npos);
+  EXPECT_NE(help.find("a caller who pages you is told you are busy; the page still comes"),
+            std::string::npos);
+  EXPECT_NE(help.find("after /H on and off, /S shows you only to callers with the Hide right"),
+            std::string::npos);
+  const RecordList<PromptRecord> file = ReadPromptRecords(kShare + "LANGUAGE.CFG");
+  ASSERT_GE(file.records.size(), 69u);
+  EXPECT_EQ(file.records[68].text().find("cannot page"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace parly::shared

@@ -22,7 +22,11 @@ void ShowDateTime(Room& room, const CommandLine&) {
   char time[16];
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
   room.io.PrintLine(time);
-  room.say.WaitForEnter();
+  // Enter goes on; a caller who starts the next line instead keeps what is typed, from its first
+  // key on.
+  room.say.Text(PromptId::kPressEnter);
+  if (const platform::KeyEvent key = room.io.WaitKey(); key != platform::KeyEvent::Char('\r'))
+    room.io.KeepKey(key);
   room.io.NewLines(1);
   room.say.InputPrompt();
 }

@@ -34,15 +34,19 @@ void PageUser(Room& room, const CommandLine& line) {
     room.say.Answer(PromptId::kNobodyOnline);
     return;
   }
-  if (shared::IsBusy(target->record.attribute)) {
-    // A busy caller is warned about, not spared: the page goes all the same.
+  // A busy caller is warned about, not spared: the page goes all the same. The warning opens
+  // the answer, and the page's prompt follows on the next line.
+  const bool warned = shared::IsBusy(target->record.attribute);
+  if (warned) {
     room.io.NewLines(1);
     room.say.Line(PromptId::kPageTargetBusy);
   }
   const std::vector<std::string> lines =
       shared::UserPageLines(room.session.userName, room.session.node, page.message);
   if (Deliver(room, {NodeMessage(*target, lines)}) > 0) {
-    room.say.Answer(PromptId::kPageSent);
+    if (!warned) room.io.NewLines(1);
+    room.say.Line(PromptId::kPageSent);
+    room.say.InputPrompt();
   } else {
     room.say.InputPrompt();
   }

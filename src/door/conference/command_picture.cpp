@@ -86,17 +86,22 @@ void SendPicture(Room& room, const CommandLine& line) {
     return;
   }
   const shared::UseronRecord& target = found->record;
-  if (shared::IsBusy(target.attribute)) {
+  // The busy warning ends the typed line, so what follows starts on the next one.
+  const bool warned = shared::IsBusy(target.attribute);
+  if (warned) {
     room.io.NewLines(1);
     room.say.Line(PromptId::kPictureTargetBusy);
   }
   const Picture picture = ReadPicture(room.session, request.code);
   if (!picture.found) {
-    room.say.Answer(PromptId::kNoSuchPicture);
+    if (!warned) room.io.NewLines(1);
+    room.say.Line(PromptId::kNoSuchPicture);
+    room.io.NewLines(1);
+    room.say.InputPrompt();
     return;
   }
   if (picture.tooBig) {
-    room.io.NewLines(1);
+    if (!warned) room.io.NewLines(1);
     room.io.SetColour(core::kFailureForeground, core::kFailureBackground);
     room.io.PrintLine(PictureTooBigLine(request.code));
     room.say.InputPrompt();
@@ -108,7 +113,7 @@ void SendPicture(Room& room, const CommandLine& line) {
     Deliver(room, {{found->node, target.name, shared::NodeRaName(io::NumText(found->node)),
                     picture.lines}});
   }
-  room.io.NewLines(1);
+  if (!warned) room.io.NewLines(1);
   room.say.InputPrompt();
 }
 

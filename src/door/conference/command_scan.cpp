@@ -65,8 +65,9 @@ void ScanBoard(Room& room, const CommandLine&) {
     if (r.inUse && (r.attribute != 0 || seeAll)) {
       const auto columns = FitColumns(ScanColumns(r, node));
       for (size_t c = 0; c < kScanColumns; ++c) {
+        // A background digit of 8 or 9 names no colour pair: its column keeps the colour before.
         const shared::ColourPair colour = shared::DoorColour(colours[c]);
-        room.io.SetColour(colour.foreground, colour.background);
+        if (colour.background <= 7) room.io.SetColour(colour.foreground, colour.background);
         room.io.PrintText(columns[c]);
       }
       room.io.NewLines(1);

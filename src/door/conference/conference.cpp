@@ -68,7 +68,7 @@ void Conference::Enter() {
     room_.io.ClearScreen();
     ShowConferenceScreen(room_);
     room_.say.InputPrompt();
-    s.log.Event(room_.io.clock(), s.userName + " enters PARLY.");
+    claim_.LogEntry();
     Announce(room_, PromptId::kJoined);
   } catch (const platform::FileError& e) {
     EndWithFailure(room_, e, core::stage::kEntry, core::CallPhase::kStartUp);

@@ -8,7 +8,8 @@ PollResult PollActions(Room& room) {
   const std::optional<TakenLines> taken = room.exchange.TakeOver(ActionFileName(room.session.node));
   if (!taken) return NothingAt(core::stage::kActions);
   room.say.LeaveInputPrompt();
-  for (const std::string& line : taken->lines) room.io.PrintLine(SafeText(line));
+  for (const std::string& line : taken->lines)
+    room.io.PrintLine(SafeLine(line, room.io.terminalKind()));
   if (taken->cut) TellBacklogCut(room);
   room.say.InputPrompt();
   return {0, true};

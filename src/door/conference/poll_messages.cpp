@@ -19,7 +19,8 @@ PollResult PollMessages(Room& room) {
     room.say.Text(PromptId::kMessageFrom, " " + SafeText(lines[i]));
     room.say.Text(PromptId::kInputMark, " ");
     room.io.SetColour(message.foreground, message.background);
-    room.io.PrintLine(i + 1 < lines.size() ? SafeText(lines[i + 1]) : std::string());
+    room.io.PrintLine(i + 1 < lines.size() ? SafeLine(lines[i + 1], room.io.terminalKind())
+                                           : std::string());
   }
   if (taken->cut) TellBacklogCut(room);
   room.say.InputPrompt();

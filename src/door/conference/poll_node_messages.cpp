@@ -36,7 +36,7 @@ void ShowNodeLine(Room& room, std::string_view line) {
     case shared::NodeLineKind::kShow: {
       const shared::ColourPair message = shared::DoorColour(room.session.config.messageColor);
       room.io.SetColour(message.foreground, message.background);
-      room.io.PrintLine(HostText(line));
+      room.io.PrintLine(HostText(line, room.io.terminalKind()));
       return;
     }
   }

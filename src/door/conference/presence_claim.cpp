@@ -26,6 +26,12 @@ void PresenceClaim::Claim() {
   claimed_ = true;
 }
 
+void PresenceClaim::LogEntry() {
+  const core::Session& s = room_.session;
+  s.log.Event(room_.io.clock(), s.userName + " enters PARLY.");
+  entryLogged_ = true;
+}
+
 void PresenceClaim::Release() noexcept {
   if (!claimed_) return;
   claimed_ = false;
@@ -50,7 +56,7 @@ void PresenceClaim::Release() noexcept {
   } catch (const platform::FileError&) {
   }
   try {
-    s.log.Event(room_.io.clock(), s.userName + " leaves PARLY.");
+    if (entryLogged_) s.log.Event(room_.io.clock(), s.userName + " leaves PARLY.");
   } catch (const platform::FileError&) {
   }
   liveness_.Release(s.nodeNumber);

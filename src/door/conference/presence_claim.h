@@ -17,6 +17,9 @@ class PresenceClaim {
   PresenceClaim& operator=(const PresenceClaim&) = delete;
 
   void Claim();
+  // The entry line of the log, once the caller is through the opening screen; only a call that
+  // logged its entry logs its leaving.
+  void LogEntry();
   // Never throws: the call is ending, and what the shared directory refuses now is left undone.
   void Release() noexcept;
 
@@ -24,6 +27,7 @@ class PresenceClaim {
   Room& room_;
   Liveness& liveness_;
   bool claimed_ = false;
+  bool entryLogged_ = false;
 };
 
 // Deletes what an earlier call left for `node`: its message and action files, also under their

@@ -61,7 +61,8 @@ Delivery To(const NodeRecord& member, std::string (*fileName)(std::string_view n
 std::string NotDeliveredLine(const Undelivered& failure) {
   std::string why;
   if (failure.held) {
-    why = failure.fileName + " is held by another door";
+    // A node-message file may be held by the board as well as by a door.
+    why = "another door or the board was using " + failure.fileName + "; try again";
   } else {
     switch (failure.osError) {
       case ENOSPC:

@@ -1,5 +1,8 @@
 #include "door/conference/shown_text.h"
 
+#include <array>
+#include <cstdint>
+
 namespace parly::door::conference {
 namespace {
 
@@ -44,7 +47,43 @@ bool IsPlainSequence(std::string_view sequence, std::string_view finals) {
   return true;
 }
 
-std::string Filtered(std::string_view text, std::string_view finals, bool bell) {
+// What a caller's terminal does with a byte below 32 or with 127 outside any sequence.
+enum class LowByte : uint8_t {
+  kGlyph,   // drawn as the code page's glyph (TAB: on to the next tab stop)
+  kAct,     // acted on: never passed from a shared file
+  kBell,    // rings: passed only where a page may ring
+  kAvatar,  // a glyph, but a command to an AVATAR terminal
+};
+
+constexpr std::array<LowByte, 33> kLowBytes = [] {
+  std::array<LowByte, 33> t{};
+  for (int b : {0, 5, 8, 10, 11, 12, 13, 14, 15}) t[b] = LowByte::kAct;
+  t[7] = LowByte::kBell;
+  t[22] = t[25] = LowByte::kAvatar;
+  return t;
+}();
+constexpr size_t kDelete = 32;  // the row of 127
+
+struct Passes {
+  std::string_view finals;  // the final bytes of the sequences that pass
+  bool glyphs = false;      // the low glyphs and TAB, or no byte below 32 at all
+  bool bell = false;
+  bool avatar = false;
+};
+
+bool PassesByte(unsigned char b, const Passes& passes) {
+  if (b >= 32 && b != 127) return true;
+  if (!passes.glyphs) return false;
+  switch (kLowBytes[b == 127 ? kDelete : b]) {
+    case LowByte::kGlyph: return true;
+    case LowByte::kAct: return false;
+    case LowByte::kBell: return passes.bell;
+    case LowByte::kAvatar: return !passes.avatar;
+  }
+  return false;
+}
+
+std::string Filtered(std::string_view text, const Passes& passes) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
@@ -52,24 +91,34 @@ std::string Filtered(std::string_view text, std::string_view finals, bool bell) 
     if (b == kEsc) {
       const size_t n = SequenceLength(text, i);
       std::string_view sequence = text.substr(i, n);
-      if (IsPlainSequence(sequence, finals)) out.append(sequence);
+      if (IsPlainSequence(sequence, passes.finals)) out.append(sequence);
       i += n;
       continue;
     }
-    if ((b >= 32 && b != 127) || (bell && b == '\a')) out += text[i];
+    if (PassesByte(b, passes)) out += text[i];
     ++i;
   }
   return out;
 }
 
+bool IsAvatar(int terminalKind) {
+  return terminalKind >= 2;
+}
+
 }  // namespace
 
 std::string SafeText(std::string_view text) {
-  return Filtered(text, "m", false);
+  return Filtered(text, {.finals = "m"});
 }
 
-std::string HostText(std::string_view text) {
-  return Filtered(text, "mABCDHfJKsu", true);
+std::string SafeLine(std::string_view text, int terminalKind) {
+  return Filtered(text, {.finals = "m", .glyphs = true, .avatar = IsAvatar(terminalKind)});
+}
+
+std::string HostText(std::string_view text, int terminalKind) {
+  return Filtered(
+      text,
+      {.finals = "mABCDHfJKsu", .glyphs = true, .bell = true, .avatar = IsAvatar(terminalKind)});
 }
 
 }  // namespace parly::door::conference

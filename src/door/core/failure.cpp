@@ -35,12 +35,24 @@ std::string FailureReason(const platform::FileError& error) {
   return reason;
 }
 
+namespace {
+
+// What went wrong, on the path as it was given, and what the system said.
+std::string FullReason(const platform::FileError& error) {
+  std::string reason = platform::DosErrorText(error.code());
+  if (!error.path().empty()) reason += " on " + error.path();
+  if (error.osError() != 0) reason += " (" + std::string(std::strerror(error.osError())) + ")";
+  return reason;
+}
+
+}  // namespace
+
 std::string FailureDetail(const platform::FileError& error) {
-  std::string detail =
-      "failure " + std::to_string(error.number()) + ": " + platform::DosErrorText(error.code());
-  if (!error.path().empty()) detail += " on " + error.path();
-  if (error.osError() != 0) detail += " (" + std::string(std::strerror(error.osError())) + ")";
-  return detail;
+  return "failure " + std::to_string(error.number()) + ": " + FullReason(error);
+}
+
+std::string UnexpectedErrorReason(const platform::FileError& error) {
+  return "Unexpected error: " + FullReason(error) + ".";
 }
 
 std::string CallerFailureLine(CallPhase phase, std::string_view reason) {
@@ -101,6 +113,8 @@ void EndDoorWithFailure(const Session& session, io::DoorIO& io, const Reaction& 
                        reaction.logged, phase, &error);
   }
   LogQuietly([&] { session.log.Raw(io.clock(), UnexpectedErrorRecord(error.number(), stage)); });
+  // The record says only the numbers; the event line behind it says what failed, on which file.
+  LogQuietly([&] { session.log.Event(io.clock(), UnexpectedErrorReason(error)); });
   ShowFailureText(io, UnexpectedErrorScreenLine(error.number(), stage));
   ShowFailureText(io, FailureDetail(error));
   EndTold(session, io, FailureReason(error), phase);

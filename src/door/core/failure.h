@@ -22,6 +22,9 @@ std::string FailureReason(const platform::FileError& error);
 // The same for the sysop's screen, with the failure code and the path as it was given (its
 // directory included): "failure 53: file not found on /bbs/korva/SECURITY.CFG (...)".
 std::string FailureDetail(const platform::FileError& error);
+// The log's event line behind the unexpected-error record: "Unexpected error: file not found on
+// /bbs/sema/TEXT.3 (No such file or directory)."
+std::string UnexpectedErrorReason(const platform::FileError& error);
 
 // The line the caller sees before the door returns to the board on a failure.
 std::string CallerFailureLine(CallPhase phase, std::string_view reason);

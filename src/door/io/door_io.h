@@ -70,6 +70,9 @@ class DoorIO {
   // The local keyboard's next key, without the caller's; the sysop's Alt keys stay waiting.
   std::optional<platform::KeyEvent> LocalKey() { return TakeLocalKey(false); }
   platform::KeyEvent WaitKey();  // with the inactivity guard
+  // A key taken by a prompt that it ends but does not answer: the next PollKey hands it over
+  // again, so what the caller began typing is not lost.
+  void KeepKey(platform::KeyEvent key) { keptKey_ = key; }
   void PurgeInput();
   void PurgeOutput();
 
@@ -180,6 +183,7 @@ class DoorIO {
   bool chatRunning_ = false;
   int batchDepth_ = 0;
   std::string held_;  // the caller's output of the open batches
+  std::optional<platform::KeyEvent> keptKey_;
 };
 
 // Copies the tables, learns the terminal kind, port and minutes from the graphics, port and

@@ -1,4 +1,6 @@
 // Keys from the caller and the local keyboard, and the inactivity guard of the key waits.
+#include <utility>
+
 #include "door/io/door_io.h"
 
 namespace parly::door::io {
@@ -15,6 +17,7 @@ std::optional<platform::KeyEvent> DoorIO::PollKey() {
   // The sysop's keys and the carrier are served whenever the door looks for a key. Alt+C is
   // left for the caller of PollKey (the conference opens the chat and redraws its screen).
   ServeSysOpKeys(/*leaveChatKey=*/true);
+  if (keptKey_) return std::exchange(keptKey_, std::nullopt);
   if (std::optional<platform::KeyEvent> key = TakeLocalKey(/*altKeys=*/true)) return key;
   if (LineOpen() && line_->CharsWaiting()) return platform::KeyEvent::Char(line_->ReadChar());
   return std::nullopt;
@@ -22,7 +25,7 @@ std::optional<platform::KeyEvent> DoorIO::PollKey() {
 
 bool DoorIO::KeyReady() {
   LocalKeys();
-  if (deps_.keyboard.Peek()) return true;
+  if (keptKey_ || deps_.keyboard.Peek()) return true;
   return LineOpen() && line_->CharsWaiting();
 }
 
@@ -58,6 +61,7 @@ void DoorIO::InactivityGuard() {
 }
 
 void DoorIO::PurgeInput() {
+  keptKey_.reset();
   if (LineOpen()) line_->PurgeReceive();
   deps_.keyboard.Flush();
 }

@@ -256,9 +256,9 @@ TEST(SharedText, TheBoardsNodeMessagesKeepTheBellAndTheDrawingSequences) {
       {"\x1b[2J\x1b[1;1H\x1b[0;31;40mart\x1b[3C\x1b[K\x1b[s\x1b[u",
        "\x1b[2J\x1b[1;1H\x1b[0;31;40mart\x1b[3C\x1b[K\x1b[s\x1b[u"},
       {"\x1b[6nasks\x1b[c\x1b[?1049halt\x1b]0;title\x07", "asksalt"},
-      {"\x18*c /c PARLY.BAT\r", "*c /c PARLY.BAT"},
+      {"\x18*c /c PARLY.BAT\r", "\x18*c /c PARLY.BAT"},
   };
-  for (const Case& c : cases) EXPECT_EQ(HostText(c.from), c.shown) << c.from;
+  for (const Case& c : cases) EXPECT_EQ(HostText(c.from, 1), c.shown) << c.from;
 }
 
 TEST(SharedText, ALineOrANameThatWouldClearTheScreenArrivesWithoutIt) {
@@ -303,8 +303,12 @@ TEST(Broadcast, HeldRecipientsShareOneRetryTimeAndAreNamed) {
   EXPECT_GE(waited, 2);
   EXPECT_LT(waited, 4) << "one deadline for both, not two seconds each";
   const std::string seen = f.Received();
-  EXPECT_NE(seen.find("Not delivered to Bob: TEXT.2 is held by another door."), std::string::npos);
-  EXPECT_NE(seen.find("Not delivered to Cy: TEXT.3 is held by another door."), std::string::npos);
+  EXPECT_NE(
+      seen.find("Not delivered to Bob: another door or the board was using TEXT.2; try again."),
+      std::string::npos);
+  EXPECT_NE(
+      seen.find("Not delivered to Cy: another door or the board was using TEXT.3; try again."),
+      std::string::npos);
   EXPECT_NE(seen.find(Tag(PromptId::kMessageSent)), std::string::npos) << "Di got it";
   EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.4"), "Ann\r\nhello\r\n");
 }

@@ -77,7 +77,7 @@ TEST(Picture, OnlyALetterOrDigitNamesAPicture) {
   for (const char* code : {".", "_", "-", "/", "\\", "*", "?", "\xC4"}) {
     const std::string seen = f.Send(std::string("/G ") + code + " bob");
     EXPECT_NE(
-        seen.find("\r\n" + Tag(PromptId::kNoSuchPicture) + "\r\n" + Tag(PromptId::kInputRule)),
+        seen.find("\r\n" + Tag(PromptId::kNoSuchPicture) + "\r\n\r\n" + Tag(PromptId::kInputRule)),
         std::string::npos)
         << code << "\n"
         << seen;
@@ -123,6 +123,32 @@ TEST(Picture, FailuresAndTheBusyWarning) {
   EXPECT_NE(busy.Send("/G 1 bob").find("\r\n" + Tag(PromptId::kPictureTargetBusy) + "\r\n"),
             std::string::npos);
   EXPECT_EQ(busy.board.dir.ReadFile("SEM/NODE2.RA"), "art\r\n");  // sent all the same
+}
+
+// Each answer starts on the line after the typed one; the busy warning is its first line, with
+// no blank line behind it; a missing picture's prompt has one, as /F's answers do.
+TEST(Picture, AnswersToPagesAndPicturesLineUpWithTheirWarnings) {
+  const std::string rule = Tag(PromptId::kInputRule) + "\r\n" + Tag(PromptId::kInputMark);
+  const struct {
+    uint8_t bob;
+    std::string typed;
+    std::string seen;
+  } cases[] = {
+      {0, "/P bob hi", "\r\n" + Tag(PromptId::kPageSent) + "\r\n" + rule},
+      {shared::kUseronBusy, "/P bob hi",
+       "\r\n" + Tag(PromptId::kPageTargetBusy) + "\r\n" + Tag(PromptId::kPageSent) + "\r\n" + rule},
+      {0, "/G 1 bob", "\r\n" + rule},
+      {shared::kUseronBusy, "/G 1 bob", "\r\n" + Tag(PromptId::kPictureTargetBusy) + "\r\n" + rule},
+      {0, "/G 7 bob", "\r\n" + Tag(PromptId::kNoSuchPicture) + "\r\n\r\n" + rule},
+      {shared::kUseronBusy, "/G 7 bob",
+       "\r\n" + Tag(PromptId::kPictureTargetBusy) + "\r\n" + Tag(PromptId::kNoSuchPicture) +
+           "\r\n\r\n" + rule},
+  };
+  for (const auto& c : cases) {
+    PictureDoor f(c.bob);
+    f.board.dir.WriteFile("PARLY/PICT1.ANS", "art\r\n");
+    EXPECT_EQ(f.Send(c.typed), c.typed + c.seen) << c.typed << " busy " << int(c.bob);
+  }
 }
 
 }  // namespace

@@ -213,6 +213,20 @@ TEST(ConferenceLoop, DateAndTimeUseTheNamesOfTheLanguageFile) {
       << seen;
 }
 
+TEST(ConferenceLoop, ALineTypedAtTheDatesPressEnterIsKept) {
+  FakeDoor f;
+  PresenceFile(f.board.semaphores).Write(2, PresenceRecord::Present("Bob", 0, 0));
+  f.Start(1, "Ann");
+  f.Received();
+  f.Type("/d\rhello\r");
+  EXPECT_NE(f.Received().find(Tag(PromptId::kPressEnter)), std::string::npos);
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.2"), "Ann\r\nhello\r\n");
+  // Enter alone only goes on.
+  f.Type("/d\r\r");
+  EXPECT_TRUE(f.conference().inputLine().empty());
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.2"), "Ann\r\nhello\r\n");
+}
+
 TEST(ConferenceLoop, TypedLinesGoWhereTheirFormSays) {
   FakeDoor f;
   PresenceFile presence(f.board.semaphores);
@@ -263,7 +277,9 @@ TEST(ConferenceLoop, ASenderThatMeetsALockRetriesThenTellsItsCallerAndGoesOn) {
   f.Type("hello\r");
   EXPECT_GE(f.clock.SecondsSinceMidnight() - before, 2);
   std::string seen = f.Received();
-  EXPECT_NE(seen.find("Not delivered to Bob: TEXT.2 is held by another door."), std::string::npos);
+  EXPECT_NE(
+      seen.find("Not delivered to Bob: another door or the board was using TEXT.2; try again."),
+      std::string::npos);
   EXPECT_NE(seen.find(Tag(PromptId::kMessageSent)), std::string::npos) << seen;  // Cy got it
   EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.3"), "Ann\r\nhello\r\n");
   held.Close();

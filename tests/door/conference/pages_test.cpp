@@ -21,6 +21,7 @@ TEST(UserPage, NameIsTheFirstWordAndTheMessageTheRest) {
   } cases[] = {
       {"/P bob hello there ", "bob", "hello there"},
       {"/P bob    spaced  out ", "bob", "spaced  out"},
+      {"/P bob trailing \t  ", "bob", "trailing"},
       {"/P bob ", "bob", ""},
       {"/P  bob hi ", "", "bob hi"},
       {"/P ", "", ""},
@@ -92,9 +93,10 @@ TEST(HostMessages, PagesAreShownWithThePromptsAndTheRestInTheMessageColour) {
                       Tag(PromptId::kPageOnNode) + " 3" + mark + "\r\nhello there\r\n" + rule),
             std::string::npos)
       << seen;
-  EXPECT_NE(seen.find("\a" + Tag(PromptId::kPageFrom) + " Sysop Sam " + Tag(PromptId::kPageOnNode) +
-                      " ?" + mark + "\r\n*c /c PARLY.BAT 1 x\r\n" + "A message from the board\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      seen.find("\a" + Tag(PromptId::kPageFrom) + " Sysop Sam " + Tag(PromptId::kPageOnNode) +
+                " ?" + mark + "\r\n\x18*c /c PARLY.BAT 1 x\r\n" + "A message from the board\r\n"),
+      std::string::npos)
       << seen;
   EXPECT_EQ(seen.find("]258"), std::string::npos);
   EXPECT_EQ(seen.find("]497"), std::string::npos);

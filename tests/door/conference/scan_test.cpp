@@ -114,5 +114,22 @@ TEST(Scan, WithoutTheHideRightARecordWithoutAttributesIsLeftOut) {
   EXPECT_EQ(seen.find("Hidden Hal"), std::string::npos);
 }
 
+TEST(Scan, AColumnColourWithBackgroundEightOrNineChangesNoColour) {
+  FakeDoor f;
+  WriteBoard(f.board);
+  shared::DoorConfig config = shared::LoadDoorConfig(f.board.korva + "PARLY.CFG");
+  config.columnColor = {0x8E, 0x9A, 0x8C, 0x9B, 0x8F};
+  shared::SaveDoorConfig(f.board.korva + "PARLY.CFG", config);
+  f.Start(1, "Ann");
+  f.line->TakeSent();
+  f.Type("/s\rxy");
+  const std::string sent = f.line->TakeSent();
+  const size_t bob = sent.find("Bob ");
+  ASSERT_NE(bob, std::string::npos) << sent;
+  const size_t end = sent.find("\r\n", bob);
+  EXPECT_EQ(sent.substr(bob, end - bob),
+            "Bob                    25   9600  File Xfer   Espoo" + std::string(20, ' '));
+}
+
 }  // namespace
 }  // namespace parly::door::conference

@@ -87,6 +87,20 @@ TEST(StartUp, EntryShowsTheScreensLogsAndAnnouncesTheArrival) {
             std::string::npos);
 }
 
+TEST(StartUp, ACallThatEndsAtTheOpeningScreenLogsNoLeavingWithoutItsEntry) {
+  FakeDoor f;
+  // A prompt the scripted caller does not answer: the inactivity guard ends the call there.
+  shared::PromptRecord silent;
+  silent.SetText("Waiting");
+  shared::WritePromptRecord(f.board.korva + "LANGUAGE.CFG", 1, silent);
+  EXPECT_THROW(f.Start(1, "Ann"), io::DoorEnded);
+  EXPECT_FALSE(PresenceFile(f.board.semaphores).Read(1).present());
+  const std::string log =
+      f.board.dir.Exists("KORVA/PARLY.LOG") ? f.board.dir.ReadFile("KORVA/PARLY.LOG") : "";
+  EXPECT_EQ(log.find("Ann enters PARLY."), std::string::npos) << log;
+  EXPECT_EQ(log.find("Ann leaves PARLY."), std::string::npos) << log;
+}
+
 TEST(StartUp, AForceFileMakesAForcedBusyCallWithoutPagingRights) {
   FakeDoor f;
   f.board.dir.WriteFile("SEM/FORCE.1", "User Force File\r\n");
@@ -215,8 +229,13 @@ TEST(StartUp, AnUnexpectedFailureWritesItsRecord) {
   // A presence file that cannot be opened as a file fails the entry (stage 95).
   std::filesystem::create_directory(f.board.semaphores + "USERON.PLY");
   EXPECT_THROW(StartDoor(drop, f.deps), io::DoorEnded);
-  EXPECT_NE(f.board.dir.ReadFile("KORVA/PARLY.LOG").find("Unexpected error : 75 95\r\nExiting\r\n"),
-            std::string::npos);
+  // The record as it always was, then an event line with the reason.
+  const std::string log = f.board.dir.ReadFile("KORVA/PARLY.LOG");
+  EXPECT_NE(log.find("Unexpected error : 75 95\r\nExiting\r\n14:05:09 03-04-1995 1 Unexpected "
+                     "error: path/file access error on " +
+                     f.board.semaphores + "USERON.PLY (Is a directory).\r\n"),
+            std::string::npos)
+      << log;
   EXPECT_NE(f.Screen().find(" 75 95"), std::string::npos);
   // The sysop is shown the file as it was given, the caller only its name.
   EXPECT_NE(f.Screen().find("path/file access error on " + f.board.semaphores + "USERON.PLY"),
