@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "door/conference/liveness.h"
 #include "door/conference/useron_ply.h"
 #include "platform/unique_fd.h"
 #include "shared/config_ra.h"
@@ -44,15 +45,19 @@ class ConferenceNodes : public ::testing::Test {
   // Starts a caller on `node` (the caller's line on standard input and output) and takes them
   // through the opening screen into the conference.
   PtyProgram& Enter(int node, const std::string& name, std::vector<std::string> env = {}) {
+    doors.push_back(Start(node, name, std::move(env)));
+    PtyProgram& door = *doors.back();
+    EnterConference(door);
+    return door;
+  }
+  std::unique_ptr<PtyProgram> Start(int node, const std::string& name,
+                                    std::vector<std::string> env = {}) {
     const std::vector<std::string> boardEnv = board.Env();
     env.insert(env.end(), boardEnv.begin(), boardEnv.end());
     if (std::none_of(env.begin(), env.end(),
                      [](const std::string& e) { return e.starts_with("PARLY_CONSOLE="); }))
       env.push_back("PARLY_CONSOLE=none");
-    doors.push_back(StartDoor(board.Login(node, name, 1), env));
-    PtyProgram& door = *doors.back();
-    EnterConference(door);
-    return door;
+    return StartDoor(board.Login(node, name, 1), env);
   }
 
   std::string Received(const std::string& header, const std::string& text) {
@@ -253,12 +258,6 @@ TEST(DoorStartUp, AMissingConfigurationFileGivesItsMessageAndExitCodeZero) {
   }
 }
 
-}  // namespace
-}  // namespace parly::testing
-
-namespace parly::testing {
-namespace {
-
 TEST_F(ConferenceNodes, ADoorKilledOutrightIsNoticedAndFreedByTheOthers) {
   PtyProgram& ann = Enter(1, "Ann");
   PtyProgram& bob = Enter(2, "Bob");
@@ -324,6 +323,74 @@ TEST_F(ConferenceNodes, AConsoleNobodyReadsHoldsBackNothingOfTheCallers) {
   Say(ann, "x", Tag(PromptId::kLeaveQuestion));
   ann.Type("y");
   EXPECT_EQ(ann.WaitForExit(), 0) << ann.transcript();
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A board that starts the door itself may start it twice on one drop file.
+TEST_F(ConferenceNodes, ASecondDoorOnANodeIsRefusedAndTheFirstStaysIn) {
+  PtyProgram& ann = Enter(1, "Ann");
+  PtyProgram& bob = Enter(2, "Bob");
+  std::unique_ptr<PtyProgram> again = Start(2, "Bob");
+  EXPECT_EQ(again->WaitForExit(), 0) << again->transcript();
+  const std::string told =
+      "PARLY could not start: node 2 already has a caller in the conference. Returning to the "
+      "board.";
+  EXPECT_NE(again->transcript().find("parly: " + told), std::string::npos)
+      << "the host, on standard error\n"
+      << again->transcript();
+  EXPECT_EQ(Count(again->transcript(), told), 2u) << "the caller too\n" << again->transcript();
+  door::conference::PresenceRecord record = PresenceFile(board.semaphores).Read(2);
+  EXPECT_TRUE(record.present());
+  EXPECT_EQ(record.name(), "Bob");
+  EXPECT_EQ(door::conference::Liveness(board.semaphores).Judge(2),
+            door::conference::Liveness::Verdict::kThere);
+  Say(ann, "/bob still there?", Tag(PromptId::kPrivateDelivered));
+  EXPECT_TRUE(bob.WaitFor(Received("Ann " + Tag(PromptId::kPrivateHeader), "still there?")))
+      << bob.transcript();
+  const std::string log = board.dir.ReadFile("KORVA/PARLY.LOG");
+  EXPECT_EQ(Count(log, " 2 Bob enters PARLY."), 1u) << log;
+  EXPECT_EQ(Count(log, "leaves"), 0u) << log;
+  EXPECT_EQ(ann.transcript().find("Bob " + Tag(PromptId::kLeft)), std::string::npos);
+}
+
+// Killed outright, before any sweep came to it: a directed or private line to it is answered
+// that the caller is not there, never that it was delivered.
+TEST_F(ConferenceNodes, ALineToADoorJustKilledIsToldNotThere) {
+  PtyProgram& ann = Enter(1, "Ann");
+  PtyProgram& bob = Enter(2, "Bob");
+  bob.Signal(SIGKILL);
+  bob.WaitForExit();
+  Say(ann, ".bob hello", "'BOB' " + Tag(PromptId::kNotInChannel));
+  Say(ann, "/bob hello", "'BOB' " + Tag(PromptId::kNotInChannel));
+  for (PromptId delivered : {PromptId::kDirectedDelivered, PromptId::kPrivateDelivered})
+    EXPECT_EQ(ann.transcript().find(Tag(delivered)), std::string::npos) << ann.transcript();
+  EXPECT_FALSE(PresenceFile(board.semaphores).Read(2).present());
+  EXPECT_FALSE(board.dir.Exists("SEM/TEXT.2"));
+}
+
+// USERON.PLY cannot be written at the moment Bob leaves (a directory in its place, which refuses
+// root too). Once it can be written again, the others free Bob's record and tell the channel.
+TEST_F(ConferenceNodes, ARecordThatCouldNotBeFreedAtLeavingIsFreedByTheOthers) {
+  PtyProgram& ann = Enter(1, "Ann");
+  PtyProgram& bob = Enter(2, "Bob");
+  const std::string ply = board.dir.Join("SEM/USERON.PLY");
+  std::filesystem::rename(ply, ply + ".KEPT");
+  std::filesystem::create_directory(ply);
+  Say(bob, "x", Tag(PromptId::kLeaveQuestion));
+  bob.Type("y");
+  EXPECT_EQ(bob.WaitForExit(), 0) << bob.transcript();
+  std::filesystem::remove(ply);
+  std::filesystem::rename(ply + ".KEPT", ply);
+  EXPECT_TRUE(ann.WaitFor("Bob " + Tag(PromptId::kLeft))) << ann.transcript();
+  EXPECT_FALSE(PresenceFile(board.semaphores).Read(2).present());
+  Say(ann, "/bob hi", "'BOB' " + Tag(PromptId::kNotInChannel));
+  const std::string log = board.dir.ReadFile("KORVA/PARLY.LOG");
+  EXPECT_NE(log.find(" 2 The presence record could not be freed: "), std::string::npos) << log;
 }
 
 }  // namespace

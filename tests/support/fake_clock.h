@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 #include "platform/clock.h"
 
@@ -12,8 +14,13 @@ class FakeClock : public Clock {
  public:
   explicit FakeClock(LocalDateTime start = {1995, 3, 4, 14, 5, 9, 0, 6});
   LocalDateTime Now() const override { return now_; }
-  void Sleep(std::chrono::milliseconds duration) override { Advance(duration); }
+  void Sleep(std::chrono::milliseconds duration) override {
+    Advance(duration);
+    if (onNextSleep) std::exchange(onNextSleep, nullptr)();
+  }
   void Set(const LocalDateTime& when) { now_ = when; }
+  // Runs once, at the next sleep: what another process does while the code under test waits.
+  std::function<void()> onNextSleep;
   // Moves forward, rolling over midnight into the next day (and month and year).
   void Advance(std::chrono::milliseconds duration);
 

@@ -19,13 +19,18 @@ void SendPrivateLine(Room& room, const CommandLine& line) {
       FindLastByName(room.presence.ReadAll(), addressed.name,
                      PrivateAddressees(room.state.channel, room.Has(shared::SecurityRight::kHide)));
   room.io.NewLines(1);
-  if (!addressee) {
-    room.say.NotFound(platform::AsciiUpper(addressed.name));
-  } else if (Send(room, {To(*addressee, MessageFileName,
-                            {PrivateHeader(room.session.userName,
-                                           room.say.ForExchange(PromptId::kPrivateHeader)),
-                             text})}) > 0) {
+  // A door that is gone, before the line or while it was written, is no addressee either; a
+  // line the shared directory refused was told by Send.
+  const Sent sent =
+      addressee ? Send(room, {To(*addressee, MessageFileName,
+                                 {PrivateHeader(room.session.userName,
+                                                room.say.ForExchange(PromptId::kPrivateHeader)),
+                                  text})})
+                : Sent{};
+  if (addressee && sent.Reached(addressee->node)) {
     room.say.Line(PromptId::kPrivateDelivered);
+  } else if (!addressee || sent.Gone(addressee->node)) {
+    room.say.NotFound(platform::AsciiUpper(addressed.name));
   }
   room.say.InputPrompt();
 }

@@ -54,6 +54,13 @@ Conference::~Conference() {
 void Conference::Enter() {
   const core::Session& s = room_.session;
   try {
+    // A board that starts the door twice on one drop file: the second touches nothing of the
+    // first's call, USERON.BBS included.
+    if (!claim_.HoldNode()) {
+      core::EndDoorWithMessage(s, room_.io,
+                               "node " + s.node + " already has a caller in the conference", true,
+                               core::CallPhase::kStartUp);
+    }
     const std::string useronBbs = s.dirs.ra + "USERON.BBS";
     const auto node = static_cast<uint32_t>(s.nodeNumber);
     const shared::UseronRecord host = shared::ReadUseronRecord(useronBbs, node);

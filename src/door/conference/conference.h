@@ -35,9 +35,10 @@ class Conference {
   Conference(const Conference&) = delete;
   Conference& operator=(const Conference&) = delete;
 
-  // Entering: the caller marked online in USERON.BBS, the presence claimed (what an earlier call
-  // left discarded, the record written), OPEN.ANS, Enter, the conference screen and the input
-  // prompt, the log line, the arrival notice.
+  // Entering: the node held (a second door on it is refused), the caller marked online in
+  // USERON.BBS, the presence claimed (what an earlier call left discarded, the record written),
+  // OPEN.ANS, Enter, the conference screen and the input prompt, the log line, the arrival
+  // notice.
   void Enter();
   // The main loop; ends through leaving or DoorExit (both throw io::DoorEnded).
   [[noreturn]] void Run();

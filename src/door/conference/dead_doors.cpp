@@ -6,6 +6,31 @@
 
 namespace parly::door::conference {
 
+bool FreeIfDead(Room& room, int node) {
+  // A door that entered on that node meanwhile holds its byte before it writes its record, so its
+  // record is never taken for dead.
+  std::optional<PresenceRecord> gone =
+      room.presence.FreeIf(node, [&] { return room.liveness.IsDead(node); });
+  if (!gone) return false;
+  const std::string notice =
+      NoticeLine(core::ExchangeName(gone->name()), room.say.ForExchange(shared::PromptId::kLeft));
+  std::vector<Delivery> deliveries;
+  for (const NodeRecord& member :
+       room.Alive(ChannelMembers(room.presence.ReadAll(), node, gone->channel)))
+    deliveries.push_back(To(member, ActionFileName, {notice}));
+  room.exchange.Broadcast(deliveries);
+  return true;
+}
+
+bool DoorGone(Room& room, int node) {
+  if (!room.liveness.IsDead(node)) return false;
+  try {
+    FreeIfDead(room, node);
+  } catch (const platform::FileError&) {
+  }
+  return true;
+}
+
 int SweepDeadDoors(Room& room) {
   int freed = 0;
   try {
@@ -21,19 +46,7 @@ int SweepDeadDoors(Room& room) {
       const Liveness::Verdict verdict = room.liveness.Judge(node);
       if (verdict == Liveness::Verdict::kThere) break;
       if (verdict != Liveness::Verdict::kDead) continue;
-      // Asked again under the presence file's lock: a door that entered on that node meanwhile
-      // holds its byte before it writes its record, so its record is never taken for dead.
-      std::optional<PresenceRecord> gone =
-          room.presence.FreeIf(node, [&] { return room.liveness.IsDead(node); });
-      if (!gone) continue;
-      ++freed;
-      const std::string notice = NoticeLine(core::ExchangeName(gone->name()),
-                                            room.say.ForExchange(shared::PromptId::kLeft));
-      std::vector<Delivery> deliveries;
-      for (const NodeRecord& member :
-           room.Alive(ChannelMembers(room.presence.ReadAll(), node, gone->channel)))
-        deliveries.push_back(To(member, ActionFileName, {notice}));
-      room.exchange.Broadcast(deliveries);
+      if (FreeIfDead(room, node)) ++freed;
     }
   } catch (const platform::FileError&) {
   }

@@ -13,6 +13,14 @@ constexpr int kDeadDoorSweepSeconds = 1;
 // every door the round trips of a sweep each second.
 constexpr int kNetworkDeadDoorSweepSeconds = 5;
 
+// Frees `node`'s present record when its door is dead, asked again under the presence file's
+// lock, with the departure notice to the channel it was in. Returns whether this door freed it.
+bool FreeIfDead(Room& room, int node);
+
+// Whether `node`'s door is dead. Its record is then freed with the departure notice (or left for
+// the sweep while the shared directory refuses that), and nothing sent there reaches anyone.
+bool DoorGone(Room& room, int node);
+
 // Frees the present records of the nodes after this door's own whose doors are gone, up to the
 // next door that is there (which looks after the ones behind it). Returns how many it freed.
 // Failures of the shared directory are left for the next sweep.

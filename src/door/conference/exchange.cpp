@@ -86,7 +86,7 @@ BroadcastResult Exchange::Broadcast(const std::vector<Delivery>& deliveries) {
       }
       return false;
     } catch (const platform::FileError& e) {
-      failed.push_back({at, {d.recipient, d.fileName, false, e.osError(), e.what()}});
+      failed.push_back({at, {d.recipient, d.fileName, false, e.osError(), e.what(), d.node}});
       return true;
     }
   };
@@ -111,8 +111,8 @@ BroadcastResult Exchange::Broadcast(const std::vector<Delivery>& deliveries) {
     held = std::move(still);
   }
   for (const Delivery* d : held)
-    failed.push_back(
-        {static_cast<size_t>(d - deliveries.data()), {d->recipient, d->fileName, true, 0, {}}});
+    failed.push_back({static_cast<size_t>(d - deliveries.data()),
+                      {d->recipient, d->fileName, true, 0, {}, d->node}});
   std::stable_sort(failed.begin(), failed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& f : failed) result.undelivered.push_back(std::move(f.second));

@@ -35,6 +35,7 @@ struct Undelivered {
   bool held = false;   // another door held the file all the time there was
   int osError = 0;     // otherwise what the file system said (ENOSPC, EROFS, ...)
   std::string reason;  // the failure as the file layer put it
+  int node = 0;
 };
 
 struct BroadcastResult {

@@ -7,24 +7,27 @@ platform::SlotFile* Liveness::File() {
   return &*file_;
 }
 
-void Liveness::Claim(int node) {
+bool Liveness::Claim(int node) {
   const auto slot = static_cast<uint32_t>(node);
   try {
-    if (!File()->Hold(slot)) return;
+    if (!File()->Hold(slot)) return false;
     held_ = node;
     file_->Mark(slot, true);
   } catch (const platform::FileError&) {
     // Without the file the call goes on as an older door's would: never judged dead.
   }
+  return true;
 }
 
-void Liveness::Release(int node) noexcept {
+void Liveness::Release(int node, bool recordFreed) noexcept {
   if (held_ != node) return;
   held_ = 0;
-  try {
-    file_->Mark(static_cast<uint32_t>(node), false);
-  } catch (const platform::FileError&) {
-    // A byte that cannot be unmarked is still let go: the record was freed before.
+  if (recordFreed) {
+    try {
+      file_->Mark(static_cast<uint32_t>(node), false);
+    } catch (const platform::FileError&) {
+      // A byte that cannot be unmarked is still let go: the record was freed before.
+    }
   }
   file_->LetGo(static_cast<uint32_t>(node));
 }

@@ -19,12 +19,14 @@ class Liveness {
   // `semaphoreDir` is held with its trailing backslash.
   explicit Liveness(std::string semaphoreDir) : path_(std::move(semaphoreDir) + "USERON.LIV") {}
 
-  // At entry, before the record says present: holds and marks the node's byte. A byte another
-  // door holds (a second door on the same node) is left to it, and a file that cannot be made
-  // leaves the call unmarked.
-  void Claim(int node);
-  // At the end of the call: the mark taken back and the lock let go. Never throws.
-  void Release(int node) noexcept;
+  // At entry, before anything of the node's is touched: holds and marks the node's byte. False
+  // when another door holds it: a caller is in the conference on that node already. A file that
+  // cannot be made leaves the call unmarked (and true).
+  bool Claim(int node);
+  // At the end of the call the lock is let go. The mark is taken back only when the call's record
+  // was freed: a record left present is then a dead door's, which the other doors free. Never
+  // throws.
+  void Release(int node, bool recordFreed) noexcept;
   enum class Verdict {
     kThere,    // its byte is held: a door is on that node
     kDead,     // marked and held by nobody: its door died

@@ -1,5 +1,6 @@
 #include "door/conference/presence_claim.h"
 
+#include "door/core/failure.h"
 #include "door/io/text_ops.h"
 #include "platform/dos_file.h"
 
@@ -15,13 +16,17 @@ void DiscardLeftovers(Exchange& exchange, std::string_view node) {
   }
 }
 
+bool PresenceClaim::HoldNode() {
+  held_ = liveness_.Claim(room_.session.nodeNumber);
+  return held_;
+}
+
 void PresenceClaim::Claim() {
   const core::Session& s = room_.session;
   // A record an earlier call left present is freed first, so that nobody sends to it while its
   // files are discarded.
   room_.presence.Write(s.nodeNumber, PresenceRecord::Free());
   DiscardLeftovers(room_.exchange, s.node);
-  liveness_.Claim(s.nodeNumber);
   room_.presence.Enter(s.nodeNumber, room_.OwnRecord());
   claimed_ = true;
 }
@@ -33,22 +38,39 @@ void PresenceClaim::LogEntry() {
 }
 
 void PresenceClaim::Release() noexcept {
-  if (!claimed_) return;
-  claimed_ = false;
+  if (!held_) return;
+  held_ = false;
   const core::Session& s = room_.session;
+  if (!claimed_) {
+    // The call never got its record written: one left present is an earlier, dead door's, and
+    // the byte stays marked for the others to free it.
+    liveness_.Release(s.nodeNumber, false);
+    return;
+  }
+  claimed_ = false;
+  bool freed = false;
   try {
     room_.presence.Write(s.nodeNumber, PresenceRecord::Free());
-  } catch (const platform::FileError&) {
+    freed = true;
+  } catch (const platform::FileError& e) {
+    try {
+      s.log.Event(room_.io.clock(), "The presence record could not be freed: " +
+                                        core::FailureReason(e) + ". The other doors free it.");
+    } catch (const platform::FileError&) {
+    }
   }
-  try {
-    // The caller is on the way out: what cannot be delivered now is not told.
-    const std::string notice =
-        NoticeLine(s.userName, room_.say.ForExchange(shared::PromptId::kLeft));
-    std::vector<Delivery> deliveries;
-    for (const NodeRecord& member : room_.ChannelMembers())
-      deliveries.push_back(To(member, ActionFileName, {notice}));
-    room_.exchange.Broadcast(deliveries);
-  } catch (const platform::FileError&) {
+  // A record left present still lists the caller: the door that frees it tells the channel.
+  if (freed) {
+    try {
+      // The caller is on the way out: what cannot be delivered now is not told.
+      const std::string notice =
+          NoticeLine(s.userName, room_.say.ForExchange(shared::PromptId::kLeft));
+      std::vector<Delivery> deliveries;
+      for (const NodeRecord& member : room_.ChannelMembers())
+        deliveries.push_back(To(member, ActionFileName, {notice}));
+      room_.exchange.Broadcast(deliveries);
+    } catch (const platform::FileError&) {
+    }
   }
   try {
     // The files kept while lines came (and what reached them since) go with the caller.
@@ -59,7 +81,7 @@ void PresenceClaim::Release() noexcept {
     if (entryLogged_) s.log.Event(room_.io.clock(), s.userName + " leaves PARLY.");
   } catch (const platform::FileError&) {
   }
-  liveness_.Release(s.nodeNumber);
+  liveness_.Release(s.nodeNumber, freed);
 }
 
 }  // namespace parly::door::conference

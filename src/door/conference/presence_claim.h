@@ -1,7 +1,8 @@
 // The caller's presence for the whole call. Claimed at entry (what an earlier call left for the
 // node discarded, the liveness byte held, the record written present) and released exactly once,
 // whatever ends the call: leaving, a zap, a hang-up, the time limit, inactivity, a signal, the
-// sysop's keys or a failure. Releasing frees the record, tells the channel and logs the leaving.
+// sysop's keys or a failure. Releasing frees the record, tells the channel and logs the leaving; a
+// record that cannot be freed is left to the other doors, which free it as a dead door's.
 #pragma once
 
 #include "door/conference/liveness.h"
@@ -16,6 +17,11 @@ class PresenceClaim {
   PresenceClaim(const PresenceClaim&) = delete;
   PresenceClaim& operator=(const PresenceClaim&) = delete;
 
+  // First, before anything of the node's is touched: the node's liveness byte held. False when
+  // another door holds it (a caller is in the conference there already): nothing of that call's
+  // may be touched then.
+  bool HoldNode();
+  // Then the record: what an earlier call left for the node discarded, the record written present.
   void Claim();
   // The entry line of the log, once the caller is through the opening screen; only a call that
   // logged its entry logs its leaving.
@@ -26,6 +32,7 @@ class PresenceClaim {
  private:
   Room& room_;
   Liveness& liveness_;
+  bool held_ = false;
   bool claimed_ = false;
   bool entryLogged_ = false;
 };

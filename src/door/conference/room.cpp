@@ -1,7 +1,9 @@
 #include "door/conference/room.h"
 
+#include <algorithm>
 #include <cerrno>
 
+#include "door/conference/dead_doors.h"
 #include "door/conference/shown_text.h"
 #include "door/core/error_table.h"
 #include "door/core/failure.h"
@@ -83,22 +85,74 @@ std::string NotDeliveredLine(const Undelivered& failure) {
   return "Not delivered to " + SafeText(failure.recipient) + ": " + why + ".";
 }
 
-int Send(Room& room, const std::vector<Delivery>& deliveries) {
-  std::vector<Delivery> alive;
-  for (const Delivery& d : deliveries) {
-    if (!room.liveness.IsDead(d.node)) alive.push_back(d);
-  }
-  return Deliver(room, alive);
+bool Sent::Reached(int node) const {
+  return std::find(reached.begin(), reached.end(), node) != reached.end();
 }
 
-int Deliver(Room& room, const std::vector<Delivery>& deliveries) {
+bool Sent::Gone(int node) const {
+  return std::find(gone.begin(), gone.end(), node) != gone.end();
+}
+
+namespace {
+
+BroadcastResult BroadcastTelling(Room& room, const std::vector<Delivery>& deliveries) {
   BroadcastResult result = room.exchange.Broadcast(deliveries);
   for (const Undelivered& failure : result.undelivered) {
     room.io.NewLines(1);
     room.io.SetColour(core::kFailureForeground, core::kFailureBackground);
     room.io.PrintLine(NotDeliveredLine(failure));
   }
-  return result.delivered;
+  return result;
+}
+
+// Whether the caller `d` was written to is still in the conference there.
+bool StillPresent(const std::vector<PresenceRecord>& records, const Delivery& d) {
+  const auto at = static_cast<size_t>(d.node - 1);
+  return at < records.size() && records[at].present() && records[at].name() == d.recipient;
+}
+
+}  // namespace
+
+Sent Send(Room& room, const std::vector<Delivery>& deliveries) {
+  Sent sent;
+  std::vector<Delivery> alive;
+  for (const Delivery& d : deliveries) {
+    if (DoorGone(room, d.node)) {
+      sent.gone.push_back(d.node);
+    } else {
+      alive.push_back(d);
+    }
+  }
+  const BroadcastResult result = BroadcastTelling(room, alive);
+  std::vector<const Delivery*> written;
+  for (const Delivery& d : alive) {
+    if (std::none_of(result.undelivered.begin(), result.undelivered.end(),
+                     [&](const Undelivered& u) { return u.node == d.node; }))
+      written.push_back(&d);
+  }
+  // A door may die or leave while its file is written. The locks are asked first, the records
+  // after: a door that leaves frees its record before it lets its byte go.
+  std::vector<bool> dead;
+  for (const Delivery* d : written) dead.push_back(room.liveness.IsDead(d->node));
+  std::optional<std::vector<PresenceRecord>> records;
+  try {
+    records = room.presence.ReadAll();
+  } catch (const platform::FileError&) {
+    // Who is there cannot be read now: what went in counts as it did before.
+  }
+  for (size_t i = 0; i < written.size(); ++i) {
+    const Delivery& d = *written[i];
+    if ((dead[i] && DoorGone(room, d.node)) || (records && !StillPresent(*records, d))) {
+      sent.gone.push_back(d.node);
+    } else {
+      sent.reached.push_back(d.node);
+    }
+  }
+  return sent;
+}
+
+int Deliver(Room& room, const std::vector<Delivery>& deliveries) {
+  return BroadcastTelling(room, deliveries).delivered;
 }
 
 int SendToChannel(Room& room, std::string (*fileName)(std::string_view node),
@@ -108,7 +162,7 @@ int SendToChannel(Room& room, std::string (*fileName)(std::string_view node),
   for (const NodeRecord& member : conference::ChannelMembers(
            room.presence.ReadAll(), room.session.nodeNumber, room.state.channel))
     deliveries.push_back(To(member, fileName, lines));
-  return Send(room, deliveries);
+  return Send(room, deliveries).count();
 }
 
 void Announce(Room& room, shared::PromptId notice) {

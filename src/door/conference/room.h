@@ -79,9 +79,19 @@ uint8_t PresenceFlags(const core::CallerState& state);
 // A delivery to a caller's message or action file.
 Delivery To(const NodeRecord& member, std::string (*fileName)(std::string_view node),
             std::vector<std::string> lines);
+// What a send reached: the nodes whose doors were there once their lines were in, and the nodes
+// found gone (a dead door's record is freed), which nothing reached.
+struct Sent {
+  std::vector<int> reached;
+  std::vector<int> gone;
+  int count() const { return static_cast<int>(reached.size()); }
+  bool Reached(int node) const;
+  bool Gone(int node) const;
+};
 // Sends each delivery (none to a door that is gone); tells the caller, one line each, of what
-// did not arrive and why. Returns how many were delivered.
-int Send(Room& room, const std::vector<Delivery>& deliveries);
+// did not arrive and why. A delivery counts only when its door is still there after the write:
+// one that died or left meanwhile is gone.
+Sent Send(Room& room, const std::vector<Delivery>& deliveries);
 // Sends each delivery, whether a door reads the file there or not (the host's node-message
 // files are read by the board when the caller is not in the door); tells the caller of what did
 // not arrive as Send does.

@@ -1,5 +1,6 @@
 #include "door/conference/talk.h"
 
+#include "door/conference/dead_doors.h"
 #include "door/io/text_ops.h"
 #include "platform/ascii_case.h"
 #include "shared/number_text.h"
@@ -27,6 +28,7 @@ void SendDirected(Room& room, std::string_view line) {
   AddressedLine addressed = SplitAddressed(shared::TrimBlanks(line), 1);
   std::vector<PresenceRecord> records = room.presence.ReadAll();
   std::optional<NodeRecord> addressee = FindLastByName(records, addressed.name);
+  if (addressee && DoorGone(room, addressee->node)) addressee.reset();
   if (!addressee) {
     room.io.NewLines(1);
     room.say.NotFound(platform::AsciiUpper(addressed.name));
@@ -44,8 +46,16 @@ void SendDirected(Room& room, std::string_view line) {
                                             member.node == addressee->node ? "you" : name),
                              addressed.text}));
   }
-  const int written = Send(room, deliveries);
-  room.say.Answer(written > 0 ? PromptId::kDirectedDelivered : PromptId::kNobodyHeard);
+  const Sent sent = Send(room, deliveries);
+  // An addressee whose door went while the line was written is not there: the others' copies
+  // went out, but the caller is told the truth about the one it was for.
+  if (sent.Gone(addressee->node)) {
+    room.io.NewLines(1);
+    room.say.NotFound(platform::AsciiUpper(addressed.name));
+    room.say.InputPrompt();
+    return;
+  }
+  room.say.Answer(sent.count() > 0 ? PromptId::kDirectedDelivered : PromptId::kNobodyHeard);
 }
 
 }  // namespace parly::door::conference

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "door/conference/dead_doors.h"
 #include "door/conference/liveness.h"
@@ -120,6 +121,29 @@ TEST(CallEnds, ACallThatCannotGoOnIsToldWhyBeforeTheDoorEnds) {
             std::string::npos);
 }
 
+// USERON.PLY cannot be written as the caller leaves (a directory in its place refuses root as
+// well). The leaving door logs why and tells nobody; its byte stays marked, so that once the
+// file can be written again the next door frees the record as a dead door's.
+TEST(CallEnds, ARecordThatCannotBeFreedAtLeavingIsLeftToTheOthers) {
+  TwoCallers f;
+  const std::string ply = f.board.semaphores + "USERON.PLY";
+  std::filesystem::rename(ply, ply + ".KEPT");
+  std::filesystem::create_directory(ply);
+  EXPECT_THROW(f.Type("X\rY"), io::DoorEnded);
+  f.door.reset();
+  std::filesystem::remove(ply);
+  std::filesystem::rename(ply + ".KEPT", ply);
+  EXPECT_TRUE(PresenceFile(f.board.semaphores).Read(1).present());
+  EXPECT_FALSE(f.board.dir.Exists("SEM/ACTION.2")) << "no departure while the record shows Ann";
+  EXPECT_NE(f.board.dir.ReadFile("KORVA/PARLY.LOG")
+                .find(" 1 The presence record could not be freed: path/file access error on "
+                      "USERON.PLY (Is a directory). The other doors free it.\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Liveness(f.board.semaphores).Judge(1), Liveness::Verdict::kDead);
+  f.Start(2, "Bob");  // his arrival notice finds Ann's door gone
+  EXPECT_FALSE(PresenceFile(f.board.semaphores).Read(1).present());
+}
+
 // The signal is process-wide and stays noted, so the case runs in a child process.
 TEST(CallEnds, TerminateSignalFreesTheRecordAndTellsTheChannelOnce) {
   EXPECT_EXIT(
@@ -164,13 +188,63 @@ TEST(DeadDoors, ARecordWhoseDoorDiedIsFreedWithItsNoticeAndNoLineGoesToIt) {
   f.Type("anyone there?\r");
   EXPECT_FALSE(f.board.dir.Exists("SEM/TEXT.2")) << "nobody is answered sent for a dead door";
   EXPECT_EQ(f.board.dir.ReadFile("SEM/TEXT.3"), "Ann\r\nanyone there?\r\n");
-  EXPECT_EQ(SweepDeadDoors(room), 1);
+  // The line found Bob's door gone and freed his record before the sweep came to it.
   EXPECT_FALSE(presence.Read(2).present());
   EXPECT_EQ(f.board.dir.ReadFile("SEM/ACTION.3"),
             "\x1b[0;37;40mBob " + Tag(PromptId::kLeft) + "\r\n");
   EXPECT_EQ(SweepDeadDoors(room), 0);
   // Cy's record was written by a door that marks nothing: never judged dead.
   EXPECT_TRUE(presence.Read(3).present());
+}
+
+// A line is answered delivered only when the door it is for is there once the line is in. Gone
+// before the line (killed, not yet swept) or while it was written (killed, or left), the caller
+// is told the addressee is not there, and a dead door's record is freed.
+TEST(DeadDoors, ALineToADoorThatIsGoneIsNeverAnsweredDelivered) {
+  enum class Gone { kBefore, kKilledWhileWritten, kLeftWhileWritten };
+  struct Case {
+    const char* line;
+    Gone gone;
+    PromptId delivered;
+  } cases[] = {
+      {"/bob hello", Gone::kBefore, PromptId::kPrivateDelivered},
+      {".bob hello", Gone::kBefore, PromptId::kDirectedDelivered},
+      {"/bob hello", Gone::kKilledWhileWritten, PromptId::kPrivateDelivered},
+      {".bob hello", Gone::kKilledWhileWritten, PromptId::kDirectedDelivered},
+      {"/bob hello", Gone::kLeftWhileWritten, PromptId::kPrivateDelivered},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " gone " + std::to_string(static_cast<int>(c.gone)));
+    FakeDoor f;
+    PresenceFile presence(f.board.semaphores);
+    presence.Write(2, PresenceRecord::Present("Bob", 0, 0));
+    auto bob = std::make_unique<OtherDoor>(f.board.semaphores, 2);
+    f.Start(1, "Ann");
+    f.conference().Pass();  // the loop's own sweep, not due again within the second
+    f.Type(c.line);
+    std::optional<platform::DosFile> held;
+    if (c.gone == Gone::kBefore) {
+      bob.reset();
+    } else {
+      // Bob's file is held as the line comes, and his door goes while the sender waits for it.
+      held = platform::DosFile::Open(f.board.semaphores + "TEXT.2", platform::OpenFor::kAppend,
+                                     platform::ShareMode::kExclusive);
+      f.clock.onNextSleep = [&, left = c.gone == Gone::kLeftWhileWritten] {
+        if (left) {
+          presence.Write(2, PresenceRecord::Free());
+          bob->file.Mark(2, false);
+        }
+        bob.reset();
+        held.reset();
+      };
+    }
+    f.Received();
+    f.Type("\r");
+    const std::string seen = f.Received();
+    EXPECT_NE(seen.find("'BOB' " + Tag(PromptId::kNotInChannel)), std::string::npos) << seen;
+    EXPECT_EQ(seen.find(Tag(c.delivered)), std::string::npos) << seen;
+    EXPECT_FALSE(presence.Read(2).present());
+  }
 }
 
 TEST(DeadDoors, EachDoorLooksAfterTheNodesUpToTheNextDoorThatIsThere) {
