@@ -1,7 +1,9 @@
 #include "door/conference/presence_claim.h"
 
+#include "door/core/forcing.h"
 #include "door/io/text_ops.h"
 #include "platform/dos_file.h"
+#include "shared/force_file.h"
 
 namespace parly::door::conference {
 
@@ -49,6 +51,8 @@ void PresenceClaim::Release() noexcept {
     DiscardLeftovers(room_.exchange, s.node);
   } catch (const platform::FileError&) {
   }
+  // A force lasts one call: the next caller on the node is not forced by it.
+  if (s.tookForce) core::RemoveForce(room_.exchange.Path(shared::ForceFileName(s.node)));
   try {
     s.log.Event(room_.io.clock(), s.userName + " leaves PARLY.");
   } catch (const platform::FileError&) {
