@@ -5,6 +5,7 @@
 #include "door/conference/poll.h"
 #include "door/core/exchange_name.h"
 #include "door/core/forcing.h"
+#include "door/core/locked_append.h"
 #include "door/io/text_ops.h"
 #include "platform/dos_file.h"
 #include "shared/force_file.h"
@@ -69,9 +70,15 @@ void Force(Room& room, const CommandLine& line) {
   }
   const std::string node = io::NumText(target->node);
   const std::string forceFile = ForceFileName(node);
-  // The file names its caller: a call of anyone else on the node is not forced by it.
-  platform::WriteLines(room.exchange.Path(forceFile),
-                       shared::ForceFileLines(core::ExchangeName(target->record.name)));
+  // The file names its caller: a call of anyone else on the node is not forced by it. A door
+  // starting there holds it for a moment while it looks.
+  const platform::FilePath forcePath = room.exchange.Path(forceFile);
+  if (!core::RetryWhileHeld(room.io.clock(), [&] {
+        platform::WriteLines(forcePath,
+                             shared::ForceFileLines(core::ExchangeName(target->record.name)));
+      }))
+    throw platform::FileError(platform::DosError::kPermissionDenied, forcePath.shown(),
+                              "held by another process");
   room.exchange.Poke(target->node, forceFile);
   // The board carries the force command out on that node.
   Deliver(room, {{target->node,
