@@ -92,7 +92,7 @@ HELP = [
     ("/R name", "show a caller's bio", "/R bob"),
     ("/S", "see who is on the board", "/S"),
     ("/B", "busy on or off (see Busy below)", "/B"),
-    ("/U name", "release a forced caller", "/U ivy"),
+    ("/U name", "release or withdraw a force", "/U ivy"),
     ("/SP reason", "page the SysOp, giving a reason", "/SP my upload failed"),
     ("/Z name", "zap a caller off the board", "/Z bob"),
     (".name text", "say a line to one, in front of all", ".bob nice one"),

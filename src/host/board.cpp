@@ -13,6 +13,7 @@
 #include "shared/door_config.h"
 #include "shared/exit_semaphore.h"
 #include "shared/exitinfo_bbs.h"
+#include "shared/force_file.h"
 #include "shared/useron_bbs.h"
 #include "shared/users_bbs.h"
 
@@ -244,6 +245,8 @@ std::vector<std::string> LogoutCaller(const std::string& boardDir, uint32_t node
     dirs.push_back(shared::LoadDoorConfig(board.korva + "PARLY.CFG").semaphoreDir);
   }
   std::string pattern = shared::ExitSemaphorePattern(std::to_string(node));
+  // A force for the caller that never came into the door ends with the call.
+  const std::string force = shared::ForceFileName(std::to_string(node));
   std::vector<std::string> removed;
   for (const std::string& field : dirs) {
     if (field.empty()) continue;
@@ -252,7 +255,9 @@ std::vector<std::string> LogoutCaller(const std::string& boardDir, uint32_t node
     for (const fs::directory_entry& entry :
          fs::directory_iterator(platform::ResolvePath(dir), ec)) {
       std::string name = entry.path().filename().string();
-      if (!entry.is_regular_file() || !platform::WildcardMatch(pattern, name)) continue;
+      if (!entry.is_regular_file() ||
+          !(platform::WildcardMatch(pattern, name) || platform::AsciiEqualNoCase(name, force)))
+        continue;
       platform::DeleteFile(dir + name);
       removed.push_back(name);
     }

@@ -79,8 +79,9 @@ struct LoginRequest {
 // of the drop file.
 std::string LoginCaller(const LoginRequest& request);
 
-// Frees the node's USERON.BBS record and removes the node's exit semaphores, as the board does
-// when the caller comes back from the door. Returns the names of the removed semaphores.
+// Frees the node's USERON.BBS record and removes the node's exit semaphores and force file, as
+// the board does when the caller comes back from the door. Returns the names of the removed
+// files.
 std::vector<std::string> LogoutCaller(const std::string& boardDir, uint32_t node);
 
 // One line per caller on the board, after a heading; "No callers on the board." when none.

@@ -276,7 +276,7 @@ const Command kCommands[] = {
      "      [--city TEXT] [--speed N] [--port N] [--graphics 0|1|2] [--drop DOOR.SYS|DOOR32.SYS]\n"
      "      [--activity 0..7]  (0 browsing, 2 message base, 3 in a door: the default)",
      Login},
-    {"logout", "logout --board DIR --node N      free the node, remove its exit semaphores",
+    {"logout", "logout --board DIR --node N      free the node, its semaphores and force file",
      Logout},
     {"who", "who --board DIR                  the board's callers", Who},
     {"bio",

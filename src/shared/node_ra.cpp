@@ -34,6 +34,20 @@ std::string ForceLine(std::string_view forceCommand) {
   return '\x18' + std::string(forceCommand);
 }
 
+std::string WithoutLine(std::string_view text, std::string_view line) {
+  std::string kept;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view whole = end == std::string_view::npos ? text : text.substr(0, end + 1);
+    std::string_view content = whole;
+    if (content.ends_with('\n')) content.remove_suffix(1);
+    if (content.ends_with('\r')) content.remove_suffix(1);
+    if (content != line) kept += whole;
+    text.remove_prefix(whole.size());
+  }
+  return kept;
+}
+
 NodeLineKind ClassifyNodeLine(std::string_view line) {
   if (line.starts_with(kHeaderStart)) return NodeLineKind::kPageHeader;
   if (line.empty() || line.starts_with(kEndStart)) return NodeLineKind::kDrop;

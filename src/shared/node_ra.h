@@ -24,6 +24,9 @@ std::vector<std::string> GlobalPageLines(std::string_view senderName, std::strin
                                          std::string_view message);
 // The force line: character 24 followed by the force command.
 std::string ForceLine(std::string_view forceCommand);
+// The file's bytes without every line that reads `line` (its CR LF or LF end with it); the other
+// lines stay byte for byte.
+std::string WithoutLine(std::string_view text, std::string_view line);
 
 enum class NodeLineKind {
   kPageHeader,  // begins with character 11 "]497"

@@ -148,19 +148,25 @@ TEST_F(HostBoard, CheckPrintsTheCallerAndTheDoorsEnvironment) {
   EXPECT_NE(missing.out.find("not found or BBS type not recognized"), std::string::npos);
 }
 
-TEST_F(HostBoard, LogoutFreesTheRecordAndRemovesTheNodesExitSemaphores) {
+TEST_F(HostBoard, LogoutFreesTheRecordAndRemovesTheNodesSemaphoresAndForce) {
   Login(1, "Ann Archer");
   Login(2, "Bob Baker");
   dir_.WriteFile("board/SEMA/RAXIT1.10", "Zapping User\r\n");
   dir_.WriteFile("board/SEMA/RAXIT1.99", "");
   dir_.WriteFile("board/SEMA/RAXIT12.10", "");
   dir_.WriteFile("board/SEMA/RAXIT2.10", "");
+  // A force the caller's call never came to the door for ends with the call.
+  dir_.WriteFile("board/SEMA/FORCE.1", "User Force File\r\nFor Ann Archer\r\n");
+  dir_.WriteFile("board/SEMA/FORCE.12", "User Force File\r\n");
   Result logout = Host({"logout", "--board", board_, "--node", "1"});
   ASSERT_EQ(logout.status, 0) << logout.err;
   EXPECT_FALSE(dir_.Exists("board/SEMA/RAXIT1.10"));
   EXPECT_FALSE(dir_.Exists("board/SEMA/RAXIT1.99"));
+  EXPECT_FALSE(dir_.Exists("board/SEMA/FORCE.1"));
+  EXPECT_NE(logout.out.find("removed FORCE.1"), std::string::npos) << logout.out;
   EXPECT_TRUE(dir_.Exists("board/SEMA/RAXIT12.10"));
   EXPECT_TRUE(dir_.Exists("board/SEMA/RAXIT2.10"));
+  EXPECT_TRUE(dir_.Exists("board/SEMA/FORCE.12"));
   std::vector<shared::UseronRecord> online = shared::LoadUseron(File("RA/USERON.BBS"));
   ASSERT_EQ(online.size(), 2u);
   EXPECT_FALSE(online[0].inUse);

@@ -223,7 +223,7 @@ TEST_F(ConferenceNodes, AForcedCallerCannotLeaveUntilReleased) {
   EXPECT_TRUE(board.dir.Exists("SEM/FORCE.2"));
   // The board carries the force line out; here the caller just starts the door.
   PtyProgram& bob = Enter(2, "Bob");
-  EXPECT_NE(bob.transcript().find(Tag(PromptId::kForcedCall) + " ."), std::string::npos);
+  EXPECT_NE(bob.transcript().find(Tag(PromptId::kForcedCall) + ".\r\n"), std::string::npos);
   Say(bob, "x", Tag(PromptId::kLeaveQuestion));
   bob.Type("y");
   EXPECT_TRUE(bob.WaitFor(Tag(PromptId::kForcedCannotLeave))) << bob.transcript();
@@ -232,6 +232,34 @@ TEST_F(ConferenceNodes, AForcedCallerCannotLeaveUntilReleased) {
   Say(bob, "x", Tag(PromptId::kLeaveQuestion));
   bob.Type("y");
   EXPECT_EQ(bob.WaitForExit(), 0) << bob.transcript();
+  EXPECT_FALSE(board.dir.Exists("SEM/FORCE.2"));
+}
+
+// A force is for one call of the caller it was written for: a caller in the conference is not
+// forced, the next caller on a node whose caller never came is not trapped, and a forced call
+// that ends takes its force with it, however it ends.
+TEST_F(ConferenceNodes, AForceNeverOutlivesTheCallItWasMeantFor) {
+  board.Login(2, "Bob");
+  PtyProgram& ann = Enter(1, "Ann");
+  Say(ann, "/f bob", Tag(PromptId::kForceSent));
+  // Bob's call ends on the board before he came into the door; Cy calls next on node 2.
+  PtyProgram& cy = Enter(2, "Cy");
+  EXPECT_EQ(cy.transcript().find(Tag(PromptId::kForcedCall)), std::string::npos);
+  EXPECT_FALSE(board.dir.Exists("SEM/FORCE.2"));
+  Say(cy, "x", Tag(PromptId::kLeaveQuestion));
+  cy.Type("y");
+  EXPECT_EQ(cy.WaitForExit(), 0) << cy.transcript();
+
+  board.Login(2, "Bob");
+  Say(ann, "/f bob", Tag(PromptId::kForceSent));
+  PtyProgram& bob = Enter(2, "Bob");
+  EXPECT_NE(bob.transcript().find(Tag(PromptId::kForcedCall)), std::string::npos);
+  board.dir.WriteFile("SEM/NODE2.RA", "");
+  Say(ann, "/f bob", "That caller is in the conference already.");
+  EXPECT_EQ(board.dir.ReadFile("SEM/NODE2.RA"), "");
+  bob.Signal(SIGHUP);
+  EXPECT_TRUE(ann.WaitFor("Bob " + Tag(PromptId::kLeft))) << ann.transcript();
+  EXPECT_EQ(bob.WaitForExit(), 0);
   EXPECT_FALSE(board.dir.Exists("SEM/FORCE.2"));
 }
 

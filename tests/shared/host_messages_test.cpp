@@ -30,6 +30,24 @@ TEST(NodeRa, GlobalPageAndForceLines) {
   EXPECT_EQ(ForceLine("PARLY.BAT"), "\x18PARLY.BAT");
 }
 
+// A withdrawn force takes its line out of the node's file; the board's other lines stay as they
+// were written, whatever their line ends.
+TEST(NodeRa, WithoutLineTakesOutOnlyThatLine) {
+  const std::string force = ForceLine("*c /c PARLY.BAT *n *m");
+  struct Case {
+    std::string text;
+    std::string kept;
+  } cases[] = {
+      {force + "\r\n", ""},
+      {"page\r\n" + force + "\r\nmore\n", "page\r\nmore\n"},
+      {force + "\r\n" + force + "\nlast", "last"},
+      {"before\r\n" + force, "before\r\n"},
+      {force + " and more\r\n\x18other\r\n", force + " and more\r\n\x18other\r\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithoutLine(c.text, force), c.kept) << c.text;
+}
+
 TEST(NodeRa, ReceivedLinesAreClassifiedAndTheOwnHeaderParsesBack) {
   std::vector<std::string> page = UserPageLines("Ann Lee", "12", "hello");
   EXPECT_EQ(ClassifyNodeLine(page[0]), NodeLineKind::kPageHeader);

@@ -1,17 +1,49 @@
 // /F and /U: pulling a caller elsewhere on the board into the conference through the node's force
-// file and the board's force command, and letting a forced caller go again.
+// file and the board's force command, and letting a forced caller go again, or taking a force
+// back before its caller came.
 #include "door/conference/commands.h"
 #include "door/conference/poll.h"
 #include "door/core/exchange_name.h"
+#include "door/core/forcing.h"
+#include "door/core/locked_append.h"
 #include "door/io/text_ops.h"
 #include "platform/dos_file.h"
+#include "shared/force_file.h"
 #include "shared/node_ra.h"
 
 namespace parly::door::conference {
 
+using shared::ForceFileName;
 using shared::PromptId;
 
-using core::ForceFileName;
+namespace {
+
+// The answers no prompt of LANGUAGE.CFG gives, each shown in the colours of the prompt it stands
+// beside.
+constexpr std::string_view kAlreadyInConference = "That caller is in the conference already.";
+constexpr std::string_view kForceWithdrawn = "The force was withdrawn before the caller entered.";
+
+void FixedAnswer(Room& room, PromptId colours, std::string_view text) {
+  room.say.Colour(colours);
+  room.io.PrintLine(std::string(text));
+  room.say.InputPrompt();
+}
+
+// /U of a caller who has not entered: the pending force on the board caller's node, if any, is
+// taken back. True when it was.
+bool WithdrawPending(Room& room, std::string_view name) {
+  const std::optional<BoardCaller> target = FindOnBoard(room, name, false);
+  if (!target || target->node == room.session.nodeNumber) return false;
+  const std::string node = io::NumText(target->node);
+  if (!core::WithdrawForce(room.io.clock(), room.exchange.Path(ForceFileName(node)),
+                           room.exchange.Path(shared::NodeRaName(node)),
+                           shared::ForceLine(room.session.config.forceCommand)))
+    return false;
+  FixedAnswer(room, PromptId::kReleased, kForceWithdrawn);
+  return true;
+}
+
+}  // namespace
 
 void Force(Room& room, const CommandLine& line) {
   room.io.NewLines(1);
@@ -30,9 +62,23 @@ void Force(Room& room, const CommandLine& line) {
     room.say.InputPrompt();
     return;
   }
+  // A caller in the conference is not forced: the board's force line would reach them as a
+  // line of text, and the force file would outlive their call.
+  if (room.presence.Read(target->node).present() && !room.liveness.IsDead(target->node)) {
+    FixedAnswer(room, PromptId::kCannotForceSelf, kAlreadyInConference);
+    return;
+  }
   const std::string node = io::NumText(target->node);
   const std::string forceFile = ForceFileName(node);
-  platform::WriteLines(room.exchange.Path(forceFile), {"User Force File"});
+  // The file names its caller: a call of anyone else on the node is not forced by it. A door
+  // starting there holds it for a moment while it looks.
+  const platform::FilePath forcePath = room.exchange.Path(forceFile);
+  if (!core::RetryWhileHeld(room.io.clock(), [&] {
+        platform::WriteLines(forcePath,
+                             shared::ForceFileLines(core::ExchangeName(target->record.name)));
+      }))
+    throw platform::FileError(platform::DosError::kPermissionDenied, forcePath.shown(),
+                              "held by another process");
   room.exchange.Poke(target->node, forceFile);
   // The board carries the force command out on that node.
   Deliver(room, {{target->node,
@@ -48,6 +94,7 @@ void Release(Room& room, const CommandLine& line) {
   const std::optional<NodeRecord> target =
       FindLastByName(room.presence.ReadAll(), line.FirstWord(3));
   if (!target) {
+    if (WithdrawPending(room, line.FirstWord(3))) return;
     room.say.Line(PromptId::kNobodyInConference);
     room.say.InputPrompt();
     return;

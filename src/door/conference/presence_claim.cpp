@@ -1,8 +1,10 @@
 #include "door/conference/presence_claim.h"
 
 #include "door/core/failure.h"
+#include "door/core/forcing.h"
 #include "door/io/text_ops.h"
 #include "platform/dos_file.h"
+#include "shared/force_file.h"
 
 namespace parly::door::conference {
 
@@ -77,6 +79,8 @@ void PresenceClaim::Release() noexcept {
     DiscardLeftovers(room_.exchange, s.node);
   } catch (const platform::FileError&) {
   }
+  // A force lasts one call: the next caller on the node is not forced by it.
+  if (s.tookForce) core::RemoveForce(room_.exchange.Path(shared::ForceFileName(s.node)));
   try {
     if (entryLogged_) s.log.Event(room_.io.clock(), s.userName + " leaves PARLY.");
   } catch (const platform::FileError&) {

@@ -1,8 +1,9 @@
 // The caller's presence for the whole call. Claimed at entry (what an earlier call left for the
 // node discarded, the liveness byte held, the record written present) and released exactly once,
 // whatever ends the call: leaving, a zap, a hang-up, the time limit, inactivity, a signal, the
-// sysop's keys or a failure. Releasing frees the record, tells the channel and logs the leaving; a
-// record that cannot be freed is left to the other doors, which free it as a dead door's.
+// sysop's keys or a failure. Releasing frees the record, tells the channel, removes the forced
+// call's force file and logs the leaving; a record that cannot be freed is left to the other
+// doors, which free it as a dead door's.
 #pragma once
 
 #include "door/conference/liveness.h"

@@ -56,7 +56,7 @@ void ShowConferenceScreen(Room& room) {
   }
   if (here.empty()) room.say.Line(PromptId::kNobodyHere);
   room.say.Line(PromptId::kScreenTalkLine);
-  if (room.state.forced) room.say.Line(PromptId::kForcedCall, " .");
+  if (room.state.forced) room.say.Line(PromptId::kForcedCall, ".");
 }
 
 void ShowScreenThenConference(Room& room, std::string_view fileName, int newLines) {

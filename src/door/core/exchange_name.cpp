@@ -11,8 +11,4 @@ std::string ExchangeName(std::string_view name) {
   return out;
 }
 
-std::string ForceFileName(std::string_view node) {
-  return "FORCE." + std::string(node);
-}
-
 }  // namespace parly::door::core

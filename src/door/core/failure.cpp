@@ -25,12 +25,13 @@ void ShowFailureText(io::DoorIO& io, std::string_view text) {
   io.Flush();
 }
 
-std::string FailureReason(const platform::FileError& error) {
+std::string FailureReason(const platform::FileError& error, std::string_view where) {
   std::string reason = platform::DosErrorText(error.code());
   const std::string& path = error.path();
   const size_t slash = path.find_last_of("/\\");
   if (!path.empty())
     reason += " on " + (slash == std::string::npos ? path : path.substr(slash + 1));
+  if (!where.empty()) reason += " " + std::string(where);
   if (error.osError() != 0) reason += " (" + std::string(std::strerror(error.osError())) + ")";
   return reason;
 }
@@ -106,7 +107,8 @@ void EndDoorWithMessage(const Session& session, io::DoorIO& io, std::string text
 }
 
 void EndDoorWithFailure(const Session& session, io::DoorIO& io, const Reaction& reaction,
-                        const platform::FileError& error, int stage, CallPhase phase) {
+                        const platform::FileError& error, int stage, CallPhase phase,
+                        std::string_view where) {
   if (reaction.kind == ReactionKind::kEndDoor) {
     EndDoorWithMessage(session, io,
                        EndMessageText(reaction.message, session.dirs.home, session.dirs.drop),
@@ -117,7 +119,7 @@ void EndDoorWithFailure(const Session& session, io::DoorIO& io, const Reaction& 
   LogQuietly([&] { session.log.Event(io.clock(), UnexpectedErrorReason(error)); });
   ShowFailureText(io, UnexpectedErrorScreenLine(error.number(), stage));
   ShowFailureText(io, FailureDetail(error));
-  EndTold(session, io, FailureReason(error), phase);
+  EndTold(session, io, FailureReason(error, where), phase);
 }
 
 }  // namespace parly::door::core

@@ -17,8 +17,9 @@ enum class CallPhase { kStartUp, kConference };
 // Shows a message of the error handler on the local screen in its colour.
 void ShowFailureText(io::DoorIO& io, std::string_view text);
 
-// A failure as a caller can read it: what went wrong, on which file, and what the system said.
-std::string FailureReason(const platform::FileError& error);
+// A failure as a caller can read it: what went wrong, on which file (followed by `where`, when
+// the name alone does not say which directory), and what the system said.
+std::string FailureReason(const platform::FileError& error, std::string_view where = {});
 // The same for the sysop's screen, with the failure code and the path as it was given (its
 // directory included): "failure 53: file not found on /bbs/korva/SECURITY.CFG (...)".
 std::string FailureDetail(const platform::FileError& error);
@@ -49,10 +50,10 @@ void TellHost(const StartReport& report, CallPhase phase, const std::string& tol
                                      const platform::FileError* error = nullptr);
 
 // The end message of the table (logged when the table says so) or the unexpected-error record on
-// the local screen, the failure told to the caller and to standard error, then a 2-second wait
-// and DoorExit.
+// the local screen, the failure told to the caller and to standard error (its file placed by
+// `where`, as FailureReason says), then a 2-second wait and DoorExit.
 [[noreturn]] void EndDoorWithFailure(const Session& session, io::DoorIO& io,
                                      const Reaction& reaction, const platform::FileError& error,
-                                     int stage, CallPhase phase);
+                                     int stage, CallPhase phase, std::string_view where = {});
 
 }  // namespace parly::door::core

@@ -49,6 +49,9 @@ struct Session {
   // PARLY_SYSOP_PAGE_COMMAND: what to start (no shell) when a caller pages the sysop; empty for
   // nothing.
   std::string sysOpPageCommand;
+  // The call started forced, having taken its node's force file: the file goes when the call
+  // ends.
+  bool tookForce = false;
 
   const shared::Prompt& prompt(shared::PromptId id) const {
     return prompts.prompt(static_cast<int>(id));

@@ -5,12 +5,14 @@
 #include "door/core/error_table.h"
 #include "door/core/exchange_name.h"
 #include "door/core/failure.h"
+#include "door/core/forcing.h"
 #include "door/io/text_ops.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/parse_decimal.h"
 #include "shared/colour.h"
 #include "shared/config_ra.h"
+#include "shared/force_file.h"
 #include "shared/useron_bbs.h"
 
 namespace parly::door::startup {
@@ -186,14 +188,22 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
 
     stage = stage::kForce;
     try {
-      platform::TextReader force(s.SemaphorePath(ForceFileName(s.node)));
-      force.ReadLine();
-      // A forced call is busy and may not page or go busy (CallerState::Usable).
-      state.forced = true;
-      state.busy = true;
+      // Only a force written for this caller, and taken by no call before, forces the call.
+      if (TakeForce(deps.clock, s.SemaphorePath(shared::ForceFileName(s.node)), s.userName)) {
+        // A forced call is busy and may not page or go busy (CallerState::Usable).
+        state.forced = true;
+        state.busy = true;
+        s.tookForce = true;
+      }
     } catch (const FileError& e) {
       Reaction reaction = DecideFailure(e.number(), stage);
-      if (reaction.kind != ReactionKind::kContinueAt) throw;
+      if (reaction.kind != ReactionKind::kContinueAt) {
+        // The force file is the first file start-up looks for in the shared directory (one
+        // that is missing or cannot be entered fails here): the caller and the host are told
+        // which directory it is.
+        EndDoorWithFailure(s, *call->io, reaction, e, stage, CallPhase::kStartUp,
+                           "in the shared directory '" + s.dirs.semaphore + "'");
+      }
     }
 
   } catch (const FileError& e) {

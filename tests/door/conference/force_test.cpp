@@ -40,6 +40,15 @@ TEST(Force, TheForceFileAndTheForceLineGoToTheLastMatchingRecord) {
   EXPECT_FALSE(f.board.dir.Exists("SEM/FORCE.5"));
 }
 
+TEST(Force, TheForceFileNamesTheCallerItIsFor) {
+  FakeDoor f;
+  f.board.Login(2, "Bob Baker");
+  f.Start(1, "Ann");
+  f.Received();
+  f.Type("/f bob\r");
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/FORCE.2"), "User Force File\r\nFor Bob Baker\r\n");
+}
+
 TEST(Force, ForcingTheOwnNodeIsRefusedUntilEnter) {
   FakeDoor f;
   f.Start(1, "Ann");
@@ -59,7 +68,8 @@ TEST(Release, TakesTheForceBackAndTellsTheReleasedCaller) {
   PresenceFile presence(f.board.semaphores);
   presence.Write(2, PresenceRecord::Present("Bob", presence_flag::kForced | 2, 0));
   presence.Write(3, PresenceRecord::Present("Cy", 0, 4));
-  f.board.dir.WriteFile("SEM/FORCE.2", "User Force File\r\n");
+  f.board.dir.WriteFile("SEM/FORCE.2",
+                        "User Force File\r\nFor Bob\r\nTaken by the forced call\r\n");
   f.Start(1, "Ann");
   f.Received();
   f.Type("/u cy\r");
@@ -75,6 +85,35 @@ TEST(Release, TakesTheForceBackAndTellsTheReleasedCaller) {
             "Ann \x1b[0;37;40m" + Tag(PromptId::kReleasedYou) + "\r\n");
 }
 
+// /U before the forced caller came takes the force back whole: the force file and the line that
+// would start the door there, the board's other lines for the node kept.
+TEST(Release, APendingForceIsWithdrawn) {
+  FakeDoor f;
+  SetForceCommand(f, "*c /c PARLY.BAT *n *m");
+  f.board.Login(9, "Ivy Irving");
+  const std::string board = "\x0b]497 Sysop \x0b]496 0:\r\nhello Ivy\r\n\r\n\x0b]258\x01\r\n";
+  f.board.dir.WriteFile("SEM/NODE9.RA", board);
+  f.Start(1, "Ann");
+  f.Received();
+  f.Type("/f ivy\r");
+  ASSERT_TRUE(f.board.dir.Exists("SEM/FORCE.9"));
+  f.Type("/u ivy\r");
+  const std::string seen = f.Received();
+  EXPECT_NE(seen.find("The force was withdrawn before the caller entered."), std::string::npos)
+      << seen;
+  EXPECT_FALSE(f.board.dir.Exists("SEM/FORCE.9"));
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/NODE9.RA"), board);
+  f.Type("/u ivy\r");
+  EXPECT_NE(f.Received().find(Tag(PromptId::kNobodyInConference)), std::string::npos);
+
+  // A force a call took is the conference's to release, not a pending one.
+  f.board.dir.WriteFile("SEM/FORCE.9",
+                        "User Force File\r\nFor Ivy Irving\r\nTaken by the forced call\r\n");
+  f.Type("/u ivy\r");
+  EXPECT_NE(f.Received().find(Tag(PromptId::kNobodyInConference)), std::string::npos);
+  EXPECT_TRUE(f.board.dir.Exists("SEM/FORCE.9"));
+}
+
 TEST(Release, AReleasedDoorLeavesItsForcedStateAndMayLeave) {
   struct Case {
     const char* name;
@@ -83,7 +122,7 @@ TEST(Release, AReleasedDoorLeavesItsForcedStateAndMayLeave) {
   } cases[] = {{"force file gone", true, false}, {"forced flag cleared", false, true}};
   for (const Case& c : cases) {
     FakeDoor f;
-    f.board.dir.WriteFile("SEM/FORCE.1", "User Force File\r\n");
+    f.board.dir.WriteFile("SEM/FORCE.1", "User Force File\r\nFor Ann\r\n");
     f.Start(1, "Ann");
     f.Received();
     f.Type("x\ry");
@@ -101,6 +140,7 @@ TEST(Release, AReleasedDoorLeavesItsForcedStateAndMayLeave) {
     EXPECT_TRUE(f.conference().room().Has(shared::SecurityRight::kUserPage)) << c.name;
     EXPECT_THROW(f.Type("x\ry"), io::DoorEnded) << c.name;
     EXPECT_FALSE(presence.Read(1).present()) << c.name;
+    EXPECT_FALSE(f.board.dir.Exists("SEM/FORCE.1")) << c.name;
   }
 }
 

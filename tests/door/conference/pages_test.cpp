@@ -105,7 +105,7 @@ TEST(HostMessages, PagesAreShownWithThePromptsAndTheRestInTheMessageColour) {
 
 TEST(HostMessages, AForcedCallLeavesTheFileToTheBoard) {
   FakeDoor f;
-  f.board.dir.WriteFile("SEM/FORCE.1", "User Force File\r\n");
+  f.board.dir.WriteFile("SEM/FORCE.1", "User Force File\r\nFor Ann\r\n");
   f.Start(1, "Ann");
   f.Received();
   const std::string page = "\x0b]497 Bob \x0b]496 3:\r\nhi\r\n\r\n" + kEnd;

@@ -103,7 +103,7 @@ TEST(StartUp, ACallThatEndsAtTheOpeningScreenLogsNoLeavingWithoutItsEntry) {
 
 TEST(StartUp, AForceFileMakesAForcedBusyCallWithoutPagingRights) {
   FakeDoor f;
-  f.board.dir.WriteFile("SEM/FORCE.1", "User Force File\r\n");
+  f.board.dir.WriteFile("SEM/FORCE.1", "User Force File\r\nFor Ann\r\n");
   f.Start(1, "Ann");
   const conference::Room& room = f.conference().room();
   EXPECT_TRUE(room.state.forced);
@@ -114,7 +114,54 @@ TEST(StartUp, AForceFileMakesAForcedBusyCallWithoutPagingRights) {
     EXPECT_FALSE(room.Has(right));
   EXPECT_TRUE(room.Has(shared::SecurityRight::kZap));
   EXPECT_EQ(PresenceFile(f.board.semaphores).Read(1).flags & 8, 8);
-  EXPECT_NE(f.Received().find(Tag(PromptId::kForcedCall) + " ."), std::string::npos);
+  EXPECT_NE(f.Received().find(Tag(PromptId::kForcedCall) + ".\r\n"), std::string::npos);
+}
+
+// A force is for one call of one caller: the file names whom /F found on the node, and the call
+// that takes it marks it so. Any other force file there is left over and goes.
+TEST(StartUp, AForceFileForcesOnlyTheCallItWasWrittenFor) {
+  const std::string first = "User Force File\r\n";
+  const std::string taken = "Taken by the forced call\r\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    bool forced;
+    std::string after;  // empty: deleted
+  } cases[] = {
+      {"written for this caller", first + "For Ann Archer\r\n", true,
+       first + "For Ann Archer\r\n" + taken},
+      {"the name in another case, no last line end", first + "For ANN ARCHER", true,
+       first + "For ANN ARCHER\r\n" + taken},
+      {"written for the caller before", first + "For Bob Baker\r\n", false, ""},
+      {"taken by an earlier call", first + "For Ann Archer\r\n" + taken, false, ""},
+      {"naming nobody", first, false, ""},
+      {"empty", "", false, ""},
+  };
+  for (const Case& c : cases) {
+    FakeDoor f;
+    f.board.dir.WriteFile("SEM/FORCE.1", c.file);
+    f.Start(1, "Ann Archer");
+    EXPECT_EQ(f.conference().room().state.forced, c.forced) << c.name;
+    EXPECT_EQ(PresenceFile(f.board.semaphores).Read(1).flags & 8, c.forced ? 8 : 0) << c.name;
+    if (c.after.empty()) {
+      EXPECT_FALSE(f.board.dir.Exists("SEM/FORCE.1")) << c.name;
+    } else {
+      EXPECT_EQ(f.board.dir.ReadFile("SEM/FORCE.1"), c.after) << c.name;
+    }
+  }
+}
+
+// The force file is the first file start-up looks for in the shared directory: when that
+// directory is missing, the caller and the host are told which one it is.
+TEST(StartUp, AFailingForceFileNamesTheSharedDirectory) {
+  FakeDoor f;
+  std::filesystem::remove_all(f.board.semaphores);
+  EXPECT_THROW(f.Start(1, "Ann"), io::DoorEnded);
+  ASSERT_EQ(f.toldHost.size(), 1u);
+  EXPECT_EQ(f.toldHost[0],
+            "PARLY could not start: path not found on FORCE.1 in the shared "
+            "directory '" +
+                f.board.semaphores + "' (No such file or directory). Returning to the board.");
 }
 
 TEST(StartUp, FailuresEndTheDoorAsTheErrorTableSays) {

@@ -1,0 +1,29 @@
+// The force file as the doors use it: taken by the call it was written for, withdrawn while that
+// call has not come, and gone with the forced call. Every change is made holding the file under
+// the exclusive lock, so a door that starts and a door that withdraws never both win.
+#pragma once
+
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/dos_file.h"
+
+namespace parly::door::core {
+
+// At start-up: whether the force file at `path` makes this call of `caller` a forced one. A force
+// for this caller that no call took is taken (marked so, so that no later call on the node is
+// forced by it); any other force file is left over from a call that is gone and is deleted. A
+// missing file throws the file layer's 53, as does every other failure; a held file is waited
+// for a bounded time first (70 after it).
+bool TakeForce(platform::Clock& clock, const platform::FilePath& path, std::string_view caller);
+
+// A force whose caller has not entered yet is taken back: the force file deleted and the force
+// line taken out of the node's message file, the board's other lines kept. False (and nothing
+// changed) when there is no such force: no force file, or one a call took already.
+bool WithdrawForce(platform::Clock& clock, const platform::FilePath& forcePath,
+                   const platform::FilePath& nodeMessagesPath, std::string_view forceLine);
+
+// The forced call's end: its force file goes with it. Never throws: the call is ending.
+void RemoveForce(const platform::FilePath& path) noexcept;
+
+}  // namespace parly::door::core

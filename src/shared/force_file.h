@@ -1,0 +1,35 @@
+// FORCE.<node>, the force file in the semaphore directory: while it is there, the next door run on
+// that node is a forced call, if the file names that call's caller. Its first line is the one
+// every door and board knows ("User Force File"; they test the file's existence and read no
+// further); the lines after it say whose force it is and whether a call took it already.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace parly::shared {
+
+// "FORCE." + node: node "3" -> "FORCE.3".
+std::string ForceFileName(std::string_view node);
+
+// What /F writes for the caller `target` (the name the board lists on that node; empty for a
+// record not in use, whose force is for nobody).
+std::vector<std::string> ForceFileLines(std::string_view target);
+
+// The line the forced call's door adds once it runs forced: a later call on the node finds the
+// force used up.
+std::string ForceTakenLine();
+
+struct ForceFile {
+  std::optional<std::string> target;  // nullopt: the file names nobody (an older door wrote it)
+  bool taken = false;
+};
+ForceFile ParseForceFile(const std::vector<std::string>& lines);
+
+// Whether the force is one for a call of `caller` that no call has taken yet. A file that names
+// nobody, names another caller or was taken is left over from a call that is gone.
+bool ForcesCaller(const ForceFile& force, std::string_view caller);
+
+}  // namespace parly::shared
