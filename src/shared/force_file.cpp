@@ -1,5 +1,7 @@
 #include "shared/force_file.h"
 
+#include <algorithm>
+
 #include "platform/ascii_case.h"
 #include "shared/number_text.h"
 
@@ -18,9 +20,8 @@ std::string ForceFileName(std::string_view node) {
 }
 
 std::vector<std::string> ForceFileLines(std::string_view target) {
-  // A record the board no longer uses has no caller: that force is for nobody.
-  if (TrimBlanks(target).empty()) return {std::string(kFirstLine)};
-  return {std::string(kFirstLine), std::string(kTargetLead) + std::string(target)};
+  // A record the board no longer uses has no caller: its name line is empty, a force for nobody.
+  return {std::string(kFirstLine), std::string(kTargetLead) + std::string(TrimBlanks(target))};
 }
 
 std::string ForceTakenLine() {
@@ -32,8 +33,8 @@ ForceFile ParseForceFile(const std::vector<std::string>& lines) {
   // The first line is everyone's and says nothing; the rest may come in any order.
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
-    if (!force.target && line.starts_with(kTargetLead)) {
-      force.target = TrimBlanks(line.substr(kTargetLead.size()));
+    if (!force.target && (line.starts_with(kTargetLead) || TrimBlanks(line) == "For")) {
+      force.target = TrimBlanks(line.substr(std::min(line.size(), kTargetLead.size())));
     } else if (line == kTaken) {
       force.taken = true;
     }
@@ -42,8 +43,9 @@ ForceFile ParseForceFile(const std::vector<std::string>& lines) {
 }
 
 bool ForcesCaller(const ForceFile& force, std::string_view caller) {
-  return force.target && !force.target->empty() && !force.taken &&
-         platform::AsciiEqualNoCase(*force.target, TrimBlanks(caller));
+  if (force.taken) return false;
+  if (!force.target) return true;
+  return !force.target->empty() && platform::AsciiEqualNoCase(*force.target, TrimBlanks(caller));
 }
 
 }  // namespace parly::shared

@@ -23,13 +23,15 @@ std::vector<std::string> ForceFileLines(std::string_view target);
 std::string ForceTakenLine();
 
 struct ForceFile {
-  std::optional<std::string> target;  // nullopt: the file names nobody (an older door wrote it)
+  // nullopt: the file has no name line (an older door wrote it); empty: a force for nobody.
+  std::optional<std::string> target;
   bool taken = false;
 };
 ForceFile ParseForceFile(const std::vector<std::string>& lines);
 
-// Whether the force is one for a call of `caller` that no call has taken yet. A file that names
-// nobody, names another caller or was taken is left over from a call that is gone.
+// Whether the force is one for a call of `caller` that no call has taken yet. An older door's file
+// without a name forces whoever comes next, as it always did; a file for nobody, for another caller
+// or taken already is left over from a call that is gone.
 bool ForcesCaller(const ForceFile& force, std::string_view caller);
 
 }  // namespace parly::shared

@@ -80,7 +80,7 @@ void PresenceClaim::Release() noexcept {
   } catch (const platform::FileError&) {
   }
   // A force lasts one call: the next caller on the node is not forced by it.
-  if (s.tookForce) core::RemoveForce(room_.exchange.Path(shared::ForceFileName(s.node)));
+  core::EndForce(room_.io.clock(), room_.exchange.Path(shared::ForceFileName(s.node)), s.tookForce);
   try {
     if (entryLogged_) s.log.Event(room_.io.clock(), s.userName + " leaves PARLY.");
   } catch (const platform::FileError&) {

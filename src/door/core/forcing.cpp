@@ -101,8 +101,14 @@ bool WithdrawForce(platform::Clock& clock, const platform::FilePath& forcePath,
   return true;
 }
 
-void RemoveForce(const platform::FilePath& path) noexcept {
+void EndForce(platform::Clock& clock, const platform::FilePath& path, bool tookForce) noexcept {
   try {
+    if (!tookForce) {
+      std::optional<DosFile> file = OpenHeld(clock, path, false);
+      if (!file) return;
+      const shared::ForceFile force = ReadForce(*file);
+      if (force.target && !force.taken) return;
+    }
     platform::DeleteFile(path);
   } catch (const FileError&) {
     // Gone already (released), or the shared directory refuses: a later call on the node finds

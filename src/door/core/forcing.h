@@ -23,7 +23,10 @@ bool TakeForce(platform::Clock& clock, const platform::FilePath& path, std::stri
 bool WithdrawForce(platform::Clock& clock, const platform::FilePath& forcePath,
                    const platform::FilePath& nodeMessagesPath, std::string_view forceLine);
 
-// The forced call's end: its force file goes with it. Never throws: the call is ending.
-void RemoveForce(const platform::FilePath& path) noexcept;
+// The call's end. A forced call's force file goes with it; so does a force an older door wrote
+// during the call (it names nobody, and the call was the node's), so that the next caller on the
+// node is not forced by it. A force that names a caller was written once this call's record was
+// free, for that caller's next entry, and stays. Never throws: the call is ending.
+void EndForce(platform::Clock& clock, const platform::FilePath& path, bool tookForce) noexcept;
 
 }  // namespace parly::door::core

@@ -30,7 +30,7 @@ TEST(Force, TheForceFileAndTheForceLineGoToTheLastMatchingRecord) {
   f.Start(1, "Ann");
   f.Received();
   f.Type("/f bo\r");
-  EXPECT_EQ(f.board.dir.ReadFile("SEM/FORCE.4"), "User Force File\r\n");
+  EXPECT_EQ(f.board.dir.ReadFile("SEM/FORCE.4"), "User Force File\r\nFor \r\n");
   EXPECT_EQ(f.board.dir.ReadFile("SEM/NODE4.RA"), "\x18*c /c PARLY.BAT *n *m\r\n");
   EXPECT_FALSE(f.board.dir.Exists("SEM/FORCE.2"));
   EXPECT_NE(f.Received().find(Tag(PromptId::kForceSent)), std::string::npos);
@@ -141,6 +141,28 @@ TEST(Release, AReleasedDoorLeavesItsForcedStateAndMayLeave) {
     EXPECT_THROW(f.Type("x\ry"), io::DoorEnded) << c.name;
     EXPECT_FALSE(presence.Read(1).present()) << c.name;
     EXPECT_FALSE(f.board.dir.Exists("SEM/FORCE.1")) << c.name;
+  }
+}
+
+// A call that was not forced leaves the node's force file alone unless an older door wrote it
+// during the call: that one names nobody and was meant for this call, so it must not force the
+// next caller on the node.
+TEST(Release, AForceAnOlderDoorWroteDuringTheCallGoesWithIt) {
+  struct Case {
+    const char* name;
+    std::string file;
+    bool stays;
+  } cases[] = {
+      {"an older door's, without a name", "User Force File\r\n", false},
+      {"one that names the caller, for the next entry", "User Force File\r\nFor Ann\r\n", true},
+  };
+  for (const Case& c : cases) {
+    FakeDoor f;
+    f.Start(1, "Ann");
+    f.Received();
+    f.board.dir.WriteFile("SEM/FORCE.1", c.file);
+    EXPECT_THROW(f.Type("x\ry"), io::DoorEnded) << c.name;
+    EXPECT_EQ(f.board.dir.Exists("SEM/FORCE.1"), c.stays) << c.name;
   }
 }
 

@@ -118,7 +118,8 @@ TEST(StartUp, AForceFileMakesAForcedBusyCallWithoutPagingRights) {
 }
 
 // A force is for one call of one caller: the file names whom /F found on the node, and the call
-// that takes it marks it so. Any other force file there is left over and goes.
+// that takes it marks it so. An older door's file names nobody and forces the next call, as it
+// always did. Any other force file there is left over and goes.
 TEST(StartUp, AForceFileForcesOnlyTheCallItWasWrittenFor) {
   const std::string first = "User Force File\r\n";
   const std::string taken = "Taken by the forced call\r\n";
@@ -134,8 +135,10 @@ TEST(StartUp, AForceFileForcesOnlyTheCallItWasWrittenFor) {
        first + "For ANN ARCHER\r\n" + taken},
       {"written for the caller before", first + "For Bob Baker\r\n", false, ""},
       {"taken by an earlier call", first + "For Ann Archer\r\n" + taken, false, ""},
-      {"naming nobody", first, false, ""},
-      {"empty", "", false, ""},
+      {"an older door's, without a name", first, true, first + taken},
+      {"for a record not in use", first + "For \r\n", false, ""},
+      {"an older door's, taken by an earlier call", first + taken, false, ""},
+      {"empty: there, as older doors test it", "", true, taken},
   };
   for (const Case& c : cases) {
     FakeDoor f;
