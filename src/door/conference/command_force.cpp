@@ -116,9 +116,10 @@ void Release(Room& room, const CommandLine& line) {
               {room.session.userName + " " +
                shared::ColourPairSequence(released.colour.foreground, released.colour.background) +
                std::string(released.text)})});
-  PresenceRecord record = room.presence.Read(target->node);
-  record.flags = static_cast<uint8_t>(record.flags & ~presence_flag::kForced);
-  room.presence.Write(target->node, record);
+  // The released caller may be leaving at this moment: a record freed meanwhile stays free.
+  room.presence.ChangeIfPresent(target->node, [](PresenceRecord& record) {
+    record.flags = static_cast<uint8_t>(record.flags & ~presence_flag::kForced);
+  });
   room.say.Line(PromptId::kReleased);
   room.say.InputPrompt();
 }

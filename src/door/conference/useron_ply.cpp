@@ -188,6 +188,16 @@ std::optional<PresenceRecord> PresenceFile::FreeIf(int node,
   return r;
 }
 
+bool PresenceFile::ChangeIfPresent(int node,
+                                   const std::function<void(PresenceRecord&)>& change) const {
+  PresenceRecordFile file = OpenForWriting();
+  PresenceRecord r = file.Read(static_cast<uint32_t>(node));
+  if (!r.present()) return false;
+  change(r);
+  file.Write(static_cast<uint32_t>(node), r);
+  return true;
+}
+
 void PresenceFile::Enter(int node, const PresenceRecord& own) const {
   PresenceRecordFile file = OpenForWriting();
   for (int n = 1; n < node; ++n) {

@@ -116,6 +116,9 @@ class PresenceFile {
   // exclusively (so a door that enters on that node meanwhile keeps its new record). Returns the
   // record as it was when it was freed.
   std::optional<PresenceRecord> FreeIf(int node, const std::function<bool()>& stillGone) const;
+  // Changes record `node` while it is present, asked while the file is held exclusively, so that
+  // a record its door frees meanwhile is never written back present. False when it is not present.
+  bool ChangeIfPresent(int node, const std::function<void(PresenceRecord&)>& change) const;
 
  private:
   PresenceRecordFile OpenForWriting() const;

@@ -162,6 +162,21 @@ TEST(UseronPly, EnteringClearsFreeRecordsUpToTheOwnNodeAndWritesItsOwn) {
   EXPECT_EQ(file.Read(20).status, 0);
 }
 
+// /U clears another node's forced flag: a record its door freed meanwhile must stay free, or it
+// would be a ghost that no door ever frees.
+TEST(UseronPly, AChangeToAnotherNodesRecordNeverWritesAFreedRecordBackPresent) {
+  testing::TempDir dir;
+  PresenceFile file(dir.path());
+  const auto unforce = [](PresenceRecord& r) { r.flags = 0; };
+  file.Write(2, PresenceRecord::Present("Bob", 8, 0));
+  EXPECT_TRUE(file.ChangeIfPresent(2, unforce));
+  EXPECT_TRUE(file.Read(2).present());
+  EXPECT_EQ(file.Read(2).flags, 0);
+  file.Write(2, PresenceRecord::Free());
+  EXPECT_FALSE(file.ChangeIfPresent(2, unforce));
+  EXPECT_FALSE(file.Read(2).present());
+}
+
 // Scans hold the file open; what another door writes, and a file deleted or replaced by a new
 // one, are seen at the next scan, and a file gone reads as nobody there.
 TEST(UseronPly, ScansSeeEveryChangeToTheFileTheyHoldOpen) {
