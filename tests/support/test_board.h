@@ -96,6 +96,18 @@ struct TestBoard {
     return NodeDir(node) + "DOOR.SYS";
   }
 
+  // The user base and the bios: CONFIG.RA names `messageBase` (MSGBASE/ when empty) as the
+  // message-base directory, where USERS.BBS is, and VITAE/ is made for VITAE.DAT.
+  void UserBaseAt(std::string messageBase = "") const {
+    if (messageBase.empty()) messageBase = dir.Join("MSGBASE");
+    Mkdir(dir.Join("MSGBASE"));
+    Mkdir(dir.Join("VITAE"));
+    shared::ConfigRa configRa;
+    configRa.semaphoreDir = semaphores;
+    configRa.messageBaseDir = messageBase;
+    shared::SaveConfigRa(ra + "CONFIG.RA", configRa);
+  }
+
   std::vector<std::string> Env() const {
     return {"RA=" + ra, "KORVA=" + korva, "PARLY=" + screens};
   }

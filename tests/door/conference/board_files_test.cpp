@@ -18,19 +18,11 @@ using testing::Tag;
 // Ann on node 1, Bob on the board on node 2, USERS.BBS in MSGBASE/, bios in VITAE/, a picture.
 struct BoardDoor : FakeDoor {
   BoardDoor() {
-    std::filesystem::create_directories(board.dir.Join("MSGBASE"));
-    std::filesystem::create_directories(board.dir.Join("VITAE"));
+    board.UserBaseAt();
     shared::WriteUsersRecord(board.dir.Join("MSGBASE/USERS.BBS"), 1, {"Bob Baker"});
     environment["VITAE"] = board.dir.Join("VITAE");
     board.dir.WriteFile("PARLY/PICT1.ANS", "art\r\n");
     board.Login(2, "Bob Baker");
-    MessageBaseAt(board.dir.Join("MSGBASE"));
-  }
-  void MessageBaseAt(const std::string& dir) {
-    shared::ConfigRa configRa;
-    configRa.semaphoreDir = board.semaphores;
-    configRa.messageBaseDir = dir;
-    shared::SaveConfigRa(board.ra + "CONFIG.RA", configRa);
   }
   // A directory where a file should be: it cannot be read as one.
   void DirectoryInPlaceOf(const std::string& name) {
@@ -48,7 +40,7 @@ TEST(BoardFiles, ACommandWhoseFileFailsSaysSoAndTheCallGoesOn) {
   };
   auto useronGone = [](BoardDoor& d) { d.DirectoryInPlaceOf("RA/USERON.BBS"); };
   const Case cases[] = {
-      {"/R bob", [](BoardDoor& d) { d.MessageBaseAt(d.board.dir.Join("NO/SUCH/MSGBASE")); },
+      {"/R bob", [](BoardDoor& d) { d.board.UserBaseAt(d.board.dir.Join("NO/SUCH/MSGBASE")); },
        "path not found on USERS.BBS", true},
       {"/R bob", [](BoardDoor& d) { d.DirectoryInPlaceOf("MSGBASE/USERS.BBS"); },
        "path/file access error on USERS.BBS"},

@@ -38,12 +38,7 @@ struct BoundedDoor : FakeDoor {
   SilentSpeaker speaker;
 
   BoundedDoor() {
-    std::filesystem::create_directories(board.dir.Join("MSGBASE"));
-    std::filesystem::create_directories(board.dir.Join("VITAE"));
-    shared::ConfigRa configRa;
-    configRa.semaphoreDir = board.semaphores;
-    configRa.messageBaseDir = board.dir.Join("MSGBASE");
-    shared::SaveConfigRa(board.ra + "CONFIG.RA", configRa);
+    board.UserBaseAt();
     shared::DoorConfig config = shared::LoadDoorConfig(board.korva + "PARLY.CFG");
     config.pagingHours.fill({"00:00", "23:59"});
     config.pageLength = 1;

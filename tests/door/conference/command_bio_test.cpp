@@ -24,12 +24,7 @@ struct BioDoor : FakeDoor {
   std::string vitae = board.dir.Join("VITAE/VITAE.DAT");
 
   explicit BioDoor(bool vitaeOn = true) {
-    std::filesystem::create_directories(board.dir.Join("MSGBASE"));
-    std::filesystem::create_directories(board.dir.Join("VITAE"));
-    shared::ConfigRa configRa;
-    configRa.semaphoreDir = board.semaphores;
-    configRa.messageBaseDir = board.dir.Join("MSGBASE");
-    shared::SaveConfigRa(board.ra + "CONFIG.RA", configRa);
+    board.UserBaseAt();
     shared::DoorConfig config = shared::LoadDoorConfig(board.korva + "PARLY.CFG");
     config.bioColor = kBioColour;
     shared::SaveDoorConfig(board.korva + "PARLY.CFG", config);
