@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "door/conference/commands.h"
 #include "door/conference/screens.h"
@@ -86,11 +87,12 @@ bool Playable(const shared::PageItem& item) {
   return item.durationGiven && item.frequency >= kLowestTone && item.frequency <= kHighestTone;
 }
 
-// The sysop's own notification, when one is set: started and let go, its output discarded.
-void Notify(const Room& room, std::string_view reason) {
+// The sysop's own notification, when one is set: started and let go, its output discarded. It
+// lasts as long as the page: the handle ends it, however the page ends.
+std::optional<platform::DetachedCommand> Notify(const Room& room, std::string_view reason) {
   const std::vector<std::string> words = platform::CommandWords(room.session.sysOpPageCommand);
-  if (words.empty()) return;
-  platform::StartDetached(
+  if (words.empty()) return std::nullopt;
+  return platform::DetachedCommand::Start(
       words, {"PARLY_PAGE_NAME=" + room.session.userName, "PARLY_PAGE_NODE=" + room.session.node,
               "PARLY_PAGE_REASON=" + std::string(reason)});
 }
@@ -145,7 +147,7 @@ void PageSysOp(Room& room, const CommandLine& line) {
     room.say.Text(PromptId::kPagingSysOpFor, " " + io::NumText(config.pageLength) + " " +
                                                  room.say.TextOf(PromptId::kPagingSeconds));
     room.io.Flush();
-    Notify(room, reason);
+    std::optional<platform::DetachedCommand> notice = Notify(room, reason);
     std::vector<shared::PageItem> tune;
     try {
       tune = shared::LoadPageTune(room.session.dirs.ra + "PAGE.RA");
@@ -160,6 +162,7 @@ void PageSysOp(Room& room, const CommandLine& line) {
       const std::optional<platform::KeyEvent> key = room.io.LocalKey();
       return key == platform::KeyEvent::Char('C') || key == platform::KeyEvent::Char('c');
     });
+    notice.reset();
     if (end == TuneEnd::kAnswered) {
       room.io.SysOpChat();
       room.state.sysOpPages = 0;
