@@ -62,13 +62,14 @@ platform::LineRequest LineRequestOf(const door::startup::CallerInfo& caller) {
   return {caller.port, caller.commType, caller.commHandle};
 }
 
-// Whether the caller talks over standard input and output: then the door's own terminal is the
-// caller's, not a sysop console. Read ahead of start-up, which reads the drop file again.
+// Whether the caller talks over standard input and output (a handle naming the door's own
+// terminal included): then the door's own terminal is the caller's, not a sysop console. Read ahead
+// of start-up, which reads the drop file again.
 bool CallerOnStdio(const std::string& argument, const DoorEnvironment& environment) {
   if (argument.empty()) return false;
   door::startup::DropFileResult drop = door::startup::ReadDropFile(argument, environment.parlyNode);
   if (!drop.caller) return false;
-  return platform::PlanCallerLine(LineRequestOf(*drop.caller), environment.line).source ==
+  return platform::ChooseCallerLine(LineRequestOf(*drop.caller), environment.line).source ==
          platform::LinePlan::Source::kStdio;
 }
 

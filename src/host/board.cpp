@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "door/conference/useron_ply.h"
 #include "host/drop_writer.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_file.h"
@@ -265,6 +266,25 @@ std::vector<std::string> LogoutCaller(const std::string& boardDir, uint32_t node
   return removed;
 }
 
+namespace {
+
+// The door's presence records (USERON.PLY in PARLY.CFG's semaphore directory); none when the board
+// has no door configuration or no caller entered yet.
+std::vector<door::conference::PresenceRecord> ConferencePresence(const Board& board) {
+  try {
+    if (!platform::FileExists(board.korva + "PARLY.CFG")) return {};
+    const std::string field = shared::LoadDoorConfig(board.korva + "PARLY.CFG").semaphoreDir;
+    if (field.find_first_not_of(' ') == std::string::npos) return {};
+    const std::string dir = platform::WithTrailingBackslash(field);
+    if (!platform::FileExists(dir + std::string(door::conference::kPresenceFileName))) return {};
+    return door::conference::PresenceFile(dir).ReadAll();
+  } catch (const platform::FileError&) {
+    return {};
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> WhoLines(const std::string& boardDir) {
   Board board = BoardAt(boardDir);
   RequireBoard(board);
@@ -273,15 +293,24 @@ std::vector<std::string> WhoLines(const std::string& boardDir) {
                                             "conference", "new user"};
   std::vector<std::string> lines;
   std::vector<shared::UseronRecord> records = shared::LoadUseron(board.ra + "USERON.BBS");
+  const std::vector<door::conference::PresenceRecord> presence = ConferencePresence(board);
   for (size_t i = 0; i < records.size(); ++i) {
     const shared::UseronRecord& r = records[i];
     if (!r.inUse) continue;
     std::string activity = r.activity == shared::kUseronActivityDescribed ? r.description
                            : r.activity < 8                               ? kActivities[r.activity]
                                             : "activity " + std::to_string(r.activity);
+    // The door marks its caller hidden in USERON.BBS on entry, whether or not the caller hides
+    // in the conference: for a caller in the conference the door's own record says.
     std::string flags;
-    if (shared::IsBusy(r.attribute)) flags += " busy";
-    if (shared::IsHidden(r.attribute)) flags += " hidden";
+    if (i < presence.size() && presence[i].present()) {
+      flags += " in the conference";
+      if ((presence[i].flags & door::conference::presence_flag::kBusy) != 0) flags += " busy";
+      if (presence[i].hidden()) flags += " hidden";
+    } else {
+      if (shared::IsBusy(r.attribute)) flags += " busy";
+      if (shared::IsHidden(r.attribute)) flags += " hidden";
+    }
     char line[160];
     std::snprintf(line, sizeof line, "%4zu  %-35s  %-20s  %6s  %s%s", i + 1, r.name.c_str(),
                   r.city.c_str(), r.speed == 0 ? "local" : std::to_string(r.speed).c_str(),

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -20,8 +23,12 @@ std::string_view NameOf(std::string_view entry) {
   return entry.substr(0, entry.find('='));
 }
 
-// In the children between fork and exec: only async-signal-safe calls.
-[[noreturn]] void StartGrandchild(char* const* argv, char* const* envp) {
+// How long a program asked to end may take before it is killed, and how often it is looked at.
+constexpr std::chrono::milliseconds kEndGrace{500};
+constexpr std::chrono::milliseconds kEndLook{10};
+
+// In the child between fork and exec: only async-signal-safe calls.
+[[noreturn]] void StartProgram(char* const* argv, char* const* envp) {
   for (int sig : kResetSignals) ::signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -56,10 +63,10 @@ std::vector<std::string> CommandWords(std::string_view setting) {
   return words;
 }
 
-bool StartDetached(const std::vector<std::string>& argv,
-                   const std::vector<std::string>& environment) {
-  if (argv.empty()) return false;
-  // Everything the children need is made before the fork.
+std::optional<DetachedCommand> DetachedCommand::Start(const std::vector<std::string>& argv,
+                                                      const std::vector<std::string>& environment) {
+  if (argv.empty()) return std::nullopt;
+  // Everything the child needs is made before the fork.
   std::vector<std::string> words = argv;
   std::vector<char*> args;
   for (std::string& w : words) args.push_back(w.data());
@@ -75,15 +82,44 @@ bool StartDetached(const std::vector<std::string>& argv,
   envp.push_back(nullptr);
 
   const pid_t child = ::fork();
-  if (child < 0) return false;
+  if (child < 0) return std::nullopt;
   if (child == 0) {
     ::setsid();
-    if (::fork() == 0) StartGrandchild(args.data(), envp.data());
-    ::_exit(0);
+    StartProgram(args.data(), envp.data());
   }
-  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  return DetachedCommand(child);
+}
+
+DetachedCommand::DetachedCommand(DetachedCommand&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)) {}
+
+DetachedCommand& DetachedCommand::operator=(DetachedCommand&& other) noexcept {
+  if (this != &other) {
+    End();
+    pid_ = std::exchange(other.pid_, -1);
   }
-  return true;
+  return *this;
+}
+
+void DetachedCommand::End() {
+  if (pid_ <= 0) return;
+  const pid_t pid = std::exchange(pid_, -1);
+  // The group's number is the program's own, which stays taken until the program is reaped.
+  ::kill(-pid, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + kEndGrace;
+  for (;;) {
+    siginfo_t info{};
+    // Looked at, not reaped yet: the group is still addressed by the number below.
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 &&
+        errno != EINTR)
+      break;
+    if (info.si_pid == pid || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(kEndLook);
+  }
+  // Whatever of the group is left, the program's children included.
+  ::kill(-pid, SIGKILL);
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace parly::platform

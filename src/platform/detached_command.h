@@ -2,6 +2,9 @@
 // call. For the sysop's own notifications (a desktop or phone message when a caller pages).
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,13 +15,31 @@ namespace parly::platform {
 // globbing or expansion; the first word is the program (looked up in PATH).
 std::vector<std::string> CommandWords(std::string_view setting);
 
-// Starts argv[0] with `argv` and this program's environment plus `environment` ("NAME=value",
-// replacing a variable of the same name). It runs in a session of its own with /dev/null for its
-// input and output and none of this program's other descriptors (no lock this program holds
-// stays held by it), and is never waited for: the child between forks ends at once and the
-// program itself is reaped by init. False when it could not be forked; whether the program then
-// runs is not known.
-bool StartDetached(const std::vector<std::string>& argv,
-                   const std::vector<std::string>& environment);
+// A program started with this program's environment plus `environment` ("NAME=value",
+// replacing a variable of the same name), in a session and process group of its own, with
+// /dev/null for its input and output and none of this program's other descriptors (no lock this
+// program holds stays held by it). It runs while the door goes on; when the handle goes (or End)
+// the program and everything it started in its group are ended: asked with SIGTERM, killed when
+// still there half a second later. The program stays this program's child until then, so its
+// group's number cannot pass to another process meanwhile.
+class DetachedCommand {
+ public:
+  // Nullopt when there is no program or it could not be forked; whether the program then runs is
+  // not known (one that is not there ends at once).
+  static std::optional<DetachedCommand> Start(const std::vector<std::string>& argv,
+                                              const std::vector<std::string>& environment);
+  DetachedCommand(DetachedCommand&& other) noexcept;
+  DetachedCommand& operator=(DetachedCommand&& other) noexcept;
+  DetachedCommand(const DetachedCommand&) = delete;
+  DetachedCommand& operator=(const DetachedCommand&) = delete;
+  ~DetachedCommand() { End(); }
+
+  pid_t pid() const { return pid_; }
+  void End();
+
+ private:
+  explicit DetachedCommand(pid_t pid) : pid_(pid) {}
+  pid_t pid_ = -1;
+};
 
 }  // namespace parly::platform

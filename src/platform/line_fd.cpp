@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "platform/process_signals.h"
+
 namespace parly::platform::line_fd {
 
 namespace {
@@ -19,14 +21,23 @@ ssize_t WriteOnce(int fd, bool socket, const char* data, std::size_t size) {
   return ::write(fd, data, size);
 }
 
-// Waits until the descriptor takes bytes again: true when it does, false on a timeout or hang-up.
+// The program was told to end (a hang-up or terminate): a caller who does not read is not waited
+// for any more, so the call ends at once.
+bool EndSignalled() {
+  return HangupSignalled() || TerminateRequested();
+}
+
+// Waits until the descriptor takes bytes again: true when it does, false on a timeout, a hang-up
+// or an end signal.
 bool WaitWritable(int fd, std::chrono::milliseconds patience) {
-  pollfd p{fd, POLLOUT, 0};
+  pollfd p[2] = {{fd, POLLOUT, 0}, {SignalWakeFd(), POLLIN, 0}};
   for (;;) {
-    int n = ::poll(&p, 1, static_cast<int>(patience.count()));
+    if (EndSignalled()) return false;
+    int n = ::poll(p, 2, static_cast<int>(patience.count()));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    return (p.revents & POLLOUT) != 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+    if ((p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+    if ((p[0].revents & POLLOUT) != 0) return true;
   }
 }
 
@@ -45,8 +56,9 @@ WriteResult WriteAll(int fd, bool socket, std::string_view bytes,
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitWritable(fd, patience))
-        return HungUp(fd) ? WriteResult::kBroken : WriteResult::kDropped;
+      if (!WaitWritable(fd, patience)) {
+        return HungUp(fd) || HangupSignalled() ? WriteResult::kBroken : WriteResult::kDropped;
+      }
       continue;
     }
     return WriteResult::kBroken;
@@ -84,6 +96,47 @@ bool HungUp(int fd) {
 bool IsSocket(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+namespace {
+
+bool SameTerminal(const struct stat& terminal, int standardFd) {
+  struct stat st {};
+  return ::isatty(standardFd) && ::fstat(standardFd, &st) == 0 && S_ISCHR(st.st_mode) &&
+         st.st_rdev == terminal.st_rdev;
+}
+
+}  // namespace
+
+DescriptorKind KindOf(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return DescriptorKind::kNotOpen;
+  if (S_ISSOCK(st.st_mode)) return DescriptorKind::kSocket;
+  if (::isatty(fd)) {
+    return SameTerminal(st, STDIN_FILENO) || SameTerminal(st, STDOUT_FILENO)
+               ? DescriptorKind::kOwnTerminal
+               : DescriptorKind::kTerminal;
+  }
+  if (S_ISFIFO(st.st_mode)) return DescriptorKind::kPipe;
+  if (S_ISREG(st.st_mode)) return DescriptorKind::kFile;
+  if (S_ISDIR(st.st_mode)) return DescriptorKind::kDirectory;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return DescriptorKind::kOtherDevice;
+  return DescriptorKind::kOther;
+}
+
+const char* DescribeKind(DescriptorKind kind) {
+  switch (kind) {
+    case DescriptorKind::kNotOpen: return "not open";
+    case DescriptorKind::kSocket: return "a socket";
+    case DescriptorKind::kTerminal: return "a terminal";
+    case DescriptorKind::kOwnTerminal: return "the door's own terminal";
+    case DescriptorKind::kPipe: return "a pipe";
+    case DescriptorKind::kFile: return "a file";
+    case DescriptorKind::kDirectory: return "a directory";
+    case DescriptorKind::kOtherDevice: return "a device that is no terminal";
+    case DescriptorKind::kOther: break;
+  }
+  return "neither a socket nor a terminal";
 }
 
 void MakeRaw(termios& modes) {

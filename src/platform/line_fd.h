@@ -20,7 +20,8 @@ enum class WriteResult { kTaken, kDropped, kBroken };
 // Writes every byte: one write() when the kernel takes the text whole. When the buffer is full it
 // waits for room (up to `patience` each time no byte goes), then drops the rest (kDropped). A
 // broken pipe (SIGPIPE is ignored by the program's signal handlers), a reset or a hang-up drops the
-// rest at once (kBroken). `fd` must not block: a
+// rest at once (kBroken), and so does a SIGHUP noted by the program's handlers; after a noted
+// SIGTERM the rest is dropped without waiting. `fd` must not block: a
 // socket is written with MSG_DONTWAIT, anything else must have O_NONBLOCK set.
 WriteResult WriteAll(int fd, bool socket, std::string_view bytes,
                      std::chrono::milliseconds patience);
@@ -35,6 +36,24 @@ ReadResult ReadAvailable(int fd, bool socket, std::string& out, std::size_t limi
 bool HungUp(int fd);
 
 bool IsSocket(int fd);
+
+// What a descriptor a board names for the caller's line is.
+enum class DescriptorKind {
+  kNotOpen,
+  kSocket,
+  kTerminal,
+  kOwnTerminal,  // the terminal of this program's standard input or output
+  kPipe,
+  kFile,
+  kDirectory,
+  kOtherDevice,  // a device that is no terminal
+  kOther,
+};
+
+DescriptorKind KindOf(int fd);
+
+// "a pipe", "not open", ...: what a refusal says the descriptor is.
+const char* DescribeKind(DescriptorKind kind);
 
 // Raw mode for the caller's terminal: no echo, no line editing, no signals from keys, no output
 // processing, no software flow control, 8-bit input. Speed and character size stay as they are.

@@ -47,80 +47,133 @@ LineEnvironment LineEnvironmentFromProcess() {
   return env;
 }
 
+namespace {
+
+// Standard input, output and error: a handle of one of them means the standard line.
+constexpr int kLastStandardFd = 2;
+
+LinePlan Refused(LinePlan plan, const std::string& problem) {
+  plan.source = LinePlan::Source::kRefused;
+  plan.fd = -1;
+  plan.handle = LinePlan::Handle::kNone;
+  plan.problem = plan.problem.empty() ? problem : plan.problem + "; " + problem;
+  return plan;
+}
+
+LinePlan OnHandle(LinePlan plan, LinePlan::Source source, int fd, LinePlan::Handle handle) {
+  if (fd <= kLastStandardFd) {
+    plan.source = LinePlan::Source::kStdio;
+    return plan;
+  }
+  plan.source = source;
+  plan.fd = fd;
+  plan.handle = handle;
+  return plan;
+}
+
+// "the board gave socket handle 9": who named the descriptor, for a refusal.
+std::string HandleText(const LinePlan& plan) {
+  const std::string fd = std::to_string(plan.fd);
+  switch (plan.handle) {
+    case LinePlan::Handle::kSocketHandle: return "the board gave socket handle " + fd;
+    case LinePlan::Handle::kSerialHandle: return "the board gave serial handle " + fd;
+    case LinePlan::Handle::kLineSetting: return "PARLY_LINE names descriptor " + fd;
+    case LinePlan::Handle::kNone: break;
+  }
+  return "descriptor " + fd;
+}
+
+}  // namespace
+
 LinePlan PlanCallerLine(const LineRequest& request, const LineEnvironment& environment) {
+  using Source = LinePlan::Source;
+  using Handle = LinePlan::Handle;
   LinePlan plan;
   plan.telnetAllowed = !(environment.telnet && *environment.telnet == "0");
+  const int port = PortNumber(request.port);
+  if (request.port == "0" || port == 0 || request.commType == 0) {
+    plan.source = Source::kLocal;
+    return plan;
+  }
   if (environment.charset) {
     if (std::optional<CallerCharset> charset = ParseCharsetSetting(*environment.charset)) {
       plan.charset = *charset;
     } else {
-      plan.problem = "PARLY_CHARSET=" + *environment.charset + " is neither utf-8 nor cp437";
+      plan = Refused(plan, "PARLY_CHARSET=" + *environment.charset + " is neither utf-8 nor cp437");
     }
-  }
-  const int port = PortNumber(request.port);
-  if (request.port == "0" || port == 0 || request.commType == 0) {
-    plan.source = LinePlan::Source::kLocal;
-    return plan;
   }
   // An explicit line setting is the sysop's word and wins over what the drop file says: a board
   // that hands over no socket writes comm type 2 with handle -1 all the same.
   if (environment.line) {
-    if (std::optional<int> fd = ParseLineSetting(*environment.line)) {
-      plan.source = LinePlan::Source::kDescriptor;
-      plan.fd = *fd;
-      return plan;
-    }
-    const std::string problem = "PARLY_LINE=" + *environment.line + " is not of the form fd:N";
-    plan.problem = plan.problem.empty() ? problem : plan.problem + "; " + problem;
+    std::optional<int> fd = ParseLineSetting(*environment.line);
+    if (!fd) return Refused(plan, "PARLY_LINE=" + *environment.line + " is not of the form fd:N");
+    if (plan.source == Source::kRefused) return plan;
+    return OnHandle(plan, Source::kDescriptor, *fd, Handle::kLineSetting);
   }
+  if (plan.source == Source::kRefused) return plan;
   if (request.commType == 2) {
     if (request.commHandle > 0) {
-      plan.source = LinePlan::Source::kDescriptor;
-      plan.fd = request.commHandle;
-    } else {
-      plan.source = LinePlan::Source::kStdio;
+      return OnHandle(plan, Source::kDescriptor, request.commHandle, Handle::kSocketHandle);
     }
+    plan.source = Source::kStdio;
     return plan;
   }
   if (request.commType == 1 && request.commHandle > 0) {
-    plan.source = LinePlan::Source::kSerialFd;
-    plan.fd = request.commHandle;
-    return plan;
+    return OnHandle(plan, Source::kSerialFd, request.commHandle, Handle::kSerialHandle);
   }
   if (port >= 1 && port <= 4 && environment.comPorts[port - 1]) {
-    plan.source = LinePlan::Source::kSerialPath;
+    plan.source = Source::kSerialPath;
     plan.devicePath = *environment.comPorts[port - 1];
     return plan;
   }
-  plan.source = LinePlan::Source::kStdio;
+  plan.source = Source::kStdio;
   return plan;
+}
+
+LinePlan ResolveDescriptor(LinePlan plan, line_fd::DescriptorKind kind) {
+  using Kind = line_fd::DescriptorKind;
+  if (plan.source != LinePlan::Source::kDescriptor && plan.source != LinePlan::Source::kSerialFd)
+    return plan;
+  switch (kind) {
+    case Kind::kSocket: plan.source = LinePlan::Source::kDescriptor; return plan;
+    case Kind::kTerminal: return plan;
+    case Kind::kOwnTerminal:
+      // The door's own terminal is taken once, as standard input and output: taken twice it would
+      // also become the sysop's console, and two readers would wait on one terminal.
+      plan.source = LinePlan::Source::kStdio;
+      plan.fd = -1;
+      plan.handle = LinePlan::Handle::kNone;
+      return plan;
+    case Kind::kNotOpen: return Refused(plan, HandleText(plan) + ", which is not open");
+    default: break;
+  }
+  return Refused(plan, HandleText(plan) + ", which is " + line_fd::DescribeKind(kind) +
+                           ", neither a socket nor a terminal");
+}
+
+LinePlan ChooseCallerLine(const LineRequest& request, const LineEnvironment& environment) {
+  const LinePlan plan = PlanCallerLine(request, environment);
+  return ResolveDescriptor(plan, line_fd::KindOf(plan.fd));
 }
 
 namespace {
 
-// A line that could not be opened as the settings asked keeps the reason.
-class ReportingLine final : public CallerLine {
+// A line the settings name but the door cannot use: no carrier, and the reason.
+class RefusedLine final : public CallerLine {
  public:
-  ReportingLine(std::unique_ptr<CallerLine> line, std::string problem)
-      : line_(std::move(line)), problem_(std::move(problem)) {}
-  LineKind kind() const override { return line_->kind(); }
-  void Send(std::string_view bytes) override { line_->Send(bytes); }
-  bool CharsWaiting() override { return line_->CharsWaiting(); }
-  uint8_t ReadChar() override { return line_->ReadChar(); }
-  bool CarrierLost() override { return line_->CarrierLost(); }
-  void SetDtr(bool raised) override { line_->SetDtr(raised); }
-  void PurgeReceive() override { line_->PurgeReceive(); }
-  void PurgeTransmit() override { line_->PurgeTransmit(); }
-  void Close() override { line_->Close(); }
-  int PollFd() const override { return line_->PollFd(); }
-  std::string StatusSuffix() const override { return line_->StatusSuffix(); }
-  std::string OpenFailure() const override {
-    std::string inner = line_->OpenFailure();
-    return inner.empty() ? problem_ : problem_ + "; " + inner;
-  }
+  explicit RefusedLine(std::string problem) : problem_(std::move(problem)) {}
+  LineKind kind() const override { return LineKind::kStream; }
+  void Send(std::string_view) override {}
+  bool CharsWaiting() override { return false; }
+  uint8_t ReadChar() override { return 0; }
+  bool CarrierLost() override { return true; }
+  void SetDtr(bool) override {}
+  void PurgeReceive() override {}
+  void PurgeTransmit() override {}
+  void Close() override {}
+  std::string OpenFailure() const override { return problem_; }
 
  private:
-  std::unique_ptr<CallerLine> line_;
   std::string problem_;
 };
 
@@ -140,6 +193,7 @@ std::unique_ptr<CallerLine> OpenStream(int inFd, int outFd, bool stdio, bool tel
 std::unique_ptr<CallerLine> OpenPlannedLine(const LinePlan& plan) {
   std::unique_ptr<CallerLine> line;
   switch (plan.source) {
+    case LinePlan::Source::kRefused: return std::make_unique<RefusedLine>(plan.problem);
     case LinePlan::Source::kLocal: line = std::make_unique<LocalLine>(); break;
     case LinePlan::Source::kStdio:
       line = OpenStream(STDIN_FILENO, STDOUT_FILENO, true, plan.telnetAllowed);
@@ -155,13 +209,12 @@ std::unique_ptr<CallerLine> OpenPlannedLine(const LinePlan& plan) {
   if (plan.charset == CallerCharset::kUtf8 && plan.source != LinePlan::Source::kLocal) {
     line = std::make_unique<Utf8CallerLine>(std::move(line));
   }
-  if (plan.problem.empty()) return line;
-  return std::make_unique<ReportingLine>(std::move(line), plan.problem);
+  return line;
 }
 
 std::unique_ptr<CallerLine> OpenCallerLine(const LineRequest& request,
                                            const LineEnvironment& environment) {
-  return OpenPlannedLine(PlanCallerLine(request, environment));
+  return OpenPlannedLine(ChooseCallerLine(request, environment));
 }
 
 }  // namespace parly::platform

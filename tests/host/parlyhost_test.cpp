@@ -2,8 +2,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <sstream>
 
+#include "door/conference/useron_ply.h"
 #include "door/startup/drop_file.h"
 #include "host/board.h"
 #include "host/command.h"
@@ -103,6 +105,46 @@ TEST_F(HostBoard, InitAndTwoLoginsWriteTheBoardsFilesInTheirRecordSizes) {
   Result who = Host({"who", "--board", board_});
   EXPECT_NE(who.out.find("Ann Archer"), std::string::npos) << who.out;
   EXPECT_NE(who.out.find("Bob Baker"), std::string::npos) << who.out;
+}
+
+// The door sets the hidden bit of its caller's USERON.BBS record on entry: who tells a caller in
+// the conference (present in USERON.PLY) from one who hides, in the conference or on the board.
+TEST_F(HostBoard, WhoTellsACallerInTheConferenceFromAHiddenOne) {
+  using door::conference::PresenceRecord;
+  struct Case {
+    const char* name;
+    uint8_t attribute;                     // USERON.BBS
+    std::optional<uint8_t> presenceFlags;  // USERON.PLY present with these flags, or not there
+    const char* shown;
+  } cases[] = {
+      {"Ann Archer", 1, 0, "in a door in the conference"},
+      {"Bob Baker", 1, door::conference::presence_flag::kHidden,
+       "in a door in the conference hidden"},
+      {"Cy Cole", 9, door::conference::presence_flag::kBusy, "in a door in the conference busy"},
+      {"Dee Dale", 1, std::nullopt, "in a door hidden"},
+      {"Eve Eden", 0, std::nullopt, "in a door"},
+  };
+  Result init = Host({"init", dir_.Join("five"), "--nodes", "5"});
+  ASSERT_EQ(init.status, 0) << init.err;
+  board_ = dir_.Join("five");
+  const door::conference::PresenceFile presence(File("SEMA/"));
+  uint32_t node = 0;
+  for (const Case& c : cases) {
+    Login(++node, c.name);
+    shared::UseronRecord online = shared::ReadUseronRecord(File("RA/USERON.BBS"), node);
+    online.attribute = c.attribute;
+    shared::WriteUseronRecord(File("RA/USERON.BBS"), node, online);
+    presence.Write(static_cast<int>(node),
+                   c.presenceFlags ? PresenceRecord::Present(c.name, *c.presenceFlags, 0)
+                                   : PresenceRecord::Free());
+  }
+  const std::string who = Host({"who", "--board", board_}).out;
+  for (const Case& c : cases) {
+    const size_t line = who.find(c.name);
+    ASSERT_NE(line, std::string::npos) << who;
+    const std::string shown = who.substr(line, who.find('\n', line) - line);
+    EXPECT_TRUE(shown.ends_with(std::string("  ") + c.shown)) << c.name << ": " << shown;
+  }
 }
 
 TEST_F(HostBoard, TheDropFilesWrittenAtLoginReadBackAsTheCaller) {

@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,16 +29,23 @@ using shared::PromptId;
 
 // The cluster's state directory and volume are this build tree's own, so that other trees' test
 // runs on the machine keep theirs; one a failed run left behind is mended by the next `up`.
-std::vector<std::string> ClusterSettings() {
+std::vector<std::string> ClusterSettings(const std::string& suffix = "") {
   std::ostringstream id;
   id << std::hex << std::hash<std::string>{}(PARLY_BIN_DIR);
-  return {"PARLY_CLUSTER_DIR=/tmp/parly-ctest-" + id.str(),
-          "PARLY_CLUSTER_VOLUME=parlyctest" + id.str(), "PARLY_CLUSTER_BIN=" PARLY_BIN_DIR,
+  return {"PARLY_CLUSTER_DIR=/tmp/parly-ctest-" + id.str() + suffix,
+          "PARLY_CLUSTER_VOLUME=parlyctest" + id.str() + suffix, "PARLY_CLUSTER_BIN=" PARLY_BIN_DIR,
           "PARLY_CLUSTER_INSTALL=no"};
 }
 
-CapturedRun Cluster(const std::string& verb) {
-  return RunCaptured({PARLY_SOURCE_DIR "/scripts/cluster", verb}, ClusterSettings(), true);
+CapturedRun Cluster(const std::string& verb, const std::string& suffix = "") {
+  return RunCaptured({PARLY_SOURCE_DIR "/scripts/cluster", verb}, ClusterSettings(suffix), true);
+}
+
+// Why this machine cannot host the cluster, or empty when it can try.
+std::string CannotHostCluster() {
+  if (::geteuid() != 0) return "GlusterFS needs root (glusterd, the brick, FUSE mounts)";
+  if (::access("/dev/fuse", R_OK | W_OK) != 0) return "no /dev/fuse for the client mounts";
+  return {};
 }
 
 // One "machine" of `scripts/cluster env`: its board, shared directory and client.
@@ -59,14 +68,8 @@ std::string EnvValue(const std::vector<std::string>& lines, const std::string& n
 class ClusterNodes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (::geteuid() != 0) {
-      skipped_ = "GlusterFS needs root (glusterd, the brick, FUSE mounts)";
-      return;
-    }
-    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-      skipped_ = "no /dev/fuse for the client mounts";
-      return;
-    }
+    skipped_ = CannotHostCluster();
+    if (!skipped_.empty()) return;
     CapturedRun up = Cluster("up");
     if (up.exitCode == 3) {
       skipped_ = "scripts/cluster up cannot run here:\n" + up.output;
@@ -207,6 +210,53 @@ TEST_F(ClusterNodes, LinesCrossTheMountsAndAKilledClientsDoorsAreFreedByTheOther
   EXPECT_TRUE(presence.Read(3).present());
   Say(cy, "still here", Tag(PromptId::kMessageSent));
   EXPECT_TRUE(dee.WaitFor(Received("Cy", "still here"))) << dee.transcript();
+}
+
+// What the clusters change on the machine, as far as a test can see it: the host names, the
+// GlusterFS mounts, whether glusterd runs, and its volumes.
+struct MachineState {
+  std::string hosts;
+  std::vector<std::string> mounts;
+  bool glusterd = false;
+  std::string volumes;
+  bool operator==(const MachineState&) const = default;
+};
+
+MachineState MachineNow() {
+  MachineState state;
+  std::ifstream hosts("/etc/hosts");
+  state.hosts.assign(std::istreambuf_iterator<char>(hosts), std::istreambuf_iterator<char>());
+  std::ifstream mounts("/proc/self/mounts");
+  for (std::string line; std::getline(mounts, line);) {
+    if (line.find(" fuse.glusterfs ") != std::string::npos) state.mounts.push_back(line);
+  }
+  const CapturedRun list =
+      RunCaptured({"/usr/bin/timeout", "10", "gluster", "--mode=script", "volume", "list"});
+  state.glusterd = list.exitCode == 0;
+  if (state.glusterd) state.volumes = list.output;
+  return state;
+}
+
+// Two trees' clusters up at once, the first to go down being the one whose `up` started glusterd
+// and named the brick host: the last one down stops glusterd and takes the name out, and the
+// machine is as it was.
+TEST(ClusterScript, TwoClustersLeaveTheMachineAsTheyFoundIt) {
+  if (const std::string cannot = CannotHostCluster(); !cannot.empty()) GTEST_SKIP() << cannot;
+  const MachineState before = MachineNow();
+  const CapturedRun first = Cluster("up", "-x");
+  if (first.exitCode == 3) GTEST_SKIP() << "scripts/cluster up cannot run here:\n" << first.output;
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  const CapturedRun second = Cluster("up", "-y");
+  EXPECT_EQ(second.exitCode, 0) << second.output;
+  const CapturedRun firstDown = Cluster("down", "-x");
+  EXPECT_EQ(firstDown.exitCode, 0) << firstDown.output;
+  const CapturedRun secondDown = Cluster("down", "-y");
+  EXPECT_EQ(secondDown.exitCode, 0) << secondDown.output;
+  const MachineState after = MachineNow();
+  EXPECT_EQ(after.hosts, before.hosts);
+  EXPECT_EQ(after.mounts, before.mounts);
+  EXPECT_EQ(after.glusterd, before.glusterd) << firstDown.output << secondDown.output;
+  EXPECT_EQ(after.volumes, before.volumes);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -14,11 +15,15 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "door/conference/useron_ply.h"
+#include "platform/dos_file.h"
+#include "platform/unique_fd.h"
 #include "shared/useron_bbs.h"
+#include "support/captured_run.h"
 #include "support/pty_program.h"
 #include "support/temp_dir.h"
 
@@ -182,6 +187,125 @@ TEST_F(Launch, ADoorOnTheBoardsSocketTalksAndEndsWhenTheCallerGoes) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << byPort << " " << status;
     EXPECT_FALSE(LoggedIn()) << byPort;
     EXPECT_FALSE(Present()) << byPort;
+  }
+}
+
+// The door's line as the board's DOOR32.SYS handle or PARLY_LINE names it, started by the wrapper
+// or by the board itself: a socket or a terminal is the caller's line (the door's own terminal,
+// and the standard descriptors, as standard input and output), anything else is refused with the
+// reason; a door on any line ends on a hang-up by itself.
+TEST_F(Launch, EachKindOfLineHandleIsUsedOrRefusedWithTheReason) {
+  enum class Given { kNothing, kOwnTerminal, kPipe, kOtherTerminal, kSocket };
+  enum class Program { kWrapper, kDoor };
+  struct Case {
+    const char* name;
+    Program program;
+    const char* handle;       // DOOR32.SYS line 2
+    const char* lineSetting;  // PARLY_LINE, or nothing
+    Given given;              // what descriptor 3 is
+    const char* refusal;      // the reason told, or nothing when the call runs
+  } cases[] = {
+      {"wrapper, handle not open", Program::kWrapper, "250", nullptr, Given::kNothing,
+       "the board gave socket handle 250, which is not open"},
+      {"wrapper, handle a pipe", Program::kWrapper, "3", nullptr, Given::kPipe,
+       "the board gave socket handle 3, which is a pipe, neither a socket nor a terminal"},
+      {"wrapper, handle its standard output", Program::kWrapper, "1", nullptr, Given::kNothing,
+       nullptr},
+      {"wrapper, handle its own terminal", Program::kWrapper, "3", nullptr, Given::kOwnTerminal,
+       nullptr},
+      {"wrapper, handle another terminal", Program::kWrapper, "3", nullptr, Given::kOtherTerminal,
+       nullptr},
+      {"wrapper, handle a socket", Program::kWrapper, "3", nullptr, Given::kSocket, nullptr},
+      {"door, line setting not open", Program::kDoor, "-1", "fd:250", Given::kNothing,
+       "PARLY_LINE names descriptor 250, which is not open"},
+      {"door, handle its standard output", Program::kDoor, "1", nullptr, Given::kNothing, nullptr},
+      {"door, line setting another terminal", Program::kDoor, "-1", "fd:3", Given::kOtherTerminal,
+       nullptr},
+  };
+  const std::string drop = dir_.Join("door32.sys");
+  for (const Case& c : cases) {
+    std::vector<std::string> environment;
+    if (c.lineSetting) environment.push_back(std::string("PARLY_LINE=") + c.lineSetting);
+    std::string dropPath = drop;
+    if (c.program == Program::kDoor) {
+      CapturedRun login = RunCaptured({kParlyhost, "login", "--board", board_, "--node", "1",
+                                       "--name", "Ann Archer", "--drop", "DOOR32.SYS"});
+      ASSERT_EQ(login.exitCode, 0) << login.output;
+      dropPath = board_ + "/NODE1/DOOR32.SYS";
+      for (const std::string& e : ExportLines(RunCaptured({kParlyhost, "env", board_}).output))
+        environment.push_back(e);
+    }
+    std::vector<std::string> lines =
+        platform::ReadAllLines(std::string(PARLY_FIXTURES_DIR) + "/drop-files/enigma/door32.sys");
+    lines[1] = c.handle;
+    platform::WriteLines(dropPath, lines);
+
+    // Descriptor 3 of the program, made from a descriptor of this test that only the program
+    // inherits.
+    platform::UniqueFd given, callerEnd;
+    std::string redirect;
+    if (c.given == Given::kOwnTerminal) redirect = " 3>&1";
+    if (c.given == Given::kPipe) {
+      std::optional<platform::Pipe> pipe = platform::MakePipe(O_CLOEXEC);
+      ASSERT_TRUE(pipe);
+      given = std::move(pipe->read);
+      callerEnd = std::move(pipe->write);
+    } else if (c.given == Given::kOtherTerminal) {
+      int master = -1, slave = -1;
+      ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+      callerEnd.Reset(master);
+      given.Reset(slave);
+    } else if (c.given == Given::kSocket) {
+      int pair[2];
+      ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+      callerEnd.Reset(pair[0]);
+      given.Reset(pair[1]);
+    }
+    if (given.valid()) {
+      ::fcntl(given.get(), F_SETFD, 0);
+      redirect = " 3<&" + std::to_string(given.get());
+    }
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\"" + redirect, "sh"};
+    const std::vector<std::string> program =
+        c.program == Program::kWrapper
+            ? std::vector<std::string>{kParlyhost, "run", "--from", dropPath, "--board", board_}
+            : std::vector<std::string>{std::string(PARLY_BIN_DIR) + "/parly", dropPath};
+    argv.insert(argv.end(), program.begin(), program.end());
+    // The sysop's console is left as a board leaves it: on the program's terminal, unless that
+    // terminal is the caller's.
+    PtyProgram run(argv, TerminalEnvironment(environment));
+    run.KeepTranscript();
+    given.Reset();
+
+    if (c.refusal) {
+      const std::string told =
+          std::string("PARLY could not start: ") + c.refusal + ". Returning to the board.";
+      EXPECT_TRUE(
+          run.WaitFor(c.program == Program::kWrapper ? "parlyhost run: " + told : "parly: " + told))
+          << c.name << "\n"
+          << run.transcript();
+      EXPECT_EQ(run.WaitForExit(), c.program == Program::kWrapper ? 1 : 0) << c.name;
+    } else if (callerEnd.valid()) {
+      std::string seen;
+      ASSERT_TRUE(ReadUntil(callerEnd.get(), kPressEnter, seen)) << c.name << "\n" << seen;
+      Send(callerEnd.get(), "\r");
+      ASSERT_TRUE(ReadUntil(callerEnd.get(), kAlone, seen)) << c.name << "\n" << seen;
+      EXPECT_TRUE(Present()) << c.name;
+      run.Signal(SIGHUP);
+      EXPECT_EQ(run.WaitForExit(), 0) << c.name << ": " << run.EndDescription();
+    } else {
+      ASSERT_TRUE(run.WaitFor(kPressEnter)) << c.name << "\n" << run.transcript();
+      run.Type("\r");
+      ASSERT_TRUE(run.WaitFor(kAlone)) << c.name << "\n" << run.transcript();
+      EXPECT_TRUE(Present()) << c.name;
+      run.Signal(SIGHUP);
+      EXPECT_EQ(run.WaitForExit(), 0) << c.name << ": " << run.EndDescription();
+    }
+    EXPECT_FALSE(Present()) << c.name;
+    if (c.program == Program::kDoor) {
+      RunCaptured({kParlyhost, "logout", "--board", board_, "--node", "1"});
+    }
+    EXPECT_FALSE(LoggedIn()) << c.name;
   }
 }
 

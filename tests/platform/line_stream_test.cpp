@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -146,6 +147,25 @@ TEST(StreamLine, FullBufferOnALiveLineDropsTheRestAfterWaiting) {
   EXPECT_EQ(got, big.substr(0, got.size()));
   line.Send("next");
   EXPECT_EQ(pair.PeerRead(), "next");
+}
+
+// A hang-up ends the call at once even while the caller reads nothing: the send that waits for
+// room gives up and the line is lost. In a child started afresh, since a noted hang-up stays
+// noted and a forked child would share this process's signal wake-up.
+TEST(StreamLine, AHangUpEndsASendThatWaitsForRoom) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        InstallSignals(EndSignals::kEndCall);
+        SocketPair pair;
+        StreamLineOptions options;
+        options.sendPatience = std::chrono::milliseconds(50);
+        StreamLine line(pair.line, pair.line, options);
+        ::raise(SIGHUP);
+        line.Send(std::string(16 << 20, 'x'));
+        ::_exit(line.CarrierLost() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(StreamLine, DroppingDtrShutsTheSocketDown) {

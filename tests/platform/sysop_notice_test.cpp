@@ -48,7 +48,7 @@ TEST(DetachedCommand, WordsAreSplitWithoutAShell) {
   EXPECT_EQ(CommandWords("  notify-send  -u critical\t'$HOME' ; rm "),
             (std::vector<std::string>{"notify-send", "-u", "critical", "'$HOME'", ";", "rm"}));
   EXPECT_TRUE(CommandWords(" \t ").empty());
-  EXPECT_FALSE(StartDetached({}, {}));
+  EXPECT_FALSE(DetachedCommand::Start({}, {}));
 }
 
 TEST(DetachedCommand, TheProgramGetsItsEnvironmentAndIsNotWaitedFor) {
@@ -58,18 +58,19 @@ TEST(DetachedCommand, TheProgramGetsItsEnvironmentAndIsNotWaitedFor) {
   const std::string done = dir.Join("done");
   // The program waits for a file the test makes only once the start has returned: a start that
   // waited for its program would never return.
-  ASSERT_TRUE(StartDetached(
+  std::optional<DetachedCommand> started = DetachedCommand::Start(
       {"/bin/sh", "-c",
        "while [ ! -e \"$1\" ]; do sleep 0.02; done; printf '%s|%s|%s' \"$PARLY_PAGE_NAME\" "
        "\"$PARLY_PAGE_NODE\" \"$PARLY_PAGE_REASON\" > \"$2\"; : > \"$3\"",
        "sh", go, out, done},
-      {"PARLY_PAGE_NAME=Ann", "PARLY_PAGE_NODE=3", "PARLY_PAGE_REASON=help $(id) `x`"}));
+      {"PARLY_PAGE_NAME=Ann", "PARLY_PAGE_NODE=3", "PARLY_PAGE_REASON=help $(id) `x`"});
+  ASSERT_TRUE(started);
   dir.WriteFile("go", "");
   for (int i = 0; i < 500 && !std::filesystem::exists(done); ++i) std::this_thread::sleep_for(20ms);
   ASSERT_TRUE(std::filesystem::exists(done));
   EXPECT_EQ(dir.ReadFile("page.txt"), "Ann|3|help $(id) `x`");
   // A program that is not there changes nothing for the caller.
-  EXPECT_TRUE(StartDetached({"/nonexistent/notify"}, {}));
+  EXPECT_TRUE(DetachedCommand::Start({"/nonexistent/notify"}, {}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "door/conference/commands.h"
 #include "door/conference/screens.h"
@@ -127,11 +128,12 @@ class BoardTune {
   size_t next_ = 0;
 };
 
-// The sysop's own notification, when one is set: started and let go, its output discarded.
-void Notify(const Room& room, std::string_view reason) {
+// The sysop's own notification, when one is set, its output discarded. It lasts as long as the
+// page: the handle ends it, however the page ends.
+std::optional<platform::DetachedCommand> Notify(const Room& room, std::string_view reason) {
   const std::vector<std::string> words = platform::CommandWords(room.session.sysOpPageCommand);
-  if (words.empty()) return;
-  platform::StartDetached(
+  if (words.empty()) return std::nullopt;
+  return platform::DetachedCommand::Start(
       words, {"PARLY_PAGE_NAME=" + room.session.userName, "PARLY_PAGE_NODE=" + room.session.node,
               "PARLY_PAGE_REASON=" + std::string(reason)});
 }
@@ -195,7 +197,7 @@ void PageSysOp(Room& room, const CommandLine& line) {
     room.say.Text(PromptId::kPagingSysOpFor, " " + io::NumText(config.pageLength) + " " +
                                                  room.say.TextOf(PromptId::kPagingSeconds));
     room.io.Flush();
-    Notify(room, reason);
+    std::optional<platform::DetachedCommand> notice = Notify(room, reason);
     BoardTune tune(room.session.dirs.ra + "PAGE.RA");
     const TuneEnd end = PlayTune(
         [&tune] { return tune.Next(); }, room.speaker, room.io.clock(), config.pageLength,
@@ -203,6 +205,7 @@ void PageSysOp(Room& room, const CommandLine& line) {
           const std::optional<platform::KeyEvent> key = room.io.LocalKey();
           return key == platform::KeyEvent::Char('C') || key == platform::KeyEvent::Char('c');
         });
+    notice.reset();
     if (end == TuneEnd::kAnswered) {
       room.io.SysOpChat();
       room.state.sysOpPages = 0;

@@ -1,6 +1,7 @@
 #include "door/startup/startup.h"
 
 #include <iostream>
+#include <memory>
 
 #include "door/core/error_table.h"
 #include "door/core/exchange_name.h"
@@ -123,15 +124,23 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
     s.dirs.vitaeOn = s.dirs.vitae != "\\";
     s.sysOpPageCommand = deps.environment("PARLY_SYSOP_PAGE_COMMAND").value_or("");
 
+    // The caller's line is opened first: one that the settings name but that cannot be used ends
+    // the start with the reason, before a call without carrier would end in silence.
+    auto line = std::make_shared<std::unique_ptr<platform::CallerLine>>();
+    if (!s.localMode && deps.openLine) {
+      *line = deps.openLine(s.caller);
+      if (*line && !(*line)->OpenFailure().empty()) {
+        const std::string reason = (*line)->OpenFailure();
+        (*line)->Close();
+        EndBeforeTerminal(deps, nullptr, {reason}, true);
+      }
+    }
     int lineKindRequest = 0;
     int interruptLine = 0;
-    const CallerInfo caller = s.caller;
-    auto openLine = deps.openLine;
-    call->io = io::InitDoorIO(
-        texts, settings,
-        io::DoorIODeps{deps.display, deps.keyboard, deps.clock, deps.wait,
-                       [openLine, caller] { return openLine(caller); }, deps.console},
-        lineKindRequest, 0, interruptLine);
+    call->io = io::InitDoorIO(texts, settings,
+                              io::DoorIODeps{deps.display, deps.keyboard, deps.clock, deps.wait,
+                                             [line] { return std::move(*line); }, deps.console},
+                              lineKindRequest, 0, interruptLine);
     s.dirs.drop = DropDirectory(dropPath);
 
     stage = stage::kDoorConfig;

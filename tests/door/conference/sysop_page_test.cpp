@@ -2,9 +2,20 @@
 #include "door/conference/sysop_page.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <thread>
+#include <utility>
 
 #include "door/conference/conference.h"
 #include "support/fake_door.h"
+#include "support/temp_dir.h"
 
 namespace parly::door::conference {
 namespace {
@@ -17,7 +28,10 @@ using testing::Tag;
 class FakeSpeaker : public platform::Speaker {
  public:
   explicit FakeSpeaker(platform::Clock& clock) : clock_(clock), start_(Now()) {}
-  void Sound(int frequency) override { heard.push_back({frequency, Now() - start_}); }
+  void Sound(int frequency) override {
+    if (std::function<void()> first = std::exchange(beforeFirstSound, nullptr)) first();
+    heard.push_back({frequency, Now() - start_});
+  }
   void Quiet() override { heard.push_back({0, Now() - start_}); }
   void Restart() {
     heard.clear();
@@ -30,6 +44,7 @@ class FakeSpeaker : public platform::Speaker {
     bool operator==(const Heard&) const = default;
   };
   std::vector<Heard> heard;
+  std::function<void()> beforeFirstSound;
 
  private:
   int64_t Now() const {
@@ -131,7 +146,9 @@ struct PagingDoor {
   FakeDoor f;
   FakeSpeaker speaker{f.clock};
 
-  PagingDoor(const char* start = "08:00", const char* end = "20:00", int maxPage = 0) {
+  PagingDoor(const char* start = "08:00", const char* end = "20:00", int maxPage = 0,
+             const std::string& pageCommand = "") {
+    if (!pageCommand.empty()) f.environment["PARLY_SYSOP_PAGE_COMMAND"] = pageCommand;
     const std::string path = f.board.korva + "PARLY.CFG";
     shared::DoorConfig config = shared::LoadDoorConfig(path);
     config.pagingHours[6] = {start, end};
@@ -182,6 +199,45 @@ TEST(SysOpPage, AMaximumOfZeroAllowsOnePageAndTheSysOpsAnswerResetsTheCount) {
   EXPECT_EQ(d.f.conference().room().state.sysOpPages, 0);
   EXPECT_NE(seen.find(Tag(PromptId::kInputMark)), std::string::npos);
   EXPECT_EQ(d.f.keys.pending(), 0u);
+}
+
+// Whether a process is still there (a zombie is not: it has ended and waits for its parent).
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// A notification that never ends is ended with what it started when the page is over.
+TEST(SysOpPage, TheNotificationEndsWithThePageAndTakesItsChildrenAlong) {
+  testing::TempDir scripts;
+  scripts.WriteFile("notify",
+                    "#!/bin/sh\nsleep 1000 &\necho $$ $! > \"$0.tmp\"\n"
+                    "mv \"$0.tmp\" \"$0.pids\"\nwait\n");
+  ::chmod(scripts.Join("notify").c_str(), 0755);
+  PagingDoor d("08:00", "20:00", 0, scripts.Join("notify"));
+  // The tune starts once the notification has said who it is, so the page cannot end first.
+  d.speaker.beforeFirstSound = [&] {
+    for (int i = 0; i < 1000 && !scripts.Exists("notify.pids"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  d.f.Type("/sp help me\r");
+  ASSERT_TRUE(scripts.Exists("notify.pids"));
+  std::istringstream in(scripts.ReadFile("notify.pids"));
+  pid_t program = 0, child = 0;
+  in >> program >> child;
+  ASSERT_GT(program, 0);
+  ASSERT_GT(child, 0);
+  bool gone = false;
+  for (int i = 0; i < 1000 && !gone; ++i) {
+    gone = !Running(program) && !Running(child);
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(gone);
+  for (pid_t pid : {program, child}) {
+    if (Running(pid)) ::kill(pid, SIGKILL);
+  }
 }
 
 }  // namespace
