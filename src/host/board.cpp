@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "door/conference/useron_ply.h"
 #include "host/drop_writer.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_file.h"
@@ -16,6 +15,7 @@
 #include "shared/exitinfo_bbs.h"
 #include "shared/force_file.h"
 #include "shared/useron_bbs.h"
+#include "shared/useron_ply.h"
 #include "shared/users_bbs.h"
 
 namespace parly::host {
@@ -270,14 +270,16 @@ namespace {
 
 // The door's presence records (USERON.PLY in PARLY.CFG's semaphore directory); none when the board
 // has no door configuration or no caller entered yet.
-std::vector<door::conference::PresenceRecord> ConferencePresence(const Board& board) {
+std::vector<shared::PresenceRecord> ConferencePresence(const Board& board) {
   try {
     if (!platform::FileExists(board.korva + "PARLY.CFG")) return {};
     const std::string field = shared::LoadDoorConfig(board.korva + "PARLY.CFG").semaphoreDir;
     if (field.find_first_not_of(' ') == std::string::npos) return {};
     const std::string dir = platform::WithTrailingBackslash(field);
-    if (!platform::FileExists(dir + std::string(door::conference::kPresenceFileName))) return {};
-    return door::conference::PresenceFile(dir).ReadAll();
+    if (!platform::FileExists(dir + std::string(shared::kPresenceFileName))) return {};
+    return shared::PresenceRecordFile::LoadReadOnly(dir + std::string(shared::kPresenceFileName),
+                                                    shared::kHighestNode)
+        .records;
   } catch (const platform::FileError&) {
     return {};
   }
@@ -293,7 +295,7 @@ std::vector<std::string> WhoLines(const std::string& boardDir) {
                                             "conference", "new user"};
   std::vector<std::string> lines;
   std::vector<shared::UseronRecord> records = shared::LoadUseron(board.ra + "USERON.BBS");
-  const std::vector<door::conference::PresenceRecord> presence = ConferencePresence(board);
+  const std::vector<shared::PresenceRecord> presence = ConferencePresence(board);
   for (size_t i = 0; i < records.size(); ++i) {
     const shared::UseronRecord& r = records[i];
     if (!r.inUse) continue;
@@ -305,7 +307,7 @@ std::vector<std::string> WhoLines(const std::string& boardDir) {
     std::string flags;
     if (i < presence.size() && presence[i].present()) {
       flags += " in the conference";
-      if ((presence[i].flags & door::conference::presence_flag::kBusy) != 0) flags += " busy";
+      if ((presence[i].flags & shared::presence_flag::kBusy) != 0) flags += " busy";
       if (presence[i].hidden()) flags += " hidden";
     } else {
       if (shared::IsBusy(r.attribute)) flags += " busy";

@@ -5,7 +5,6 @@
 #include <optional>
 #include <sstream>
 
-#include "door/conference/useron_ply.h"
 #include "door/startup/drop_file.h"
 #include "host/board.h"
 #include "host/command.h"
@@ -15,6 +14,7 @@
 #include "shared/door_config.h"
 #include "shared/exitinfo_bbs.h"
 #include "shared/useron_bbs.h"
+#include "shared/useron_ply.h"
 #include "shared/users_bbs.h"
 #include "shared/vitae_dat.h"
 #include "support/temp_dir.h"
@@ -110,7 +110,7 @@ TEST_F(HostBoard, InitAndTwoLoginsWriteTheBoardsFilesInTheirRecordSizes) {
 // The door sets the hidden bit of its caller's USERON.BBS record on entry: who tells a caller in
 // the conference (present in USERON.PLY) from one who hides, in the conference or on the board.
 TEST_F(HostBoard, WhoTellsACallerInTheConferenceFromAHiddenOne) {
-  using door::conference::PresenceRecord;
+  using shared::PresenceRecord;
   struct Case {
     const char* name;
     uint8_t attribute;                     // USERON.BBS
@@ -118,25 +118,23 @@ TEST_F(HostBoard, WhoTellsACallerInTheConferenceFromAHiddenOne) {
     const char* shown;
   } cases[] = {
       {"Ann Archer", 1, 0, "in a door in the conference"},
-      {"Bob Baker", 1, door::conference::presence_flag::kHidden,
-       "in a door in the conference hidden"},
-      {"Cy Cole", 9, door::conference::presence_flag::kBusy, "in a door in the conference busy"},
+      {"Bob Baker", 1, shared::presence_flag::kHidden, "in a door in the conference hidden"},
+      {"Cy Cole", 9, shared::presence_flag::kBusy, "in a door in the conference busy"},
       {"Dee Dale", 1, std::nullopt, "in a door hidden"},
       {"Eve Eden", 0, std::nullopt, "in a door"},
   };
   Result init = Host({"init", dir_.Join("five"), "--nodes", "5"});
   ASSERT_EQ(init.status, 0) << init.err;
   board_ = dir_.Join("five");
-  const door::conference::PresenceFile presence(File("SEMA/"));
+  shared::PresenceRecordFile presence(File("SEMA/USERON.PLY"));
   uint32_t node = 0;
   for (const Case& c : cases) {
     Login(++node, c.name);
     shared::UseronRecord online = shared::ReadUseronRecord(File("RA/USERON.BBS"), node);
     online.attribute = c.attribute;
     shared::WriteUseronRecord(File("RA/USERON.BBS"), node, online);
-    presence.Write(static_cast<int>(node),
-                   c.presenceFlags ? PresenceRecord::Present(c.name, *c.presenceFlags, 0)
-                                   : PresenceRecord::Free());
+    presence.Write(node, c.presenceFlags ? PresenceRecord::Present(c.name, *c.presenceFlags, 0)
+                                         : PresenceRecord::Free());
   }
   const std::string who = Host({"who", "--board", board_}).out;
   for (const Case& c : cases) {

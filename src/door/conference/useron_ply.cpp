@@ -25,51 +25,6 @@ bool StartsWithCaseBlind(std::string_view field, std::string_view typed) {
 
 }  // namespace
 
-std::string PresenceRecord::name() const {
-  return nameField.substr(0, std::min<size_t>(nameLength, kPresenceNameWidth));
-}
-
-PresenceRecord PresenceRecord::Present(std::string_view name, uint8_t flags, uint8_t channel) {
-  PresenceRecord r;
-  r.status = kStatusPresent;
-  std::string_view cut = name.substr(0, std::min(name.size(), kPresenceNameWidth));
-  r.nameLength = static_cast<uint8_t>(cut.size());
-  r.nameField = std::string(cut) + std::string(kPresenceNameWidth - cut.size(), ' ');
-  r.flags = flags;
-  r.channel = channel;
-  return r;
-}
-
-PresenceRecord PresenceRecord::Free() {
-  PresenceRecord r;
-  r.status = kStatusFree;
-  return r;
-}
-
-PresenceRecord DecodePresence(const shared::PaddedRecord<kPresenceRecordSize>& bytes) {
-  PresenceRecord r;
-  r.status = shared::GetU8(bytes, presence_offset::kStatus);
-  r.nameLength = shared::GetU8(bytes, presence_offset::kName);
-  const uint8_t* name = bytes.begin() + presence_offset::kName + 1;
-  r.nameField.assign(name, name + kPresenceNameWidth);
-  r.flags = shared::GetU8(bytes, presence_offset::kFlags);
-  r.channel = shared::GetU8(bytes, presence_offset::kChannel);
-  return r;
-}
-
-shared::PaddedRecord<kPresenceRecordSize> EncodePresence(const PresenceRecord& record) {
-  shared::PaddedRecord<kPresenceRecordSize> bytes;
-  shared::PutU8(bytes, presence_offset::kStatus, record.status);
-  shared::PutU8(bytes, presence_offset::kName, record.nameLength);
-  for (size_t i = 0; i < kPresenceNameWidth; ++i) {
-    bytes[presence_offset::kName + 1 + i] =
-        i < record.nameField.size() ? static_cast<uint8_t>(record.nameField[i]) : ' ';
-  }
-  shared::PutU8(bytes, presence_offset::kFlags, record.flags);
-  shared::PutU8(bytes, presence_offset::kChannel, record.channel);
-  return bytes;
-}
-
 std::vector<NodeRecord> ChannelMembers(const std::vector<PresenceRecord>& records, int ownNode,
                                        int channel) {
   std::vector<NodeRecord> out;
