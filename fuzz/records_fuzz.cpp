@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <span>
 
-#include "door/conference/useron_ply.h"
 #include "fuzz_check.h"
 #include "shared/actions_cfg.h"
 #include "shared/config_ra.h"
@@ -13,6 +12,7 @@
 #include "shared/language_cfg.h"
 #include "shared/security_cfg.h"
 #include "shared/useron_bbs.h"
+#include "shared/useron_ply.h"
 #include "shared/users_bbs.h"
 #include "shared/vitae_dat.h"
 
@@ -42,13 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckFormat(input, DecodeActionRecord, EncodeActionRecord);
   CheckFormat<PromptRecord, kPromptRecordSize>(input, PromptRecord::FromBytes,
                                                [](const PromptRecord& r) { return r.bytes(); });
-  CheckFormat(input, parly::door::conference::DecodePresence,
-              parly::door::conference::EncodePresence);
+  CheckFormat(input, DecodePresence, EncodePresence);
 
   // Every byte of a presence record is a field, kept as read.
-  const PaddedRecord<parly::door::conference::kPresenceRecordSize> presence(input);
-  parly::fuzz::Require(parly::door::conference::EncodePresence(
-                           parly::door::conference::DecodePresence(presence)) == presence,
+  const PaddedRecord<kPresenceRecordSize> presence(input);
+  parly::fuzz::Require(EncodePresence(DecodePresence(presence)) == presence,
                        "a presence record encodes to the bytes it was decoded from");
   return 0;
 }
