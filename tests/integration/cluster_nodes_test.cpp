@@ -2,10 +2,13 @@
 // two doors per mount: lines cross the mounts both ways, and when one mount's client is killed the
 // doors on the other free the dead doors' records while the doors on the dead mount end. Skipped,
 // with the reason, where this machine cannot host the cluster (not root, no FUSE, no GlusterFS).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -16,6 +19,7 @@
 
 #include "door/conference/useron_ply.h"
 #include "platform/parse_decimal.h"
+#include "platform/unique_fd.h"
 #include "support/captured_run.h"
 #include "support/door_on_pty.h"
 #include "support/pty_program.h"
@@ -48,6 +52,19 @@ std::string CannotHostCluster() {
   return {};
 }
 
+// The cluster tests of every tree on the machine take turns: glusterd and the brick host's name are
+// the machine's, and a test that compares the machine before and after its clusters must not see
+// another test's cluster come or go. Held until the holder lets go or its process ends.
+platform::UniqueFd TakeClusterTurn() {
+  platform::UniqueFd lock(
+      ::open("/tmp/parly-cluster-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (lock.valid()) {
+    while (::flock(lock.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  return lock;
+}
+
 // One "machine" of `scripts/cluster env`: its board, shared directory and client.
 struct Machine {
   std::string board;
@@ -70,6 +87,7 @@ class ClusterNodes : public ::testing::Test {
   static void SetUpTestSuite() {
     skipped_ = CannotHostCluster();
     if (!skipped_.empty()) return;
+    turn_ = TakeClusterTurn();
     CapturedRun up = Cluster("up");
     if (up.exitCode == 3) {
       skipped_ = "scripts/cluster up cannot run here:\n" + up.output;
@@ -96,6 +114,7 @@ class ClusterNodes : public ::testing::Test {
     if (!skipped_.empty()) return;
     CapturedRun down = Cluster("down");
     if (down.exitCode != 0) ADD_FAILURE() << "scripts/cluster down failed:\n" << down.output;
+    turn_ = platform::UniqueFd();
   }
 
   void SetUp() override {
@@ -157,6 +176,7 @@ class ClusterNodes : public ::testing::Test {
 
   static inline std::string skipped_;
   static inline std::string failed_;
+  static inline platform::UniqueFd turn_;
   static inline Machine a_, b_;
   std::vector<std::unique_ptr<PtyProgram>> doors_;
 };
@@ -242,6 +262,7 @@ MachineState MachineNow() {
 // machine is as it was.
 TEST(ClusterScript, TwoClustersLeaveTheMachineAsTheyFoundIt) {
   if (const std::string cannot = CannotHostCluster(); !cannot.empty()) GTEST_SKIP() << cannot;
+  const platform::UniqueFd turn = TakeClusterTurn();
   const MachineState before = MachineNow();
   const CapturedRun first = Cluster("up", "-x");
   if (first.exitCode == 3) GTEST_SKIP() << "scripts/cluster up cannot run here:\n" << first.output;
