@@ -31,7 +31,7 @@ std::vector<std::string> GlobalPageLines(std::string_view senderName, std::strin
 }
 
 std::string ForceLine(std::string_view forceCommand) {
-  return '\x18' + std::string(forceCommand);
+  return kForceMark + std::string(forceCommand);
 }
 
 std::string WithoutLine(std::string_view text, std::string_view line) {
@@ -50,7 +50,8 @@ std::string WithoutLine(std::string_view text, std::string_view line) {
 
 NodeLineKind ClassifyNodeLine(std::string_view line) {
   if (line.starts_with(kHeaderStart)) return NodeLineKind::kPageHeader;
-  if (line.empty() || line.starts_with(kEndStart)) return NodeLineKind::kDrop;
+  if (line.empty() || line.starts_with(kEndStart) || line.starts_with(kForceMark))
+    return NodeLineKind::kDrop;
   return NodeLineKind::kShow;
 }
 

@@ -11,6 +11,8 @@ namespace parly::shared {
 // Character 11 followed by "]" and three digits is the host's reference to one of its own
 // language prompts.
 constexpr char kHostPromptMark = '\x0B';
+// Character 24 opens a force line: the board carries out the command behind it.
+constexpr char kForceMark = '\x18';
 
 // "NODE" + node + ".RA": node "3" -> "NODE3.RA".
 std::string NodeRaName(std::string_view node);
@@ -30,7 +32,8 @@ std::string WithoutLine(std::string_view text, std::string_view line);
 
 enum class NodeLineKind {
   kPageHeader,  // begins with character 11 "]497"
-  kDrop,        // begins with character 11 "]258", or is empty
+  kDrop,        // begins with character 11 "]258", is empty, or is a force line (character 24):
+                // the board's command to bring the caller into the door, never text for a caller
   kShow,        // anything else, shown unchanged
 };
 NodeLineKind ClassifyNodeLine(std::string_view line);

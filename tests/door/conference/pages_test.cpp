@@ -93,11 +93,12 @@ TEST(HostMessages, PagesAreShownWithThePromptsAndTheRestInTheMessageColour) {
                       Tag(PromptId::kPageOnNode) + " 3" + mark + "\r\nhello there\r\n" + rule),
             std::string::npos)
       << seen;
-  EXPECT_NE(
-      seen.find("\a" + Tag(PromptId::kPageFrom) + " Sysop Sam " + Tag(PromptId::kPageOnNode) +
-                " ?" + mark + "\r\n\x18*c /c PARLY.BAT 1 x\r\n" + "A message from the board\r\n"),
-      std::string::npos)
+  EXPECT_NE(seen.find("\a" + Tag(PromptId::kPageFrom) + " Sysop Sam " + Tag(PromptId::kPageOnNode) +
+                      " ?" + mark + "\r\n" + "A message from the board\r\n"),
+            std::string::npos)
       << seen;
+  // A force line is the board's command, left over from a force the board did not carry out.
+  EXPECT_EQ(seen.find("PARLY.BAT"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("]258"), std::string::npos);
   EXPECT_EQ(seen.find("]497"), std::string::npos);
   EXPECT_FALSE(f.board.dir.Exists("SEM/NODE1.RA") && !f.Waiting("SEM/NODE1.RA").empty());
