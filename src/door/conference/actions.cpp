@@ -1,6 +1,7 @@
 #include "door/conference/actions.h"
 
 #include "door/conference/colour_codes.h"
+#include "door/conference/dead_doors.h"
 #include "door/conference/exchange_format.h"
 #include "door/conference/talk.h"
 #include "platform/ascii_case.h"
@@ -55,12 +56,12 @@ std::string ActionColour(uint8_t color) {
   return shared::SgrSequence(color & 15, color >> 4);
 }
 
-std::optional<std::string> FindActionTarget(const std::vector<PresenceRecord>& records, int channel,
-                                            std::string_view typed) {
-  if (platform::AsciiUpper(typed) == "ALL") return std::string("everyone");
+std::optional<ActionTarget> FindActionTarget(const std::vector<PresenceRecord>& records,
+                                             int channel, std::string_view typed) {
+  if (platform::AsciiUpper(typed) == "ALL") return ActionTarget{"everyone", 0};
   std::optional<NodeRecord> found = FindLastByName(records, typed, InChannel(channel));
   if (!found) return std::nullopt;
-  return found->record.name();
+  return ActionTarget{found->record.name(), found->node};
 }
 
 void SpokenLine(Room& room, std::string line) {
@@ -83,17 +84,19 @@ void SpokenLine(Room& room, std::string line) {
     }
     case LineClass::kDirectedAction: {
       std::string typed = shared::TrimBlanks(line.substr(line.find(' ') + 1));
-      std::optional<std::string> target =
+      std::optional<ActionTarget> target =
           FindActionTarget(room.presence.ReadAll(), room.state.channel, typed);
+      // A caller whose door is gone sees nothing: the sender is told they are not there.
+      if (target && target->node != 0 && DoorGone(room, target->node)) target.reset();
       if (!target) {
         room.io.NewLines(1);
         room.say.NotFound(typed);
         break;
       }
-      std::string text = ReplaceFirst(ReplaceFirst(action->directedText, "%N", *target), "%S",
+      std::string text = ReplaceFirst(ReplaceFirst(action->directedText, "%N", target->name), "%S",
                                       room.state.Pronoun());
       SendAction(room, WithoutTrailingBlanks(ActionColour(action->color) + sender + text),
-                 PromptId::kActionSeenBy, " " + *target + ".");
+                 PromptId::kActionSeenBy, " " + target->name + ".");
       break;
     }
     case LineClass::kSubAction: {

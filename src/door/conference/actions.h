@@ -30,10 +30,15 @@ LineClass ClassifyLine(std::string& line, std::string_view actionsPath,
 // The action colour of a record's colour byte: ESC "[" intensity ";" foreground ";" background "m".
 std::string ActionColour(uint8_t color);
 
-// The target of a directed action: "ALL" is everyone; otherwise the name of the last record in
-// the channel (whatever its status) whose name field begins with the typed text, case-blind.
-std::optional<std::string> FindActionTarget(const std::vector<PresenceRecord>& records, int channel,
-                                            std::string_view typed);
+// The target of a directed action: "ALL" is everyone (node 0); otherwise the name and node of the
+// last record in the channel (whatever its status) whose name field begins with the typed text,
+// case-blind.
+struct ActionTarget {
+  std::string name;
+  int node = 0;
+};
+std::optional<ActionTarget> FindActionTarget(const std::vector<PresenceRecord>& records,
+                                             int channel, std::string_view typed);
 
 // A line that is not a command: colour codes converted (with the right), then an action when
 // its first word is one, else a plain line to the channel.

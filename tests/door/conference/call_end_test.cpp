@@ -20,6 +20,7 @@
 #include "platform/dos_file.h"
 #include "platform/process_signals.h"
 #include "platform/slot_file.h"
+#include "shared/actions_cfg.h"
 #include "support/fake_door.h"
 
 namespace parly::door::conference {
@@ -197,7 +198,8 @@ TEST(DeadDoors, ARecordWhoseDoorDiedIsFreedWithItsNoticeAndNoLineGoesToIt) {
   EXPECT_TRUE(presence.Read(3).present());
 }
 
-// A line is answered delivered only when the door it is for is there once the line is in. Gone
+// A line (or an action aimed at a caller) is answered delivered only when the door it is for is
+// there once the line is in. Gone
 // before the line (killed, not yet swept) or while it was written (killed, or left), the caller
 // is told the addressee is not there, and a dead door's record is freed.
 TEST(DeadDoors, ALineToADoorThatIsGoneIsNeverAnsweredDelivered) {
@@ -212,10 +214,12 @@ TEST(DeadDoors, ALineToADoorThatIsGoneIsNeverAnsweredDelivered) {
       {"/bob hello", Gone::kKilledWhileWritten, PromptId::kPrivateDelivered},
       {".bob hello", Gone::kKilledWhileWritten, PromptId::kDirectedDelivered},
       {"/bob hello", Gone::kLeftWhileWritten, PromptId::kPrivateDelivered},
+      {"hug BOB", Gone::kBefore, PromptId::kActionSeenBy},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " gone " + std::to_string(static_cast<int>(c.gone)));
     FakeDoor f;
+    shared::RewriteActions(f.board.korva + "ACTIONS.CFG", {{"HUG", " hugs.", " hugs %N.", 0x0f}});
     PresenceFile presence(f.board.semaphores);
     presence.Write(2, PresenceRecord::Present("Bob", 0, 0));
     auto bob = std::make_unique<OtherDoor>(f.board.semaphores, 2);
