@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include "platform/slot_file.h"
 #include "shared/actions_cfg.h"
 #include "support/fake_door.h"
+#include "support/temp_dir.h"
 
 namespace parly::door::conference {
 namespace {
@@ -145,8 +147,30 @@ TEST(CallEnds, ARecordThatCannotBeFreedAtLeavingIsLeftToTheOthers) {
   EXPECT_FALSE(PresenceFile(f.board.semaphores).Read(1).present());
 }
 
+// A death test's child ends with std::exit, past every destructor, and may have mounted over its
+// board: its boards are made in a directory of the parent's, which the parent removes.
+class ChildBoards {
+ public:
+  ChildBoards() {
+    if (const char* before = std::getenv("TMPDIR")) before_ = before;
+    ::setenv("TMPDIR", dir_.path().c_str(), 1);
+  }
+  ~ChildBoards() {
+    if (before_) {
+      ::setenv("TMPDIR", before_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  testing::TempDir dir_;
+  std::optional<std::string> before_;
+};
+
 // The signal is process-wide and stays noted, so the case runs in a child process.
 TEST(CallEnds, TerminateSignalFreesTheRecordAndTellsTheChannelOnce) {
+  const ChildBoards boards;
   EXPECT_EXIT(
       {
         platform::InstallSignals(platform::EndSignals::kEndCall);
@@ -445,6 +469,7 @@ void MountSmallDirectory(const std::string& dir) {
 
 TEST(SharedDirectory, AFullThenReadOnlyFileSystemIsToldAndNothingIsReportedSent) {
   if (!MountNamespaceAvailable()) GTEST_SKIP() << "needs a mount namespace of its own (root)";
+  const ChildBoards boards;
   EXPECT_EXIT(
       {
         FakeDoor f;
