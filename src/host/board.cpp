@@ -275,10 +275,10 @@ std::vector<shared::PresenceRecord> ConferencePresence(const Board& board) {
     if (!platform::FileExists(board.korva + "PARLY.CFG")) return {};
     const std::string field = shared::LoadDoorConfig(board.korva + "PARLY.CFG").semaphoreDir;
     if (field.find_first_not_of(' ') == std::string::npos) return {};
-    const std::string dir = platform::WithTrailingBackslash(field);
-    if (!platform::FileExists(dir + std::string(shared::kPresenceFileName))) return {};
-    return shared::PresenceRecordFile::LoadReadOnly(dir + std::string(shared::kPresenceFileName),
-                                                    shared::kHighestNode)
+    // A missing file holds no records.
+    return shared::PresenceRecordFile::LoadReadOnly(
+               platform::WithTrailingBackslash(field) + std::string(shared::kPresenceFileName),
+               shared::kHighestNode)
         .records;
   } catch (const platform::FileError&) {
     return {};

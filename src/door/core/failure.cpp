@@ -25,28 +25,30 @@ void ShowFailureText(io::DoorIO& io, std::string_view text) {
   io.Flush();
 }
 
-std::string FailureReason(const platform::FileError& error, std::string_view where) {
+namespace {
+
+// What went wrong, on `shownPath` (followed by `where`), and what the system said.
+std::string Reason(const platform::FileError& error, std::string_view shownPath,
+                   std::string_view where = {}) {
   std::string reason = platform::DosErrorText(error.code());
-  const std::string& path = error.path();
-  const size_t slash = path.find_last_of("/\\");
-  if (!path.empty())
-    reason += " on " + (slash == std::string::npos ? path : path.substr(slash + 1));
+  if (!shownPath.empty()) reason += " on " + std::string(shownPath);
   if (!where.empty()) reason += " " + std::string(where);
   if (error.osError() != 0) reason += " (" + std::string(std::strerror(error.osError())) + ")";
   return reason;
 }
 
-namespace {
-
-// What went wrong, on the path as it was given, and what the system said.
+// The failure on the path as it was given, its directory included.
 std::string FullReason(const platform::FileError& error) {
-  std::string reason = platform::DosErrorText(error.code());
-  if (!error.path().empty()) reason += " on " + error.path();
-  if (error.osError() != 0) reason += " (" + std::string(std::strerror(error.osError())) + ")";
-  return reason;
+  return Reason(error, error.path());
 }
 
 }  // namespace
+
+std::string FailureReason(const platform::FileError& error, std::string_view where) {
+  const std::string& path = error.path();
+  const size_t slash = path.find_last_of("/\\");
+  return Reason(error, slash == std::string::npos ? path : path.substr(slash + 1), where);
+}
 
 std::string FailureDetail(const platform::FileError& error) {
   return "failure " + std::to_string(error.number()) + ": " + FullReason(error);
