@@ -10,7 +10,7 @@
 
 #include "door/door.h"
 #include "door/io/door_io.h"
-#include "door/startup/drop_file.h"
+#include "drop/drop_file.h"
 #include "platform/clock.h"
 #include "platform/console_speaker.h"
 #include "platform/console_terminal.h"
@@ -58,7 +58,7 @@ door::core::StartReport StartReportOf(const std::optional<std::string>& setting)
   };
 }
 
-platform::LineRequest LineRequestOf(const door::startup::CallerInfo& caller) {
+platform::LineRequest LineRequestOf(const drop::CallerInfo& caller) {
   return {caller.port, caller.commType, caller.commHandle};
 }
 
@@ -67,7 +67,7 @@ platform::LineRequest LineRequestOf(const door::startup::CallerInfo& caller) {
 // of start-up, which reads the drop file again.
 bool CallerOnStdio(const std::string& argument, const DoorEnvironment& environment) {
   if (argument.empty()) return false;
-  door::startup::DropFileResult drop = door::startup::ReadDropFile(argument, environment.parlyNode);
+  drop::DropFileResult drop = drop::ReadDropFile(argument, environment.parlyNode);
   if (!drop.caller) return false;
   return platform::ChooseCallerLine(LineRequestOf(*drop.caller), environment.line).source ==
          platform::LinePlan::Source::kStdio;
@@ -96,7 +96,7 @@ int RunParly(const std::string& argument) {
       keyboard,
       clock,
       wait,
-      [&wait, &environment](const door::startup::CallerInfo& caller) {
+      [&wait, &environment](const drop::CallerInfo& caller) {
         std::unique_ptr<platform::CallerLine> line =
             platform::OpenCallerLine(LineRequestOf(caller), environment.line);
         if (line && line->PollFd() >= 0) wait.AddFd(line->PollFd());

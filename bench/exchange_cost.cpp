@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "door/conference/exchange.h"
-#include "door/conference/useron_ply.h"
+#include "door/conference/exchange/exchange.h"
+#include "door/conference/presence/useron_ply.h"
 #include "platform/clock.h"
 #include "platform/parse_decimal.h"
 

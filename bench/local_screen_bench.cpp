@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "door/io/local_screen.h"
 #include "platform/text_display.h"
+#include "screen/local_screen.h"
 #include "screen_streams.h"
 
 namespace {
@@ -32,7 +32,7 @@ void FeedInChunks(const std::string& bytes, Feed&& feed) {
 
 void RunLocalScreen(benchmark::State& state, const std::string& bytes) {
   parly::platform::TextDisplay display;
-  parly::door::io::LocalScreen screen(display);
+  parly::screen::LocalScreen screen(display);
   for (auto _ : state) {
     FeedInChunks(bytes, [&](std::string_view text) { screen.Emulate(text); });
     benchmark::DoNotOptimize(display.At(1, 1));

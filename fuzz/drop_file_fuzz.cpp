@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "door/startup/drop_file.h"
+#include "drop/drop_file.h"
 #include "fuzz_check.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using parly::door::startup::DropFileKind;
+using parly::drop::DropFileKind;
 
 struct Named {
   const char* name;
@@ -42,7 +42,7 @@ class DropDirectory {
     for (const Named& named : kNames) {
       paths_.push_back((dir_ / named.name).string());
       fs::create_hard_link(file_, paths_.back());
-      parly::fuzz::Require(parly::door::startup::DropFileKindOfName(paths_.back()) == named.kind,
+      parly::fuzz::Require(parly::drop::DropFileKindOfName(paths_.back()) == named.kind,
                            "each name is read as its kind");
     }
   }
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const DropDirectory directory;
   directory.Write(data, size);
   for (const std::string& path : directory.paths()) {
-    parly::door::startup::DropFileResult result = parly::door::startup::ReadDropFile(path, "");
+    parly::drop::DropFileResult result = parly::drop::ReadDropFile(path, "");
     parly::fuzz::Require(result.caller.has_value() != !result.message.empty(),
                          "a drop file gives either a caller or the message that refuses it");
   }

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/io/local_screen.h"
 #include "fuzz_check.h"
 #include "platform/text_display.h"
+#include "screen/local_screen.h"
 
 namespace {
 
-using parly::door::io::LocalScreen;
 using parly::platform::TextDisplay;
+using parly::screen::LocalScreen;
 
 struct Screen {
   TextDisplay display;

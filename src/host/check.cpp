@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "door/io/text_ops.h"
-#include "door/startup/drop_file.h"
+#include "drop/drop_file.h"
 #include "host/mount_coherence.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -17,6 +16,7 @@
 #include "shared/exitinfo_bbs.h"
 #include "shared/language_cfg.h"
 #include "shared/security_cfg.h"
+#include "shared/text_ops.h"
 #include "shared/useron_bbs.h"
 
 namespace parly::host {
@@ -79,21 +79,20 @@ DoorEnvironment DoorEnvironmentFromProcess() {
 CheckReport CheckDropFile(const std::string& dropPath, const DoorEnvironment& env,
                           const std::optional<LevelMap>& levels) {
   Checker c;
-  door::startup::DropFileResult drop =
-      door::startup::ReadDropFile(dropPath, env.parlyNode.value_or(""));
-  c.Line("kind", std::string(door::startup::DropFileKindName(drop.kind)));
+  drop::DropFileResult drop = drop::ReadDropFile(dropPath, env.parlyNode.value_or(""));
+  c.Line("kind", std::string(drop::DropFileKindName(drop.kind)));
   if (!drop.caller) {
     c.Problem("dropfile", drop.message + (drop.detail.empty() ? "" : " (" + drop.detail + ")"));
     return c.report;
   }
-  const door::startup::CallerInfo& caller = *drop.caller;
-  std::string dropDir = door::startup::DropDirectory(dropPath);
+  const drop::CallerInfo& caller = *drop.caller;
+  std::string dropDir = drop::DropDirectory(dropPath);
   c.Line("name", caller.userName);
   c.Line("node", caller.nodeNumber);
   c.Line("speed", caller.speedText);
   c.Line("port", caller.port + (caller.port == "0" ? " (local)" : ""));
   c.Line("graphics", caller.graphics);
-  int32_t level = door::io::LeadingNumber(caller.securityLevel);
+  int32_t level = shared::LeadingNumber(caller.securityLevel);
   if (levels) {
     const int32_t mapped = MapLevel(*levels, level);
     c.Line("security", caller.securityLevel + " (" + std::to_string(mapped) + " by the level map)");

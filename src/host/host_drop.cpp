@@ -2,27 +2,26 @@
 
 #include <algorithm>
 
-#include "door/io/text_ops.h"
-#include "door/startup/drop_file.h"
+#include "drop/drop_file.h"
 #include "platform/parse_decimal.h"
+#include "shared/text_ops.h"
 
 namespace parly::host {
 
 namespace {
 
 int Clamped(std::string_view text, int low, int high) {
-  return std::clamp(door::io::LeadingNumber(text), low, high);
+  return std::clamp(shared::LeadingNumber(text), low, high);
 }
 
 }  // namespace
 
 LoginRequest LoginFromHostDrop(const HostDropRequest& request) {
-  const door::startup::DropFileResult drop =
-      door::startup::ReadDropFile(request.dropPath, request.node);
+  const drop::DropFileResult drop = drop::ReadDropFile(request.dropPath, request.node);
   if (!drop.caller) {
     throw HostError(drop.message + (drop.detail.empty() ? "" : " (" + drop.detail + ")"));
   }
-  const door::startup::CallerInfo& caller = *drop.caller;
+  const drop::CallerInfo& caller = *drop.caller;
   LoginRequest r;
   r.boardDir = request.boardDir;
   const std::optional<uint32_t> node = platform::ParseDecimal<uint32_t>(caller.nodeNumber);
@@ -34,9 +33,9 @@ LoginRequest LoginFromHostDrop(const HostDropRequest& request) {
   r.security = MapLevel(request.levels, Clamped(caller.securityLevel, 0, 65535));
   r.minutes = Clamped(caller.minutesLeft, 0, 65535);
   r.male = request.male;
-  const bool local = caller.commType == 0 || door::io::LeadingNumber(caller.port) == 0;
+  const bool local = caller.commType == 0 || shared::LeadingNumber(caller.port) == 0;
   r.port = local ? 0 : Clamped(caller.port, 1, 9);
-  r.speed = local ? 0 : std::max(door::io::LeadingNumber(caller.speedText), 0);
+  r.speed = local ? 0 : std::max(shared::LeadingNumber(caller.speedText), 0);
   r.graphics = Clamped(caller.graphics, 0, 2);
   r.drop = DropKind::kDoor32Sys;
   // A socket or serial port the host has open is handed on by its descriptor; otherwise the

@@ -6,12 +6,11 @@
 #include <span>
 #include <stdexcept>
 
-#include "door/io/io_tables.h"
-#include "door/io/local_screen.h"
 #include "platform/console_renderer.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/parse_decimal.h"
+#include "screen/local_screen.h"
 
 namespace parly::host {
 
@@ -84,9 +83,9 @@ PreviewRows DrawScreenFile(const ScreenPreview& preview) {
   platform::TextReader reader(preview.file, platform::ShareMode::kDenyNone);
   TextDisplay display;
   const int screenRows = std::min(preview.rows, TextDisplay::kRows);
-  door::io::LocalScreen screen(display);
-  screen.Reset(preview.avatar, door::io::IoSettings{}.pageLength);
-  screen.SetWindow(door::io::WindowBounds{1, 1, TextDisplay::kColumns, screenRows});
+  screen::LocalScreen screen(display);
+  screen.Reset(preview.avatar, screen::kStandardPageLength);
+  screen.SetWindow(screen::WindowBounds{1, 1, TextDisplay::kColumns, screenRows});
   std::vector<Cell> above;  // the rows scrolled off the top, when the preview is the taller
   if (preview.rows > screenRows) {
     screen.OnScrollOff([&](int row) {

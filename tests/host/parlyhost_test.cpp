@@ -5,7 +5,7 @@
 #include <optional>
 #include <sstream>
 
-#include "door/startup/drop_file.h"
+#include "drop/drop_file.h"
 #include "host/board.h"
 #include "host/command.h"
 #include "host/level_map.h"
@@ -148,7 +148,7 @@ TEST_F(HostBoard, WhoTellsACallerInTheConferenceFromAHiddenOne) {
 TEST_F(HostBoard, TheDropFilesWrittenAtLoginReadBackAsTheCaller) {
   Login(1, "Ann Archer", {"--security", "100", "--minutes", "45", "--graphics", "1"});
   Login(2, "Bob Baker", {"--drop", "DOOR32.SYS", "--graphics", "2", "--port", "0"});
-  door::startup::DropFileResult one = door::startup::ReadDropFile(File("NODE1/DOOR.SYS"), "");
+  drop::DropFileResult one = drop::ReadDropFile(File("NODE1/DOOR.SYS"), "");
   ASSERT_TRUE(one.caller) << one.message;
   EXPECT_EQ(one.caller->userName, "Ann Archer");
   EXPECT_EQ(one.caller->nodeNumber, "1");
@@ -157,7 +157,7 @@ TEST_F(HostBoard, TheDropFilesWrittenAtLoginReadBackAsTheCaller) {
   EXPECT_EQ(one.caller->securityLevel, "100");
   EXPECT_EQ(one.caller->minutesLeft, "45");
   EXPECT_EQ(one.caller->graphics, "1");
-  door::startup::DropFileResult two = door::startup::ReadDropFile(File("NODE2/DOOR32.SYS"), "");
+  drop::DropFileResult two = drop::ReadDropFile(File("NODE2/DOOR32.SYS"), "");
   ASSERT_TRUE(two.caller) << two.message;
   EXPECT_EQ(two.caller->nodeNumber, "2");
   EXPECT_EQ(two.caller->port, "0");

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "door/conference/useron_ply.h"
+#include "door/conference/presence/useron_ply.h"
 #include "platform/parse_decimal.h"
 #include "platform/unique_fd.h"
 #include "support/captured_run.h"

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "door/conference/liveness.h"
-#include "door/conference/useron_ply.h"
+#include "door/conference/presence/liveness.h"
+#include "door/conference/presence/useron_ply.h"
 #include "platform/unique_fd.h"
 #include "shared/config_ra.h"
 #include "shared/useron_bbs.h"

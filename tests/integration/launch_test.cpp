@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "door/conference/useron_ply.h"
+#include "door/conference/presence/useron_ply.h"
 #include "platform/dos_file.h"
 #include "platform/unique_fd.h"
 #include "shared/useron_bbs.h"

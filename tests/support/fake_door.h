@@ -81,7 +81,7 @@ struct FakeDoor {
       keys,
       clock,
       wait,
-      [this](const door::startup::CallerInfo&) -> std::unique_ptr<platform::CallerLine> {
+      [this](const drop::CallerInfo&) -> std::unique_ptr<platform::CallerLine> {
         ownLine = std::make_unique<CallerAtPromptOne>();
         line = ownLine.get();
         return std::make_unique<LineEnd>(*ownLine);

@@ -1,8 +1,8 @@
 #include "door/conference/actions.h"
 
 #include "door/conference/colour_codes.h"
-#include "door/conference/dead_doors.h"
-#include "door/conference/exchange_format.h"
+#include "door/conference/exchange/exchange_format.h"
+#include "door/conference/presence/dead_doors.h"
 #include "door/conference/talk.h"
 #include "platform/ascii_case.h"
 #include "shared/colour.h"

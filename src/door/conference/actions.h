@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "door/conference/presence/useron_ply.h"
 #include "door/conference/room.h"
-#include "door/conference/useron_ply.h"
 #include "shared/actions_cfg.h"
 
 namespace parly::door::conference {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "door/io/text_ops.h"
+#include "shared/text_ops.h"
 
 namespace parly::door::conference {
 
@@ -19,7 +19,7 @@ std::string ConvertColourCodes(std::string_view line) {
   std::string out(line);
   for (size_t i = 0; i + 3 < out.size(); ++i) {
     if (out[i] != '|') continue;
-    std::string sequence = ColourCodeSequence(io::LeadingNumber(out.substr(i + 1, 2)));
+    std::string sequence = ColourCodeSequence(shared::LeadingNumber(out.substr(i + 1, 2)));
     out.replace(i, 3, sequence);
     i += sequence.size() - 1;
   }

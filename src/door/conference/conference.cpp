@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "door/conference/actions.h"
-#include "door/conference/command_table.h"
-#include "door/conference/commands.h"
-#include "door/conference/dead_doors.h"
-#include "door/conference/exchange_format.h"
+#include "door/conference/commands/command_table.h"
+#include "door/conference/commands/commands.h"
+#include "door/conference/exchange/exchange_format.h"
 #include "door/conference/leaving.h"
-#include "door/conference/poll.h"
+#include "door/conference/poll/poll.h"
+#include "door/conference/presence/dead_doors.h"
 #include "door/conference/screens.h"
 #include "door/conference/talk.h"
 #include "door/core/error_table.h"

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "door/conference/exchange.h"
+#include "door/conference/exchange/exchange.h"
 #include "door/conference/idle_guard.h"
-#include "door/conference/liveness.h"
-#include "door/conference/presence_claim.h"
+#include "door/conference/presence/liveness.h"
+#include "door/conference/presence/presence_claim.h"
+#include "door/conference/presence/useron_ply.h"
 #include "door/conference/room.h"
-#include "door/conference/useron_ply.h"
 #include "door/core/caller_state.h"
 #include "door/core/session.h"
 #include "door/core/stages.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/conference/exchange_format.h"
+#include "door/conference/exchange/exchange_format.h"
 #include "door/core/session.h"
 #include "door/io/door_io.h"
 

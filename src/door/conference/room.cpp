@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "door/conference/dead_doors.h"
+#include "door/conference/presence/dead_doors.h"
 #include "door/conference/shown_text.h"
 #include "door/core/error_table.h"
 #include "door/core/failure.h"
-#include "door/io/text_ops.h"
+#include "shared/text_ops.h"
 
 namespace parly::door::conference {
 
@@ -57,7 +57,8 @@ uint8_t PresenceFlags(const core::CallerState& state) {
 
 Delivery To(const NodeRecord& member, std::string (*fileName)(std::string_view node),
             std::vector<std::string> lines) {
-  return {member.node, member.record.name(), fileName(io::NumText(member.node)), std::move(lines)};
+  return {member.node, member.record.name(), fileName(shared::NumText(member.node)),
+          std::move(lines)};
 }
 
 std::string NotDeliveredLine(const Undelivered& failure) {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "door/conference/exchange.h"
-#include "door/conference/liveness.h"
+#include "door/conference/exchange/exchange.h"
+#include "door/conference/presence/liveness.h"
+#include "door/conference/presence/useron_ply.h"
 #include "door/conference/prompt_writer.h"
-#include "door/conference/useron_ply.h"
 #include "door/core/caller_state.h"
 #include "door/core/session.h"
 #include "door/io/door_io.h"

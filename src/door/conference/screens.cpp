@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "door/conference/shown_text.h"
-#include "door/io/text_ops.h"
 #include "shared/colour.h"
+#include "shared/text_ops.h"
 
 namespace parly::door::conference {
 
@@ -21,9 +21,9 @@ void ShowConferenceScreen(Room& room) {
   if (room.state.channel == 0) {
     room.say.Line(PromptId::kMainChannelLine);
   } else {
-    room.say.Line(PromptId::kChannelLine, " " + io::NumText(room.state.channel));
+    room.say.Line(PromptId::kChannelLine, " " + shared::NumText(room.state.channel));
   }
-  room.say.Text(PromptId::kMinutesLeftBefore, " " + io::NumText(io.MinutesLeft()) + " ");
+  room.say.Text(PromptId::kMinutesLeftBefore, " " + shared::NumText(io.MinutesLeft()) + " ");
   room.say.Line(PromptId::kMinutesLeftAfter);
   room.say.Line(PromptId::kScreenHelpLine);
   room.say.Line(PromptId::kScreenCallersLine);
@@ -44,7 +44,7 @@ void ShowConferenceScreen(Room& room) {
     room.say.Colour(PromptId::kChannelColour);
     if (room.Has(shared::SecurityRight::kModerator)) {
       std::string channel =
-          entry.record.channel == 0 ? std::string("Main") : io::NumText(entry.record.channel);
+          entry.record.channel == 0 ? std::string("Main") : shared::NumText(entry.record.channel);
       io.PrintText(" " + room.say.TextOf(PromptId::kSeenInChannel) + " '" + channel + "'");
     }
     io.PrintLine("");

@@ -1,9 +1,9 @@
 #include "door/conference/talk.h"
 
-#include "door/conference/dead_doors.h"
-#include "door/io/text_ops.h"
+#include "door/conference/presence/dead_doors.h"
 #include "platform/ascii_case.h"
 #include "shared/number_text.h"
+#include "shared/text_ops.h"
 
 namespace parly::door::conference {
 

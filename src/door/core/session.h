@@ -7,7 +7,7 @@
 #include <string>
 
 #include "door/core/door_log.h"
-#include "door/startup/drop_file.h"
+#include "drop/drop_file.h"
 #include "shared/door_config.h"
 #include "shared/exitinfo_bbs.h"
 #include "shared/language_cfg.h"
@@ -34,7 +34,7 @@ struct Directories {
 using StartReport = std::function<void(const std::string& told)>;
 
 struct Session {
-  startup::CallerInfo caller;
+  drop::CallerInfo caller;
   std::string userName;  // proper case
   std::string node;      // the node number as the drop file gave it
   int nodeNumber = 0;    // its value: the record number in USERON.BBS and USERON.PLY

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "door/io/local_screen.h"
-#include "door/io/text_ops.h"
 #include "platform/console_terminal.h"
+#include "screen/local_screen.h"
+#include "shared/text_ops.h"
 
 namespace parly::door::io {
 
@@ -16,13 +16,13 @@ DoorIO::~DoorIO() = default;
 
 void DoorIO::Start(int& lineKindRequest) {
   deps_.display.Clear();
-  screen_ = std::make_unique<LocalScreen>(deps_.display);
+  screen_ = std::make_unique<screen::LocalScreen>(deps_.display);
   screen_->Reset(settings_.avatarCodes == 1, settings_.pageLength);
   deps_.display.SetCursor(1, 1);
 
-  const int port = LeadingNumber(texts_[text::kComPort]);
+  const int port = shared::LeadingNumber(texts_[text::kComPort]);
   // A graphics text that is no number (or a negative one) is a plain ASCII terminal.
-  terminalKind_ = std::max(0, LeadingNumber(texts_[text::kGraphics]));
+  terminalKind_ = std::max(0, shared::LeadingNumber(texts_[text::kGraphics]));
 
   if (port != 0 && deps_.openLine) line_ = deps_.openLine();
   lineKind_ = line_ ? line_->kind() : platform::LineKind::kLocal;
@@ -34,7 +34,7 @@ void DoorIO::Start(int& lineKindRequest) {
   speedText_ = texts_[text::kSpeedText];
   if (LineOpen()) speedText_ += line_->StatusSuffix();
 
-  limit_ = static_cast<long>(LeadingNumber(texts_[text::kMinutesLeft])) * 60;
+  limit_ = static_cast<long>(shared::LeadingNumber(texts_[text::kMinutesLeft])) * 60;
   startMark_ = CallSecond() - 1;
 
   StatusRedraw();

@@ -24,8 +24,6 @@ class TerminalConsole;
 
 namespace parly::door::io {
 
-class LocalScreen;
-
 // Thrown by DoorExit once the call is wound up (colours reset, line closed); the program's
 // main catches it and ends with exit code 0.
 struct DoorEnded {};
@@ -166,7 +164,7 @@ class DoorIO {
   IoTexts texts_;
   IoSettings settings_;
   DoorIODeps deps_;
-  std::unique_ptr<LocalScreen> screen_;
+  std::unique_ptr<screen::LocalScreen> screen_;
   std::unique_ptr<platform::CallerLine> line_;
   platform::LineKind lineKind_ = platform::LineKind::kLocal;
   int terminalKind_ = 0;

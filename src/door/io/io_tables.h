@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "screen/local_screen.h"
+
 namespace parly::door::io {
 
 // Entry numbers of IoTexts.
@@ -64,18 +66,18 @@ class IoTexts {
 // more of the table's twenty (a chat or shell has run, a chat is running) are the door's own
 // state while it runs and live in DoorIO.
 struct IoSettings {
-  int hangUpTicks = 55;       // clock ticks DTR stays low
-  int pauseSeconds = 15;      // longest pause of a file display
-  int inactivityLimit = 300;  // clock seconds; the warning comes 30 before
-  int noCarrierTicks = 18;    // waited after the no-carrier message
-  int notFoundTicks = 36;     // waited after "Data file not found."
-  int pageLength = 23;        // the banner row is this + 1
-  int carrierWatch = 1;       // 1: a lost carrier ends the call
-  int statusColour = 31;      // bright white on blue
-  int clockRunning = 1;       // 1 shows the minutes; 0 also stops the time keys
-  int unused10 = 0;           // not read
-  int shellCursorRow = 5;     // the local cursor's row when the shell starts
-  int exitKeysAllowed = 1;    // Alt+R and Alt+X
+  int hangUpTicks = 55;                          // clock ticks DTR stays low
+  int pauseSeconds = 15;                         // longest pause of a file display
+  int inactivityLimit = 300;                     // clock seconds; the warning comes 30 before
+  int noCarrierTicks = 18;                       // waited after the no-carrier message
+  int notFoundTicks = 36;                        // waited after "Data file not found."
+  int pageLength = screen::kStandardPageLength;  // the banner row is this + 1
+  int carrierWatch = 1;                          // 1: a lost carrier ends the call
+  int statusColour = 31;                         // bright white on blue
+  int clockRunning = 1;                          // 1 shows the minutes; 0 also stops the time keys
+  int unused10 = 0;                              // not read
+  int shellCursorRow = 5;                        // the local cursor's row when the shell starts
+  int exitKeysAllowed = 1;                       // Alt+R and Alt+X
   int timeWarningSeconds = 120;
   int timeKeysAllowed = 1;  // Alt+- and Alt+=
   int statusRows = 1;       // 1: the status rows are shown

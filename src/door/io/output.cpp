@@ -3,8 +3,8 @@
 #include <string>
 
 #include "door/io/door_io.h"
-#include "door/io/local_screen.h"
 #include "platform/pc_colour.h"
+#include "screen/local_screen.h"
 
 namespace parly::door::io {
 

@@ -2,8 +2,8 @@
 #include <utility>
 
 #include "door/io/door_io.h"
-#include "door/io/local_screen.h"
-#include "door/io/text_ops.h"
+#include "screen/local_screen.h"
+#include "shared/text_ops.h"
 
 namespace parly::door::io {
 
@@ -28,7 +28,7 @@ void DoorIO::StatusTick() {
     if (settings_.clockRunning == 1) {
       const long minutes = left / 60 + 1;
       std::string field = minutes >= 0 ? " " : "";
-      field += NumText(static_cast<int>(minutes));
+      field += shared::NumText(static_cast<int>(minutes));
       field += texts_[text::kMinutesSuffix];
       PutStatusText(kStatusRow, kTimeColumn, field);
     } else {

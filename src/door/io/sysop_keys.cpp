@@ -1,8 +1,8 @@
 // The sysop's Alt keys at the local console, the carrier watch and the shell.
 #include "door/io/door_io.h"
-#include "door/io/local_screen.h"
 #include "platform/console_shell.h"
 #include "platform/process_signals.h"
+#include "screen/local_screen.h"
 
 namespace parly::door::io {
 

@@ -7,13 +7,13 @@
 #include "door/core/exchange_name.h"
 #include "door/core/failure.h"
 #include "door/core/forcing.h"
-#include "door/io/text_ops.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/parse_decimal.h"
 #include "shared/colour.h"
 #include "shared/config_ra.h"
 #include "shared/force_file.h"
+#include "shared/text_ops.h"
 #include "shared/useron_bbs.h"
 
 namespace parly::door::startup {
@@ -25,7 +25,7 @@ using namespace core;
 // Before the terminal I/O is up the door writes `screen` on the local screen, and tells the
 // launcher (or its standard error) and, on a line opened for that one line when the drop file has
 // said where the caller is, the caller why: `reason`, by default the first line of `screen`.
-[[noreturn]] void EndBeforeTerminal(StartUpDeps& deps, const CallerInfo* caller,
+[[noreturn]] void EndBeforeTerminal(StartUpDeps& deps, const drop::CallerInfo* caller,
                                     const std::vector<std::string>& screen, bool wait,
                                     std::string reason = {}) {
   deps.display.Clear(7);
@@ -39,7 +39,7 @@ using namespace core;
   if (!reason.empty() && reason.back() == '.') reason.pop_back();
   const std::string told = CallerFailureLine(CallPhase::kStartUp, reason);
   TellHost(deps.startReport, CallPhase::kStartUp, told);
-  if (caller != nullptr && io::LeadingNumber(caller->port) != 0 && deps.openLine) {
+  if (caller != nullptr && shared::LeadingNumber(caller->port) != 0 && deps.openLine) {
     try {
       if (std::unique_ptr<platform::CallerLine> line = deps.openLine(*caller)) {
         line->Send("\r\n" + shared::SgrSequence(kFailureForeground, kFailureBackground) + told +
@@ -80,19 +80,20 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
                       true);
   }
 
-  DropFileResult drop = ReadDropFile(dropPath, deps.environment("PARLY_NODE").value_or(""));
+  drop::DropFileResult drop =
+      drop::ReadDropFile(dropPath, deps.environment("PARLY_NODE").value_or(""));
   // The message follows an empty line; the caller and the launcher are told the message itself.
   if (!drop.caller) EndBeforeTerminal(deps, nullptr, {"", drop.message}, false, drop.message);
   s.caller = *drop.caller;
   std::string name = s.caller.userName;
-  io::ProperName(name);
+  shared::ProperName(name);
   s.userName = ExchangeName(name);
   s.node = s.caller.nodeNumber;
   if (std::optional<int> node = platform::ParseDecimal<int>(s.node)) {
     s.nodeNumber = *node;
-    s.node = io::NumText(s.nodeNumber);
+    s.node = shared::NumText(s.nodeNumber);
   }
-  s.localMode = io::LeadingNumber(s.caller.port) == 0;
+  s.localMode = shared::LeadingNumber(s.caller.port) == 0;
 
   io::IoTexts texts = io::StandardIoTexts();
   const io::IoSettings settings;
@@ -141,7 +142,7 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
                               io::DoorIODeps{deps.display, deps.keyboard, deps.clock, deps.wait,
                                              [line] { return std::move(*line); }, deps.console},
                               lineKindRequest, 0, interruptLine);
-    s.dirs.drop = DropDirectory(dropPath);
+    s.dirs.drop = drop::DropDirectory(dropPath);
 
     stage = stage::kDoorConfig;
     MustExist(s.dirs.home + "PARLY.CFG");
@@ -179,7 +180,7 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
     stage = stage::kSecurity;
     MustExist(s.dirs.home + "SECURITY.CFG");
     s.rights = shared::GrantRights(shared::LoadSecurityTable(s.dirs.home + "SECURITY.CFG").records,
-                                   io::LeadingNumber(s.caller.securityLevel));
+                                   shared::LeadingNumber(s.caller.securityLevel));
 
     stage = stage::kLanguage;
     MustExist(s.dirs.home + "LANGUAGE.CFG");

@@ -11,7 +11,7 @@
 #include "door/core/caller_state.h"
 #include "door/core/session.h"
 #include "door/io/door_io.h"
-#include "door/startup/drop_file.h"
+#include "drop/drop_file.h"
 #include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/event_wait.h"
@@ -27,7 +27,7 @@ struct StartUpDeps {
   platform::Clock& clock;
   platform::EventWait& wait;
   // Opens the caller's line from what the drop file says (asked only when the port is not 0).
-  std::function<std::unique_ptr<platform::CallerLine>(const CallerInfo&)> openLine;
+  std::function<std::unique_ptr<platform::CallerLine>(const drop::CallerInfo&)> openLine;
   platform::TerminalConsole* console = nullptr;
   // An environment variable's value; nullopt when unset.
   std::function<std::optional<std::string>(const char*)> environment;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "door/conference/sysop_page.h"
+#include "door/conference/commands/sysop_page.h"
 #include "shared/users_bbs.h"
 #include "shared/vitae_dat.h"
 #include "support/allocation_meter.h"

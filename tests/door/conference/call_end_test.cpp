@@ -14,8 +14,8 @@
 #include <memory>
 #include <optional>
 
-#include "door/conference/dead_doors.h"
-#include "door/conference/liveness.h"
+#include "door/conference/presence/dead_doors.h"
+#include "door/conference/presence/liveness.h"
 #include "door/conference/room.h"
 #include "door/conference/shown_text.h"
 #include "platform/dos_file.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "door/conference/useron_ply.h"
+#include "door/conference/presence/useron_ply.h"
 #include "door/door.h"
 #include "shared/useron_bbs.h"
 #include "support/fake_door.h"

@@ -1,0 +1,35 @@
+// /C n and MAIN: the caller moves to another channel; both channels are told.
+#include "door/conference/channel.h"
+#include "door/conference/commands/commands.h"
+#include "shared/text_ops.h"
+
+namespace parly::door::conference {
+
+using shared::PromptId;
+
+void ChangeChannel(Room& room, const CommandLine& line) {
+  ChangeChannelTo(room, line.Argument(2));
+}
+
+void ChangeChannelTo(Room& room, std::string_view text) {
+  std::optional<int> channel = ChannelFromText(text);
+  if (!channel || *channel == room.state.channel) {
+    room.say.Answer(channel ? PromptId::kAlreadyInChannel : PromptId::kNotAChannel);
+    return;
+  }
+  Announce(room, PromptId::kLeft);
+  room.state.channel = *channel;
+  Announce(room, PromptId::kJoined);
+  PresenceRecord own = room.presence.Read(room.session.nodeNumber);
+  own.channel = static_cast<uint8_t>(room.state.channel);
+  room.presence.Write(room.session.nodeNumber, own);
+  room.io.NewLines(1);
+  if (room.state.channel == 0) {
+    room.say.Line(PromptId::kNowInMainChannel);
+  } else {
+    room.say.Line(PromptId::kNowInChannel, " " + shared::NumText(room.state.channel) + ".");
+  }
+  room.say.InputPrompt();
+}
+
+}  // namespace parly::door::conference

@@ -1,0 +1,84 @@
+// /S: everyone online on the board, in the door or not, from the host's who-is-online file.
+#include <cstdio>
+
+#include "door/conference/commands/commands.h"
+#include "door/conference/commands/scan_line.h"
+#include "door/conference/shown_text.h"
+#include "shared/text_ops.h"
+
+namespace parly::door::conference {
+
+using shared::PromptId;
+
+namespace {
+
+// The list waits for a key before the record whose number is a multiple of this.
+constexpr int kScanPage = 20;
+
+std::string Padded(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::string RightAligned(const std::string& text, size_t width) {
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+}  // namespace
+
+std::string ActivityText(const shared::UseronRecord& record) {
+  static constexpr std::array<std::string_view, 8> kTexts{
+      "Browsing    ", "File Xfer   ", "Msgbase     ", "Door        ",
+      "SysOp Chat  ", "Ques'naire  ", "RA's Conf   ", "New User    "};
+  if (record.activity < kTexts.size()) return std::string(kTexts[record.activity]);
+  if (record.activity == shared::kUseronActivityDescribed)
+    return Padded(SafeText(record.description), 12);
+  return std::string(12, ' ');
+}
+
+std::array<std::string, kScanColumns> ScanColumns(const shared::UseronRecord& record, int node) {
+  return {Padded(SafeText(record.name), 22), RightAligned(shared::NumText(node), 3) + "  ",
+          RightAligned(record.speed == 0 ? "Local" : shared::NumText(record.speed), 5) + "  ",
+          ActivityText(record), Padded(SafeText(record.city), 25)};
+}
+
+std::array<std::string, kScanColumns> FitColumns(std::array<std::string, kScanColumns> columns,
+                                                 size_t width) {
+  size_t left = width;
+  for (std::string& column : columns) {
+    if (column.size() > left) column.resize(left);
+    left -= column.size();
+  }
+  return columns;
+}
+
+void ScanBoard(Room& room, const CommandLine&) {
+  room.io.NewLines(1);
+  room.say.Line(PromptId::kScanHeader);
+  room.say.Line(PromptId::kScanRule);
+  const bool seeAll = room.Has(shared::SecurityRight::kHide);
+  const std::array<uint8_t, kScanColumns>& colours = room.session.config.columnColor;
+  BoardScan scan(room);
+  while (const std::optional<BoardCaller> caller = scan.Next()) {
+    const shared::UseronRecord& r = caller->record;
+    const int node = caller->node;
+    if (r.inUse && (r.attribute != 0 || seeAll)) {
+      const auto columns = FitColumns(ScanColumns(r, node));
+      for (size_t c = 0; c < kScanColumns; ++c) {
+        // A background digit of 8 or 9 names no colour pair: its column keeps the colour before.
+        const shared::ColourPair colour = shared::DoorColour(colours[c]);
+        if (colour.background <= 7) room.io.SetColour(colour.foreground, colour.background);
+        room.io.PrintText(columns[c]);
+      }
+      room.io.NewLines(1);
+    }
+    if ((node + 1) % kScanPage == 0) {
+      room.say.Text(PromptId::kMorePause);
+      room.io.WaitKey();
+      room.io.NewLines(1);
+    }
+  }
+  room.say.InputPrompt();
+}
+
+}  // namespace parly::door::conference

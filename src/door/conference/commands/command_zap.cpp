@@ -1,0 +1,24 @@
+// /Z name: ends the call of a caller elsewhere on the board through that node's exit semaphore.
+#include "door/conference/commands/commands.h"
+#include "platform/dos_file.h"
+#include "shared/exit_semaphore.h"
+#include "shared/text_ops.h"
+
+namespace parly::door::conference {
+
+using shared::PromptId;
+
+void Zap(Room& room, const CommandLine& line) {
+  const std::optional<BoardCaller> target = FindOnBoard(room, line.Argument(2), true);
+  if (!target) {
+    room.say.Answer(PromptId::kNobodyOnline);
+    return;
+  }
+  const std::string semaphore = shared::ExitSemaphoreName(shared::NumText(target->node),
+                                                          room.session.config.recycleErrorlevel);
+  platform::WriteLines(room.exchange.Path(semaphore), {"Zapping User"});
+  room.exchange.Poke(target->node, semaphore);
+  room.say.Answer(PromptId::kZapped);
+}
+
+}  // namespace parly::door::conference

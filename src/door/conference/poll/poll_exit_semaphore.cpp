@@ -1,0 +1,19 @@
+// The exit semaphore: another node (or the board) asks this call to end.
+#include "door/conference/leaving.h"
+#include "door/conference/poll/poll.h"
+#include "platform/dos_file.h"
+#include "shared/exit_semaphore.h"
+
+namespace parly::door::conference {
+
+PollResult PollExitSemaphore(Room& room) {
+  const std::string name =
+      shared::ExitSemaphoreName(room.session.node, room.session.config.recycleErrorlevel);
+  if (!room.exchange.OwnFileMayBeThere(name)) return NothingAt(core::stage::kExitSemaphore);
+  platform::DosFile::Open(room.exchange.Path(name), platform::OpenFor::kInput,
+                          platform::ShareMode::kDenyNone)
+      .Close();
+  Leave(room);
+}
+
+}  // namespace parly::door::conference

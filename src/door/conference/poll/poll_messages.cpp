@@ -1,0 +1,30 @@
+// The messages other nodes sent this one: each shown with its rule, sender and text.
+#include "door/conference/poll/poll.h"
+#include "door/conference/shown_text.h"
+#include "shared/colour.h"
+
+namespace parly::door::conference {
+
+using shared::PromptId;
+
+PollResult PollMessages(Room& room) {
+  const std::optional<TakenLines> taken =
+      room.exchange.TakeOver(MessageFileName(room.session.node));
+  if (!taken) return NothingAt(core::stage::kMessages);
+  const std::vector<std::string>& lines = taken->lines;
+  shared::ColourPair message = shared::SplitPromptColour(room.session.config.messageColor);
+  room.say.LeaveInputPrompt();
+  for (size_t i = 0; i < lines.size(); i += 2) {
+    room.say.Line(PromptId::kInputRule);
+    room.say.Text(PromptId::kMessageFrom, " " + SafeText(lines[i]));
+    room.say.Text(PromptId::kInputMark, " ");
+    room.io.SetColour(message.foreground, message.background);
+    room.io.PrintLine(i + 1 < lines.size() ? SafeLine(lines[i + 1], room.io.terminalKind())
+                                           : std::string());
+  }
+  if (taken->cut) TellBacklogCut(room);
+  room.say.InputPrompt();
+  return {core::stage::kNodeMessages, true};
+}
+
+}  // namespace parly::door::conference

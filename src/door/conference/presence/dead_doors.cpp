@@ -1,0 +1,56 @@
+#include "door/conference/presence/dead_doors.h"
+
+#include <algorithm>
+
+#include "shared/text_ops.h"
+
+namespace parly::door::conference {
+
+bool FreeIfDead(Room& room, int node) {
+  // A door that entered on that node meanwhile holds its byte before it writes its record, so its
+  // record is never taken for dead.
+  std::optional<PresenceRecord> gone =
+      room.presence.FreeIf(node, [&] { return room.liveness.IsDead(node); });
+  if (!gone) return false;
+  const std::string notice =
+      NoticeLine(core::ExchangeName(gone->name()), room.say.ForExchange(shared::PromptId::kLeft));
+  std::vector<Delivery> deliveries;
+  for (const NodeRecord& member :
+       room.Alive(ChannelMembers(room.presence.ReadAll(), node, gone->channel)))
+    deliveries.push_back(To(member, ActionFileName, {notice}));
+  room.exchange.Broadcast(deliveries);
+  return true;
+}
+
+bool DoorGone(Room& room, int node) {
+  if (!room.liveness.IsDead(node)) return false;
+  try {
+    FreeIfDead(room, node);
+  } catch (const platform::FileError&) {
+  }
+  return true;
+}
+
+int SweepDeadDoors(Room& room) {
+  int freed = 0;
+  try {
+    const std::vector<PresenceRecord> records = room.presence.ReadAll();
+    const int count = static_cast<int>(records.size());
+    const int own = room.session.nodeNumber;
+    // Each door looks at the nodes after its own, in a ring, up to the next door that is there:
+    // that door looks on from it. Every dead record is still found within a sweep, and the cost
+    // of a sweep does not grow with the number of doors.
+    for (int step = 1; step < std::max(count, own); ++step) {
+      const int node = (own - 1 + step) % std::max(count, own) + 1;
+      if (node > count || !records[static_cast<size_t>(node - 1)].present()) continue;
+      const Liveness::Verdict verdict = room.liveness.Judge(node);
+      if (verdict == Liveness::Verdict::kThere) break;
+      if (verdict != Liveness::Verdict::kDead) continue;
+      if (FreeIfDead(room, node)) ++freed;
+    }
+  } catch (const platform::FileError&) {
+  }
+  return freed;
+}
+
+}  // namespace parly::door::conference

@@ -1,0 +1,214 @@
+// The local screen's byte machine: one byte at a time through the states of ANSI sequences and
+// AVATAR codes, and what each finished sequence or code does to the window.
+#include "screen/local_screen.h"
+
+#include <algorithm>
+
+#include "screen/local_screen_tables.h"
+
+namespace parly::screen {
+
+using namespace screen_tables;
+
+LocalScreen::LocalScreen(platform::TextDisplay& display) : window_(display) {
+  Reset(true, 23);
+}
+
+void LocalScreen::Reset(bool avatar, int pageLength) {
+  avatar_ = avatar;
+  pageLength_ = pageLength;
+  insert_ = false;
+  state_ = State::kNormal;
+  number_ = 0;
+  digitSeen_ = false;
+  parameterCount_ = 0;
+  collected_ = wanted_ = 0;
+  playDepth_ = playBudget_ = 0;
+  window_.SetBounds(WindowBounds{});
+  window_.Reset();
+}
+
+void LocalScreen::EmulateChar(uint8_t byte) {
+  Step(byte);
+}
+
+void LocalScreen::Step(uint8_t byte) {
+  switch (state_) {
+    case State::kNormal: Normal(byte); return;
+    case State::kEscape:
+      state_ = State::kNormal;
+      if (byte != '[') {
+        Normal(byte);  // the ESC is dropped
+        return;
+      }
+      StartSequence();
+      return;
+    case State::kSequence: Sequence(byte); return;
+    case State::kMusicStart:
+      if (byte == 'F') {
+        state_ = State::kMusic;
+        return;
+      }
+      state_ = State::kNormal;
+      Normal(byte);
+      return;
+    case State::kMusic:
+      // Notes for a PC speaker are never played; ^N ends them, ESC starts a new sequence.
+      if (byte == 14) state_ = State::kNormal;
+      if (byte == 27) state_ = State::kEscape;
+      return;
+    case State::kAvatarCommand: AvatarCommand(byte); return;
+    case State::kAvatarCollect: AvatarCollect(byte); return;
+  }
+}
+
+void LocalScreen::Normal(uint8_t byte) {
+  switch (kNormalActions[byte]) {
+    case NormalAction::kDraw: window_.Draw(byte, insert_); return;
+    case NormalAction::kAvatar:
+      if (!avatar_) {
+        window_.Draw(byte, insert_);
+        return;
+      }
+      state_ = State::kAvatarCommand;
+      return;
+    case NormalAction::kRepeatChar:
+      if (!avatar_) {
+        window_.Draw(byte, insert_);
+        return;
+      }
+      command_ = static_cast<int>(AvatarAction::kRepeatCharacter);
+      wanted_ = 2;
+      collected_ = 0;
+      state_ = State::kAvatarCollect;
+      return;
+    case NormalAction::kFormFeed:
+      window_.SetAttribute(3);
+      window_.ClearWindow();
+      return;
+    case NormalAction::kEscape: state_ = State::kEscape; return;
+    case NormalAction::kReturn: window_.CarriageReturn(); return;
+    case NormalAction::kLineFeed: window_.LineFeed(); return;
+    case NormalAction::kBackspace: window_.Backspace(); return;
+    case NormalAction::kTab: window_.Tab(); return;
+  }
+}
+
+void LocalScreen::Sequence(uint8_t byte) {
+  const SequenceAction action = kSequenceActions[byte];
+  switch (action) {
+    case SequenceAction::kDigit:
+      if (number_ < kMaxNumber) {
+        number_ = number_ * 10 + (byte - '0');
+        digitSeen_ = true;
+        return;
+      }
+      // A number that has grown too large ends the sequence; the digit shows as text.
+      state_ = State::kNormal;
+      Normal(byte);
+      return;
+    case SequenceAction::kStore: StoreParameter(); return;
+    case SequenceAction::kMusic: state_ = State::kMusicStart; return;
+    case SequenceAction::kEnd:
+      state_ = State::kNormal;
+      Normal(byte);
+      return;
+    default: break;
+  }
+  state_ = State::kNormal;
+  StoreParameter();
+  const auto count = [this](int index) { return std::max(parameters_[index], 1); };
+  const WindowBounds& w = window_.bounds();
+  switch (action) {
+    case SequenceAction::kPosition:
+      window_.MoveTo(count(0) + w.top - 1, count(1) + w.left - 1);
+      return;
+    case SequenceAction::kUp: window_.MoveBy(-count(0), 0); return;
+    case SequenceAction::kDown: window_.MoveBy(count(0), 0); return;
+    case SequenceAction::kRight: window_.MoveBy(0, count(0)); return;
+    case SequenceAction::kLeft: window_.MoveBy(0, -count(0)); return;
+    case SequenceAction::kSave: window_.SaveCursor(); return;
+    case SequenceAction::kRestore: window_.RestoreCursor(); return;
+    case SequenceAction::kClearWindow:
+      window_.ClearWindow();  // whatever the parameter
+      return;
+    case SequenceAction::kClearLine: window_.ClearToEndOfLine(); return;
+    case SequenceAction::kColour: SetGraphicRendition(); return;
+    default: return;
+  }
+}
+
+void LocalScreen::SetGraphicRendition() {
+  if (parameterCount_ == 0) {
+    window_.SetAttribute(ApplyRendition(window_.attribute(), 0));
+    return;
+  }
+  uint8_t attr = window_.attribute();
+  for (int i = 0; i < parameterCount_; ++i) attr = ApplyRendition(attr, parameters_[i]);
+  window_.SetAttribute(attr);
+}
+
+void LocalScreen::AvatarCommand(uint8_t byte) {
+  const AvatarCommandRow row = byte < kAvatarCommands.size()
+                                   ? kAvatarCommands[byte]
+                                   : AvatarCommandRow{AvatarAction::kNone, 0};
+  state_ = State::kNormal;
+  if (row.action == AvatarAction::kNone) {
+    Normal(byte);  // the ^V is dropped
+    return;
+  }
+  if (row.action != AvatarAction::kInsertOn && row.action != AvatarAction::kRepeatPattern) {
+    insert_ = false;
+  }
+  if (row.collect > 0) {
+    command_ = static_cast<int>(row.action);
+    wanted_ = row.collect;
+    collected_ = 0;
+    state_ = State::kAvatarCollect;
+    return;
+  }
+  switch (row.action) {
+    case AvatarAction::kBlink: window_.SetAttribute(window_.attribute() | 128); return;
+    case AvatarAction::kUp: window_.MoveBy(-1, 0); return;
+    case AvatarAction::kDown: window_.MoveBy(1, 0); return;
+    case AvatarAction::kLeft: window_.MoveBy(0, -1); return;
+    case AvatarAction::kRight: window_.MoveBy(0, 1); return;
+    case AvatarAction::kClearLine: window_.ClearToEndOfLine(); return;
+    case AvatarAction::kInsertOn: insert_ = true; return;
+    case AvatarAction::kDeleteChar: window_.DeleteChar(); return;
+    default: return;
+  }
+}
+
+// Parameter bytes are taken as they come, ESC, ^V and ^Y included.
+void LocalScreen::AvatarCollect(uint8_t byte) {
+  buffer_[collected_++] = byte;
+  if (command_ == static_cast<int>(AvatarAction::kRepeatPattern) && collected_ == 1) {
+    wanted_ = 1 + byte + 1;  // the length byte, the pattern, the count
+  }
+  if (collected_ < wanted_) return;
+  state_ = State::kNormal;
+  RunAvatar(command_, buffer_.data());
+}
+
+void LocalScreen::RunAvatar(int command, const uint8_t* b) {
+  switch (static_cast<AvatarAction>(command)) {
+    case AvatarAction::kRepeatCharacter: window_.Repeat(b[0], b[1]); return;
+    case AvatarAction::kSetAttribute: window_.SetAttribute(b[0]); return;
+    case AvatarAction::kSetCursor: window_.MoveTo(b[0], b[1]); return;
+    case AvatarAction::kScrollUp:
+    case AvatarAction::kScrollDown: {
+      // A count of 0 means a page, which empties the area.
+      const int lines = b[0] != 0 ? b[0] : std::max(pageLength_, 0);
+      const bool up = static_cast<AvatarAction>(command) == AvatarAction::kScrollUp;
+      window_.ScrollArea(up ? lines : -lines, b[1], b[2], b[3], b[4]);
+      return;
+    }
+    case AvatarAction::kClearArea: window_.FillArea(b[1], b[2], platform::Cell{' ', b[0]}); return;
+    case AvatarAction::kFillArea: window_.FillArea(b[2], b[3], platform::Cell{b[1], b[0]}); return;
+    case AvatarAction::kRepeatPattern: PlayPattern(&b[1], b[0], b[b[0] + 1]); return;
+    default: return;
+  }
+}
+
+}  // namespace parly::screen

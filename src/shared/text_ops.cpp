@@ -1,0 +1,46 @@
+#include "shared/text_ops.h"
+
+#include <climits>
+
+#include "platform/ascii_case.h"
+
+namespace parly::shared {
+
+namespace {
+bool StartsWord(char c) {
+  return c == '\'' || c == ' ' || c == '-' || c == '.';
+}
+}  // namespace
+
+std::string NumText(int value) {
+  return std::to_string(value);
+}
+
+std::string ProperName(std::string& name) {
+  for (char& c : name) c = platform::AsciiLower(c);
+  if (!name.empty()) name[0] = platform::AsciiUpper(name[0]);
+  for (size_t p = 0; p + 1 < name.size(); ++p) {
+    if (StartsWord(name[p])) name[p + 1] = platform::AsciiUpper(name[p + 1]);
+  }
+  return name;
+}
+
+int LeadingNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value <= INT_MAX) value = value * 10 + (text[i] - '0');
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+}  // namespace parly::shared

@@ -1,0 +1,332 @@
+// Taking this node's files over on real files: a sender that still holds its file, a file kept
+// while lines come, and writers that wake nobody; the one door of a machine that looks at the
+// directory for the others.
+#include "door/conference/exchange/exchange.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "platform/dos_file.h"
+#include "support/fake_clock.h"
+#include "support/temp_dir.h"
+
+namespace parly::door::conference {
+namespace {
+
+using platform::DosFile;
+using platform::OpenFor;
+using platform::ShareMode;
+using std::chrono::milliseconds;
+
+struct OwnFiles {
+  testing::TempDir dir;
+  platform::FakeClock clock;
+  Exchange exchange;
+
+  explicit OwnFiles(ExchangeSettings settings = {}) : exchange(dir.path(), "1", clock, settings) {}
+
+  std::vector<std::string> Take(const std::string& name) {
+    exchange.LookForOwnFiles();
+    std::optional<TakenLines> taken = exchange.TakeOver(name);
+    return taken ? taken->lines : std::vector<std::string>{};
+  }
+  void Append(const std::string& name, const std::string& line) {
+    platform::AppendLines(dir.Join(name), {line}, ShareMode::kExclusive);
+  }
+  // The directory's change time set back by `seconds`, as a listing long ago would have seen it.
+  timespec AgeDirectory(int seconds) {
+    struct stat st {};
+    ::stat(dir.path().c_str(), &st);
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec -= seconds;
+    ::utimensat(AT_FDCWD, dir.path().c_str(), times, 0);
+    return times[1];
+  }
+  void SetDirectoryTime(timespec when) {
+    timespec times[2] = {when, when};
+    ::utimensat(AT_FDCWD, dir.path().c_str(), times, 0);
+  }
+};
+
+TEST(TakeOver, AFileItsSenderStillHoldsIsReadAsSoonAsItIsLetGo) {
+  OwnFiles f;
+  DosFile sender = DosFile::Open(f.dir.Join("TEXT.1"), OpenFor::kAppend, ShareMode::kExclusive);
+  sender.Append("Bob\r\nfirst\r\n");
+  f.exchange.LookForOwnFiles();
+  try {
+    f.exchange.TakeOver("TEXT.1");
+    FAIL() << "a held file was read";
+  } catch (const platform::FileError& e) {
+    EXPECT_EQ(e.code(), platform::DosError::kPermissionDenied);
+  }
+  EXPECT_TRUE(f.exchange.RetrySoon())
+      << "the next poll comes in milliseconds, not at the idle wait";
+  sender.Close();
+  EXPECT_EQ(f.Take("TEXT.1"), (std::vector<std::string>{"Bob", "first"}));
+  EXPECT_FALSE(f.exchange.RetrySoon());
+}
+
+TEST(TakeOver, WhileLinesComeTheFileIsKeptEmptyAndOnceQuietItIsDeleted) {
+  OwnFiles busy;
+  busy.Append("TEXT.1", "one");
+  // A sender that opened the file before it was read writes after the read: its line lands at
+  // the start of the emptied file and is the next read's, once.
+  DosFile early = DosFile::Open(busy.dir.Join("TEXT.1"), OpenFor::kAppend, ShareMode::kDenyNone);
+  EXPECT_EQ(busy.Take("TEXT.1"), std::vector<std::string>{"one"});
+  EXPECT_EQ(busy.dir.ReadFile("TEXT.1"), "") << "kept, emptied";
+  early.Append("two\r\n");
+  EXPECT_EQ(busy.Take("TEXT.1"), std::vector<std::string>{"two"});
+  EXPECT_EQ(busy.Take("TEXT.1"), std::vector<std::string>{});
+  EXPECT_TRUE(busy.dir.Exists("TEXT.1")) << "lines came a moment ago";
+
+  OwnFiles quiet(ExchangeSettings{.keptWhileBusy = milliseconds(0)});
+  quiet.Append("TEXT.1", "one");
+  EXPECT_EQ(quiet.Take("TEXT.1"), std::vector<std::string>{"one"});
+  EXPECT_EQ(quiet.Take("TEXT.1"), std::vector<std::string>{});
+  EXPECT_FALSE(quiet.dir.Exists("TEXT.1"));
+  quiet.Append("TEXT.1", "again");
+  EXPECT_EQ(quiet.Take("TEXT.1"), std::vector<std::string>{"again"});
+}
+
+TEST(LookForOwnFiles, AFileWrittenByAWriterThatWakesNobodyIsFoundAtTheNextLook) {
+  // A directory unchanged since long before the look: its stamp is trusted, and a new name
+  // changes it.
+  OwnFiles settled;
+  settled.AgeDirectory(60);
+  EXPECT_EQ(settled.Take("TEXT.1"), std::vector<std::string>{});
+  settled.dir.WriteFile("TEXT.1", "Bob\r\nby hand\r\n");
+  EXPECT_EQ(settled.Take("TEXT.1"), (std::vector<std::string>{"Bob", "by hand"}));
+
+  // A look made while the stamp was fresh is not trusted: a second name made in the same tick of
+  // a coarse clock leaves the stamp as it was, and is still found.
+  OwnFiles fresh;
+  fresh.dir.WriteFile("ACTION.1", "Cy waves.\r\n");
+  struct stat st {};
+  ::stat(fresh.dir.path().c_str(), &st);
+  EXPECT_EQ(fresh.Take("ACTION.1"), std::vector<std::string>{"Cy waves."});
+  ::stat(fresh.dir.path().c_str(), &st);
+  const timespec tick = st.st_mtim;
+  fresh.dir.WriteFile("TEXT.1", "Bob\r\nsame tick\r\n");
+  fresh.SetDirectoryTime(tick);
+  EXPECT_EQ(fresh.Take("TEXT.1"), (std::vector<std::string>{"Bob", "same tick"}));
+}
+
+// Doors of one directory on one machine, woken by pokes; the ones that are not the looker trust
+// their own last look for an hour, so what they find, they were told.
+struct Machine {
+  testing::TempDir dir;
+  platform::FakeClock clock;
+  static constexpr ExchangeSettings kSettings{
+      .wakeups = true, .listingLife = milliseconds(0), .servedListingLife = std::chrono::hours(1)};
+
+  std::unique_ptr<Exchange> Door(const std::string& node) {
+    auto door = std::make_unique<Exchange>(dir.path(), node, clock, kSettings);
+    door->LookForOwnFiles();
+    return door;
+  }
+};
+
+std::vector<std::string> Taken(Exchange& door, const std::string& name) {
+  door.LookForOwnFiles();
+  std::optional<TakenLines> taken = door.TakeOver(name);
+  return taken ? taken->lines : std::vector<std::string>{};
+}
+
+TEST(Looker, OneDoorLooksAndTheNextTakesOverWhenItGoesOrCannotLook) {
+  Machine m;
+  std::unique_ptr<Exchange> first = m.Door("1");
+  std::unique_ptr<Exchange> second = m.Door("2");
+  EXPECT_TRUE(first->IsLooker());
+  EXPECT_FALSE(second->IsLooker());
+  second->LookForOwnFiles();
+  EXPECT_FALSE(second->IsLooker()) << "the role stays with its holder";
+
+  first.reset();
+  second->LookForOwnFiles();
+  EXPECT_TRUE(second->IsLooker()) << "a door that ended freed the role";
+
+  std::unique_ptr<Exchange> third = m.Door("3");
+  second->StopLooking();
+  third->LookForOwnFiles();
+  EXPECT_TRUE(third->IsLooker()) << "a door at a prompt gave the role up";
+  second->LookForOwnFiles();
+  EXPECT_FALSE(second->IsLooker());
+
+  m.dir.WriteFile("text.2", "Bob\r\nby hand\r\n");
+  third->PollSkipped();
+  EXPECT_TRUE(third->IsLooker()) << "a looker whose caller types keeps the role";
+  EXPECT_EQ(Taken(*second, "TEXT.2"), (std::vector<std::string>{"Bob", "by hand"}))
+      << "and looks for the others meanwhile";
+  EXPECT_FALSE(second->IsLooker());
+}
+
+// Whether a wait on `fd` would end at once.
+bool Readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1;
+}
+
+TEST(Looker, TheDoorsWaitingOnTheLookerWakeTheMomentItGoesAndOneTakesTheRole) {
+  Machine m;
+  std::unique_ptr<Exchange> looker = m.Door("1");
+  std::unique_ptr<Exchange> second = m.Door("2");
+  std::unique_ptr<Exchange> third = m.Door("3");
+  ASSERT_TRUE(looker->IsLooker());
+  EXPECT_FALSE(Readable(second->WakeFd()));
+  EXPECT_FALSE(Readable(third->WakeFd()));
+
+  looker.reset();  // as a door killed outright: the kernel lets go of its name
+  EXPECT_TRUE(Readable(second->WakeFd()));
+  EXPECT_TRUE(Readable(third->WakeFd()));
+  second->LookForOwnFiles();
+  third->LookForOwnFiles();
+  EXPECT_TRUE(second->IsLooker());
+  EXPECT_FALSE(third->IsLooker());
+  EXPECT_FALSE(Readable(second->WakeFd()));
+  EXPECT_FALSE(Readable(third->WakeFd())) << "the third now waits on the second";
+
+  second->StopLooking();
+  EXPECT_TRUE(Readable(third->WakeFd())) << "a looker at a prompt lets go at once";
+  third->LookForOwnFiles();
+  EXPECT_TRUE(third->IsLooker());
+}
+
+size_t OpenDescriptors() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                           std::filesystem::directory_iterator()));
+}
+
+// Days of door starts: far more doors than the looker's queue holds come, wait on it and go.
+// Those that went neither fill its queue nor stay open in the looker, and the next door still
+// waits on it.
+TEST(Looker, DoorsThatCameAndWentNeverKeepTheNextFromWaitingOnTheLooker) {
+  Machine m;
+  std::unique_ptr<Exchange> looker = m.Door("1");
+  ASSERT_TRUE(looker->IsLooker());
+  const size_t open = OpenDescriptors();
+  for (int start = 0; start < platform::kHeldNameQueue + 100; ++start) {
+    m.Door("2");
+    looker->LookForOwnFiles();
+  }
+  EXPECT_LE(OpenDescriptors(), open + 1);
+  std::unique_ptr<Exchange> next = m.Door("3");
+  EXPECT_FALSE(Readable(next->WakeFd()));
+  looker.reset();
+  EXPECT_TRUE(Readable(next->WakeFd())) << "it waits on the looker, not on its own polls";
+}
+
+// A door that does not poll (its caller types, or it waits at a prompt) would find its wake set
+// readable at every wait and spin: what came is kept for its next poll instead.
+TEST(Looker, WhatWakesADoorThatDoesNotPollIsKeptAndLeavesItsWaitsQuiet) {
+  for (const bool atPrompt : {false, true}) {
+    SCOPED_TRACE(atPrompt ? "at a prompt" : "typing");
+    Machine m;
+    std::unique_ptr<Exchange> looker = m.Door("1");
+    std::unique_ptr<Exchange> served = m.Door("2");
+    BroadcastResult sent = looker->Broadcast({{2, "Bob", "TEXT.2", {"Ann", "hello"}}});
+    ASSERT_EQ(sent.delivered, 1);
+    ASSERT_TRUE(Readable(served->WakeFd()));
+    if (atPrompt) {
+      served->StopLooking();
+    } else {
+      served->PollSkipped();
+    }
+    EXPECT_FALSE(Readable(served->WakeFd()));
+    looker.reset();
+    EXPECT_TRUE(Readable(served->WakeFd()));
+    if (atPrompt) {
+      served->StopLooking();
+    } else {
+      served->PollSkipped();
+    }
+    EXPECT_FALSE(Readable(served->WakeFd())) << "the watch on a looker that went is dropped";
+    EXPECT_EQ(Taken(*served, "TEXT.2"), (std::vector<std::string>{"Ann", "hello"}))
+        << "the poke was kept: this door trusts its last look for an hour";
+  }
+}
+
+TEST(Looker, TheLookerWaitsAListingLifeAndTheOthersTheirOwn) {
+  testing::TempDir dir;
+  platform::FakeClock clock;
+  const ExchangeSettings settings{.wakeups = true,
+                                  .listingLife = std::chrono::minutes(1),
+                                  .servedListingLife = std::chrono::hours(1)};
+  Exchange looker(dir.path(), "1", clock, settings);
+  Exchange served(dir.path(), "2", clock, settings);
+  ExchangeSettings unpoked = settings;
+  unpoked.wakeups = false;
+  Exchange alone(dir.path(), "3", clock, unpoked);
+  for (Exchange* door : {&looker, &served, &alone}) door->LookForOwnFiles();
+  ASSERT_TRUE(looker.IsLooker());
+  EXPECT_GT(looker.NextLookIn(), std::chrono::seconds(50));
+  EXPECT_LE(looker.NextLookIn(), std::chrono::minutes(1));
+  EXPECT_GT(served.NextLookIn(), std::chrono::minutes(50));
+  EXPECT_LE(alone.NextLookIn(), std::chrono::minutes(1)) << "nobody wakes it: it looks itself";
+
+  dir.WriteFile("TEXT.2", "Bob\r\nhi\r\n");
+  looker.Poke(2, "TEXT.2");
+  served.LookForOwnFiles();
+  ASSERT_TRUE(served.TakeOver("TEXT.2"));
+  EXPECT_LE(served.NextLookIn(), std::chrono::minutes(1))
+      << "the file kept for the next lines takes them from other machines unseen";
+}
+
+TEST(Looker, ADoorKeepingAFileWaitsFromItsLastPollNotFromItsLastListing) {
+  testing::TempDir dir;
+  platform::FakeClock clock;
+  const ExchangeSettings settings{.wakeups = true,
+                                  .listingLife = milliseconds(500),
+                                  .servedListingLife = std::chrono::hours(1)};
+  Exchange looker(dir.path(), "1", clock, settings);
+  Exchange served(dir.path(), "2", clock, settings);
+  looker.LookForOwnFiles();
+  served.LookForOwnFiles();
+  dir.WriteFile("TEXT.2", "Bob\r\nhi\r\n");
+  looker.Poke(2, "TEXT.2");
+  served.LookForOwnFiles();
+  ASSERT_TRUE(served.TakeOver("TEXT.2"));
+  std::this_thread::sleep_for(milliseconds(600));
+  served.LookForOwnFiles();  // its listing is older than a listing life, and still trusted
+  EXPECT_GT(served.NextLookIn(), milliseconds(0)) << "a wait of nothing would spin";
+}
+
+TEST(Looker, APollSkippedSoonAfterALookKeepsTheRole) {
+  testing::TempDir dir;
+  platform::FakeClock clock;
+  Exchange door(dir.path(), "1", clock, {.wakeups = true, .listingLife = std::chrono::hours(1)});
+  door.LookForOwnFiles();
+  door.PollSkipped();
+  EXPECT_TRUE(door.IsLooker());
+}
+
+TEST(Looker, WhatAWriterThatPokesNobodyWritesReachesTheOtherDoors) {
+  Machine m;
+  std::unique_ptr<Exchange> looker = m.Door("1");
+  std::unique_ptr<Exchange> served = m.Door("2");
+  ASSERT_FALSE(served->IsLooker());
+  m.dir.WriteFile("text.2", "Bob\r\nby hand\r\n");
+  EXPECT_EQ(Taken(*served, "TEXT.2"), std::vector<std::string>{}) << "not looked for itself";
+  looker->LookForOwnFiles();
+  EXPECT_EQ(Taken(*served, "TEXT.2"), (std::vector<std::string>{"Bob", "by hand"}))
+      << "the looker pokes with the name as written";
+
+  // The file is kept, emptied, while lines come: one appended to it changes no directory, and
+  // its door finds it without anyone's look or poke.
+  platform::AppendLines(m.dir.Join("text.2"), {"again"}, ShareMode::kExclusive);
+  EXPECT_EQ(Taken(*served, "TEXT.2"), std::vector<std::string>{"again"});
+
+  m.dir.WriteFile("RAXIT2.1", "");
+  looker->LookForOwnFiles();
+  served->LookForOwnFiles();
+  EXPECT_TRUE(served->OwnFileMayBeThere("RAXIT2.1"));
+}
+
+}  // namespace
+}  // namespace parly::door::conference

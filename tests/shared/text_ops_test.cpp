@@ -1,0 +1,50 @@
+#include "shared/text_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace parly::shared {
+namespace {
+
+TEST(TextOps, ProperNameCapitalisesAfterApostropheBlankHyphenAndStop) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {{"o'BRIEN-SMITH jr.x", "O'Brien-Smith Jr.X"},
+               {"JOHN MCDONALD-SMITH", "John Mcdonald-Smith"},
+               {"'abc", "'Abc"},
+               {"ab-", "Ab-"},
+               {"", ""},
+               {"\x8e\x84 x\x99", "\x8e\x84 X\x99"}};
+  for (Case& c : cases) {
+    std::string arg = c.in;
+    EXPECT_EQ(ProperName(arg), c.out);
+    EXPECT_EQ(arg, c.out) << "the argument takes the result";
+  }
+}
+
+TEST(TextOps, LeadingNumberReadsLeadingDigits) {
+  struct Case {
+    const char* text;
+    int value;
+  } cases[] = {{"45", 45},
+               {"  12abc", 12},
+               {"-5", -5},
+               {"+7", 7},
+               {"abc", 0},
+               {"", 0},
+               {"- 3", 0},
+               {" 2 3", 2},
+               {"99999999999999", INT_MAX},
+               {"-99999999999999", INT_MIN}};
+  for (const Case& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << "'" << c.text << "'";
+}
+
+TEST(TextOps, NumTextHasNoBlanks) {
+  EXPECT_EQ(NumText(-5), "-5");
+  EXPECT_EQ(NumText(12), "12");
+  EXPECT_EQ(NumText(0), "0");
+}
+
+}  // namespace
+}  // namespace parly::shared
