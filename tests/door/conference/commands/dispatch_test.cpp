@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/conference/commands/command_list.h"
+#include "support/fake_door.h"
 
 namespace parly::door::conference {
 namespace {
@@ -79,6 +80,26 @@ TEST(Dispatch, AnUnknownWordIsAPrivateLineOrNothing) {
     EXPECT_EQ(FindCommand(line, With({R::kWhisper})), &kCommandPrivateLine) << typed;
     EXPECT_EQ(FindCommand(line, allButWhisper), nullptr) << typed;
   }
+}
+
+// In the conference: a caller with the Chat right only, who may not whisper either, sees the echo
+// of each command and nothing more, and no file of the board changes; /D needs no right.
+TEST(Dispatch, ACallerWithoutTheRightSeesOnlyTheEcho) {
+  testing::FakeDoor f;
+  f.board.Login(2, "Bob Baker");
+  f.Start(1, "Ann", 1, testing::TestBoard::kPlainLevel);
+  f.Received();
+  const std::string before = f.board.dir.ReadFile("RA/USERON.BBS");
+  for (const Case& c : kCommands) {
+    f.Type(std::string(c.typed) + "\r");
+    EXPECT_EQ(f.Received(), c.typed);
+    EXPECT_EQ(f.conference().inputLine(), "") << c.typed;
+  }
+  EXPECT_EQ(f.board.dir.ReadFile("RA/USERON.BBS"), before);
+  for (const char* made : {"SEM/FORCE.2", "SEM/NODE2.RA", "SEM/RAXIT2.10"})
+    EXPECT_FALSE(f.board.dir.Exists(made)) << made;
+  f.Type("/D\r\r");
+  EXPECT_NE(f.Received().find(testing::Tag(shared::PromptId::kDateLabel)), std::string::npos);
 }
 
 }  // namespace
