@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "door/conference/actions.h"
-#include "door/conference/commands/command_table.h"
 #include "door/conference/commands/commands.h"
+#include "door/conference/commands/dispatch.h"
+#include "door/conference/commands/force_commands.h"
 #include "door/conference/exchange/exchange_format.h"
 #include "door/conference/leaving.h"
 #include "door/conference/poll/poll.h"
@@ -196,7 +197,8 @@ void Conference::HandleEnter() {
   } else if (first == '/' && trimmed.size() > 1) {
     CommandLine command{line_ + " "};
     line_.clear();
-    RunCommand(room_, DispatchCode(command.text, room_.Rights()), command);
+    if (const CommandEntry* called = FindCommand(command.text, room_.Rights()))
+      RunCommand(room_, *called, command);
   } else if (first != '.') {
     std::string spoken = std::move(line_);
     line_.clear();

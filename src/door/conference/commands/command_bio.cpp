@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "door/conference/commands/command_list.h"
 #include "door/conference/commands/commands.h"
 #include "door/conference/shown_text.h"
 #include "door/core/error_table.h"
@@ -99,6 +100,8 @@ std::string BioName(const CommandLine& line) {
   return platform::AsciiUpper(line.Argument(3));
 }
 
+namespace {
+
 void ShowBio(Room& room, const CommandLine& line) {
   if (!room.session.dirs.vitaeOn) {
     room.say.Answer(PromptId::kBiosUnavailable);
@@ -117,5 +120,10 @@ void ShowBio(Room& room, const CommandLine& line) {
   }
   ShowFields(room, *bio);
 }
+
+}  // namespace
+
+extern constinit const CommandEntry kCommandBio{
+    .word = "/R", .right = shared::SecurityRight::kBio, .usage = "/R name", .run = ShowBio};
 
 }  // namespace parly::door::conference

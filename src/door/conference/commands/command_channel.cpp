@@ -1,5 +1,6 @@
 // /C n and MAIN: the caller moves to another channel; both channels are told.
 #include "door/conference/channel.h"
+#include "door/conference/commands/command_list.h"
 #include "door/conference/commands/commands.h"
 #include "shared/text_ops.h"
 
@@ -7,9 +8,13 @@ namespace parly::door::conference {
 
 using shared::PromptId;
 
+namespace {
+
 void ChangeChannel(Room& room, const CommandLine& line) {
   ChangeChannelTo(room, line.Argument(2));
 }
+
+}  // namespace
 
 void ChangeChannelTo(Room& room, std::string_view text) {
   std::optional<int> channel = ChannelFromText(text);
@@ -31,5 +36,8 @@ void ChangeChannelTo(Room& room, std::string_view text) {
   }
   room.say.InputPrompt();
 }
+
+extern constinit const CommandEntry kCommandChannel{
+    .word = "/C", .right = shared::SecurityRight::kChannels, .usage = "/C n", .run = ChangeChannel};
 
 }  // namespace parly::door::conference

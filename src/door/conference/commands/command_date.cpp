@@ -1,12 +1,15 @@
 // /D: today's date and the time, with the weekday and month names of the language file.
 #include <cstdio>
 
-#include "door/conference/commands/commands.h"
+#include "door/conference/commands/command_list.h"
+#include "door/conference/room.h"
 #include "shared/text_ops.h"
 
 namespace parly::door::conference {
 
 using shared::PromptId;
+
+namespace {
 
 void ShowDateTime(Room& room, const CommandLine&) {
   platform::LocalDateTime now = room.io.clock().Now();
@@ -30,5 +33,10 @@ void ShowDateTime(Room& room, const CommandLine&) {
   room.io.NewLines(1);
   room.say.InputPrompt();
 }
+
+}  // namespace
+
+extern constinit const CommandEntry kCommandDate{
+    .word = "/D", .right = kNoRightNeeded, .usage = "/D", .run = ShowDateTime};
 
 }  // namespace parly::door::conference

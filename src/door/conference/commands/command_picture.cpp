@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "door/conference/commands/command_list.h"
 #include "door/conference/commands/commands.h"
 #include "door/core/error_table.h"
 #include "door/core/failure.h"
@@ -78,6 +79,8 @@ PictureRequest ParsePictureRequest(const CommandLine& line) {
   return request;
 }
 
+namespace {
+
 void SendPicture(Room& room, const CommandLine& line) {
   const PictureRequest request = ParsePictureRequest(line);
   const std::optional<BoardCaller> found = FindOnBoard(room, request.name, true);
@@ -116,5 +119,12 @@ void SendPicture(Room& room, const CommandLine& line) {
   if (!warned) room.io.NewLines(1);
   room.say.InputPrompt();
 }
+
+}  // namespace
+
+extern constinit const CommandEntry kCommandPicture{.word = "/G",
+                                                    .right = shared::SecurityRight::kGraphic,
+                                                    .usage = "/G code name",
+                                                    .run = SendPicture};
 
 }  // namespace parly::door::conference

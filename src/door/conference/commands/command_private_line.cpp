@@ -1,6 +1,7 @@
 // /name text: a private line to one caller of the channel (the Whisper right).
 #include "door/conference/colour_codes.h"
-#include "door/conference/commands/commands.h"
+#include "door/conference/commands/command_list.h"
+#include "door/conference/room.h"
 #include "platform/ascii_case.h"
 #include "shared/number_text.h"
 #include "shared/text_ops.h"
@@ -8,6 +9,8 @@
 namespace parly::door::conference {
 
 using shared::PromptId;
+
+namespace {
 
 void SendPrivateLine(Room& room, const CommandLine& line) {
   std::string_view typed = line.text;
@@ -34,5 +37,12 @@ void SendPrivateLine(Room& room, const CommandLine& line) {
   }
   room.say.InputPrompt();
 }
+
+}  // namespace
+
+extern constinit const CommandEntry kCommandPrivateLine{.word = kAnyOtherWord,
+                                                        .right = shared::SecurityRight::kWhisper,
+                                                        .usage = "/name text",
+                                                        .run = SendPrivateLine};
 
 }  // namespace parly::door::conference

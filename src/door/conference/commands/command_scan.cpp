@@ -1,8 +1,9 @@
 // /S: everyone online on the board, in the door or not, from the host's who-is-online file.
 #include <cstdio>
 
-#include "door/conference/commands/commands.h"
+#include "door/conference/commands/command_list.h"
 #include "door/conference/commands/scan_line.h"
+#include "door/conference/room.h"
 #include "door/conference/shown_text.h"
 #include "shared/text_ops.h"
 
@@ -52,6 +53,8 @@ std::array<std::string, kScanColumns> FitColumns(std::array<std::string, kScanCo
   return columns;
 }
 
+namespace {
+
 void ScanBoard(Room& room, const CommandLine&) {
   room.io.NewLines(1);
   room.say.Line(PromptId::kScanHeader);
@@ -80,5 +83,10 @@ void ScanBoard(Room& room, const CommandLine&) {
   }
   room.say.InputPrompt();
 }
+
+}  // namespace
+
+extern constinit const CommandEntry kCommandScan{
+    .word = "/S", .right = shared::SecurityRight::kScan, .usage = "/S", .run = ScanBoard};
 
 }  // namespace parly::door::conference

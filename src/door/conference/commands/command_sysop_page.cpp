@@ -5,8 +5,9 @@
 #include <cmath>
 #include <optional>
 
-#include "door/conference/commands/commands.h"
+#include "door/conference/commands/command_list.h"
 #include "door/conference/commands/sysop_page.h"
+#include "door/conference/room.h"
 #include "door/conference/screens.h"
 #include "platform/detached_command.h"
 #include "shared/number_text.h"
@@ -181,6 +182,8 @@ TuneEnd PlayTune(const TuneItems& next, platform::Speaker& speaker, platform::Cl
   return time.answered() ? TuneEnd::kAnswered : TuneEnd::kPlayed;
 }
 
+namespace {
+
 void PageSysOp(Room& room, const CommandLine& line) {
   const shared::DoorConfig& config = room.session.config;
   const std::string reason = line.Argument(4);
@@ -218,5 +221,12 @@ void PageSysOp(Room& room, const CommandLine& line) {
   }
   room.say.InputPrompt();
 }
+
+}  // namespace
+
+extern constinit const CommandEntry kCommandSysOpPage{.word = "/SP",
+                                                      .right = shared::SecurityRight::kSysOpPage,
+                                                      .usage = "/SP reason",
+                                                      .run = PageSysOp};
 
 }  // namespace parly::door::conference

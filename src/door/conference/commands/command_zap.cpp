@@ -1,5 +1,6 @@
 // /Z name: ends the call of a caller elsewhere on the board through that node's exit semaphore.
-#include "door/conference/commands/commands.h"
+#include "door/conference/commands/command_list.h"
+#include "door/conference/room.h"
 #include "platform/dos_file.h"
 #include "shared/exit_semaphore.h"
 #include "shared/text_ops.h"
@@ -7,6 +8,8 @@
 namespace parly::door::conference {
 
 using shared::PromptId;
+
+namespace {
 
 void Zap(Room& room, const CommandLine& line) {
   const std::optional<BoardCaller> target = FindOnBoard(room, line.Argument(2), true);
@@ -20,5 +23,10 @@ void Zap(Room& room, const CommandLine& line) {
   room.exchange.Poke(target->node, semaphore);
   room.say.Answer(PromptId::kZapped);
 }
+
+}  // namespace
+
+extern constinit const CommandEntry kCommandZap{
+    .word = "/Z", .right = shared::SecurityRight::kZap, .usage = "/Z name", .run = Zap};
 
 }  // namespace parly::door::conference

@@ -1,46 +1,21 @@
-// The conference's commands: a typed "/" line and the caller's rights give one code, found by one
-// table and one loop.
+// From a typed "/" line to the command it calls, and running it.
 #pragma once
 
-#include <span>
 #include <string_view>
 
+#include "door/conference/commands/command_entry.h"
 #include "shared/security_cfg.h"
 
 namespace parly::door::conference {
 
-enum class Command : int {
-  kNone = 0,  // no match and no Whisper right: nothing happens
-  kActionList = 1,
-  kChannel = 2,
-  kDateTime = 3,
-  kForce = 4,
-  kPicture = 5,
-  kHide = 6,
-  kGlobalPage = 7,
-  kUserPage = 8,
-  kScan = 9,
-  kBusy = 10,
-  kZap = 11,
-  kPrivateLine = 12,
-  kBio = 13,
-  kRelease = 14,
-  kSysOpPage = 15,
-};
+// The command a line calls. `line` is the line as typed with one space appended; it calls the
+// command whose word it starts with, followed by a blank (leading spaces are not removed), when
+// the caller holds that command's right. Any other line calls the private line, given its right;
+// null: nothing happens.
+const CommandEntry* FindCommand(std::string_view line, const shared::Rights& rights);
 
-struct DispatchRow {
-  std::string_view word;  // the command letters after the slash ("A", "SP")
-  bool needsRight;
-  shared::SecurityRight right;
-  Command command;
-};
-
-std::span<const DispatchRow> DispatchTable();
-
-// The code of a command line. `line` is the line as typed with one space appended; the letters are
-// read from its second character on (leading spaces are not removed), upper-cased, and must be
-// followed by a space. A later row that matches overrides an earlier one; with no match the
-// Whisper right makes it a private line.
-Command DispatchCode(std::string_view line, const shared::Rights& rights);
+// Runs the command. A failure at a stage of the command's own is answered as the error table
+// says, and the conference goes on.
+void RunCommand(Room& room, const CommandEntry& command, const CommandLine& line);
 
 }  // namespace parly::door::conference

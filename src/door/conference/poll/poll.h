@@ -40,11 +40,6 @@ PollResult NothingAt(int stage);
 // Tells the caller that a backlog was too long to show whole and the rest was left out.
 void TellBacklogCut(Room& room);
 
-// A forced call whose force was taken back (the own force file gone, or the presence record
-// without the forced flag) leaves the forced state, so its caller may leave and page again.
-// True while the call stays forced.
-bool StillForced(Room& room);
-
 // How the host-message step shows one line of NODE<node>.RA: a page header as the door's own
 // prompts with the bell, the host's end marks and empty lines not at all, every other line (the
 // board's messages, a force line, a picture's lines) in the message colour.

@@ -1,5 +1,7 @@
-// /P and /M: pages through the host's node-message files, which the board shows a caller
-// elsewhere on the board and the door shows a caller in the conference.
+// /P name message: a page to one caller anywhere on the board, through the host's node-message
+// file, which the board shows a caller elsewhere on the board and the door shows a caller in the
+// conference.
+#include "door/conference/commands/command_list.h"
 #include "door/conference/commands/commands.h"
 #include "shared/node_ra.h"
 #include "shared/number_text.h"
@@ -18,14 +20,12 @@ UserPage ParseUserPage(const CommandLine& line) {
   return page;
 }
 
-namespace {
-
 Delivery NodeMessage(const BoardCaller& target, std::vector<std::string> lines) {
   return {target.node, target.record.name, shared::NodeRaName(shared::NumText(target.node)),
           std::move(lines)};
 }
 
-}  // namespace
+namespace {
 
 void PageUser(Room& room, const CommandLine& line) {
   const UserPage page = ParseUserPage(line);
@@ -52,16 +52,11 @@ void PageUser(Room& room, const CommandLine& line) {
   }
 }
 
-void PageAll(Room& room, const CommandLine& line) {
-  const std::vector<std::string> lines =
-      shared::GlobalPageLines(room.session.userName, room.session.node, line.Argument(2));
-  std::vector<Delivery> deliveries;
-  BoardScan scan(room);
-  while (const std::optional<BoardCaller> caller = scan.Next()) {
-    if (caller->record.inUse) deliveries.push_back(NodeMessage(*caller, lines));
-  }
-  Deliver(room, deliveries);
-  room.say.Answer(PromptId::kGlobalPageSent);
-}
+}  // namespace
+
+extern constinit const CommandEntry kCommandPageUser{.word = "/P",
+                                                     .right = shared::SecurityRight::kUserPage,
+                                                     .usage = "/P name text",
+                                                     .run = PageUser};
 
 }  // namespace parly::door::conference

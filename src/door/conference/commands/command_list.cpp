@@ -1,0 +1,20 @@
+#include "door/conference/commands/command_list.h"
+
+#include <array>
+
+namespace parly::door::conference {
+namespace {
+
+constexpr std::array kCommands{
+    &kCommandActionList, &kCommandChannel, &kCommandDate,      &kCommandForce, &kCommandPicture,
+    &kCommandHide,       &kCommandPageAll, &kCommandPageUser,  &kCommandBio,   &kCommandScan,
+    &kCommandBusy,       &kCommandRelease, &kCommandSysOpPage, &kCommandZap,   &kCommandPrivateLine,
+};
+
+}  // namespace
+
+std::span<const CommandEntry* const> CommandList() {
+  return kCommands;
+}
+
+}  // namespace parly::door::conference

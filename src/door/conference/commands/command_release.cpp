@@ -1,0 +1,95 @@
+// /U name: lets a forced caller go again, or takes a force back before its caller came; and the
+// released call's own re-check.
+#include "door/conference/commands/command_list.h"
+#include "door/conference/commands/force_commands.h"
+#include "door/core/forcing.h"
+#include "platform/dos_file.h"
+#include "shared/force_file.h"
+#include "shared/node_ra.h"
+#include "shared/text_ops.h"
+
+namespace parly::door::conference {
+
+using shared::ForceFileName;
+using shared::PromptId;
+
+namespace {
+
+// No prompt of LANGUAGE.CFG says it: shown in the colours of a release.
+constexpr std::string_view kForceWithdrawn = "The force was withdrawn before the caller entered.";
+
+// /U of a caller who has not entered: the pending force on the board caller's node, if any, is
+// taken back. True when it was.
+bool WithdrawPending(Room& room, std::string_view name) {
+  const std::optional<BoardCaller> target = FindOnBoard(room, name, false);
+  if (!target || target->node == room.session.nodeNumber) return false;
+  const std::string node = shared::NumText(target->node);
+  if (!core::WithdrawForce(room.io.clock(), room.exchange.Path(ForceFileName(node)),
+                           room.exchange.Path(shared::NodeRaName(node)),
+                           shared::ForceLine(room.session.config.forceCommand)))
+    return false;
+  FixedAnswer(room, PromptId::kReleased, kForceWithdrawn);
+  return true;
+}
+
+void Release(Room& room, const CommandLine& line) {
+  room.io.NewLines(1);
+  const std::optional<NodeRecord> target =
+      FindLastByName(room.presence.ReadAll(), line.FirstWord(3));
+  if (!target) {
+    if (WithdrawPending(room, line.FirstWord(3))) return;
+    room.say.Line(PromptId::kNobodyInConference);
+    room.say.InputPrompt();
+    return;
+  }
+  if ((target->record.flags & presence_flag::kForced) == 0) {
+    room.say.Line(PromptId::kNotForced);
+    room.say.InputPrompt();
+    return;
+  }
+  const std::string node = shared::NumText(target->node);
+  try {
+    platform::DeleteFile(room.exchange.Path(ForceFileName(node)));
+  } catch (const platform::FileError& e) {
+    if (e.code() != platform::DosError::kFileNotFound) throw;
+  }
+  const PromptText released = room.say.ForExchange(PromptId::kReleasedYou);
+  Deliver(room,
+          {To(*target, ActionFileName,
+              {room.session.userName + " " +
+               shared::ColourPairSequence(released.colour.foreground, released.colour.background) +
+               std::string(released.text)})});
+  // The released caller may be leaving at this moment: a record freed meanwhile stays free.
+  room.presence.ChangeIfPresent(target->node, [](PresenceRecord& record) {
+    record.flags = static_cast<uint8_t>(record.flags & ~presence_flag::kForced);
+  });
+  room.say.Line(PromptId::kReleased);
+  room.say.InputPrompt();
+}
+
+}  // namespace
+
+bool StillForced(Room& room) {
+  if (!room.state.forced) return false;
+  const int own = room.session.nodeNumber;
+  PresenceRecord record;
+  try {
+    record = room.presence.Read(own);
+  } catch (const platform::FileError&) {
+    // The presence file cannot be read now: the force stands until a poll can tell.
+    return true;
+  }
+  const bool fileThere = room.exchange.OwnFileMayBeThere(ForceFileName(room.session.node));
+  if (fileThere && (record.flags & presence_flag::kForced) != 0) return true;
+  room.state.forced = false;
+  if (record.present() && record.flags != PresenceFlags(room.state)) {
+    record.flags = PresenceFlags(room.state);
+    room.presence.Write(own, record);
+  }
+  return false;
+}
+
+extern constinit const CommandEntry kCommandRelease{
+    .word = "/U", .right = shared::SecurityRight::kForce, .usage = "/U name", .run = Release};
+
+}  // namespace parly::door::conference
