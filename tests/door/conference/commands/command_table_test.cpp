@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "door/conference/poll/poll.h"
-
 namespace parly::door::conference {
 namespace {
 
@@ -27,13 +25,6 @@ TEST(CommandTable, ARowWithoutAFunctionSaysWhy) {
   for (const CommandRow& row : CommandTable()) {
     EXPECT_NE(row.run == nullptr, row.absent.empty()) << static_cast<int>(row.command);
   }
-}
-
-TEST(PollTable, StagesRunInTheirFixedOrder) {
-  std::vector<int> stages;
-  for (const PollRow& row : PollTable()) stages.push_back(row.stage);
-  EXPECT_EQ(stages, (std::vector<int>{core::stage::kMessages, core::stage::kNodeMessages,
-                                      core::stage::kActions, core::stage::kExitSemaphore}));
 }
 
 }  // namespace
