@@ -15,8 +15,9 @@ constexpr DosError kCodes[] = {DosError::kFileNotFound,     DosError::kInputPast
                                DosError::kPermissionDenied, DosError::kPathFileAccess,
                                DosError::kPathNotFound};
 
-// The start-up files' reactions are seen in the start-up tests, the poll's in the poll tests.
-// These are the ones no test of a program sees.
+// The start-up files' reactions are seen in the start-up tests and the poll steps' in the poll
+// tests; these are the rules those do not reach: every code at one stage, the read stages, and
+// failures without a row.
 
 TEST(ErrorTable, AnyFailureOfABoardFileEndsOnlyTheCommand) {
   for (DosError code : kCodes) {
@@ -80,7 +81,7 @@ TEST(ErrorTable, UnexpectedErrorRecordWritesSignedNumbers) {
   EXPECT_EQ(UnexpectedErrorRecord(DosError::kBadRecordNumber, Stage::kHostRecords),
             (std::vector<std::string>{"Unexpected error : 63 40", "Exiting"}));
   EXPECT_EQ(UnexpectedErrorScreenLine(DosError::kPermissionDenied, Stage::kNone), " 70 0");
-  // Any number the file layer could carry is written signed.
+  // Each number is written with its sign, whatever it holds.
   EXPECT_EQ(UnexpectedErrorScreenLine(static_cast<DosError>(-1), static_cast<Stage>(5)), " -1 5");
 }
 
