@@ -3,11 +3,11 @@
 namespace parly::shared {
 
 std::string ExitSemaphoreName(std::string_view node, int errorlevel) {
-  return "RAXIT" + std::string(node) + "." + std::to_string(errorlevel);
+  return kExitSemaphorePattern.Build(node, std::to_string(errorlevel));
 }
 
 std::string ExitSemaphorePattern(std::string_view node) {
-  return "RAXIT" + std::string(node) + ".*";
+  return kExitSemaphorePattern.Build(node, "*");
 }
 
 }  // namespace parly::shared

@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "shared/name_pattern.h"
+
 namespace parly::shared {
 
 // "RAXIT" + node + "." + errorlevel in decimal: node "3", errorlevel 10 -> "RAXIT3.10".
+inline constexpr NamePattern kExitSemaphorePattern{"RAXIT", ".", NameTail::kErrorlevel};
 std::string ExitSemaphoreName(std::string_view node, int errorlevel);
 // Every errorlevel of one node's semaphore, as a wildcard: "RAXIT3.*".
 std::string ExitSemaphorePattern(std::string_view node);

@@ -16,7 +16,7 @@ constexpr std::string_view kTaken = "Taken by the forced call";
 }  // namespace
 
 std::string ForceFileName(std::string_view node) {
-  return "FORCE." + std::string(node);
+  return kForceFilePattern.Build(node);
 }
 
 std::vector<std::string> ForceFileLines(std::string_view target) {

@@ -9,9 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/name_pattern.h"
+
 namespace parly::shared {
 
 // "FORCE." + node: node "3" -> "FORCE.3".
+inline constexpr NamePattern kForceFilePattern{"FORCE.", "", NameTail::kNone};
 std::string ForceFileName(std::string_view node);
 
 // What /F writes for the caller `target` (the name the board lists on that node; empty for a

@@ -13,7 +13,7 @@ constexpr std::string_view kNodeStart = "]496 ";
 }  // namespace
 
 std::string NodeRaName(std::string_view node) {
-  return "NODE" + std::string(node) + ".RA";
+  return kNodeRaPattern.Build(node);
 }
 
 std::vector<std::string> UserPageLines(std::string_view senderName, std::string_view senderNode,

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/name_pattern.h"
+
 namespace parly::shared {
 
 // Character 11 followed by "]" and three digits is the host's reference to one of its own
@@ -15,6 +17,7 @@ constexpr char kHostPromptMark = '\x0B';
 constexpr char kForceMark = '\x18';
 
 // "NODE" + node + ".RA": node "3" -> "NODE3.RA".
+inline constexpr NamePattern kNodeRaPattern{"NODE", ".RA", NameTail::kNone};
 std::string NodeRaName(std::string_view node);
 
 // A user page: header (]497 sender ]496 node:), the message, an empty line, the end mark.

@@ -28,9 +28,9 @@ constexpr char kBackspace = 8;
 using platform::KeyEvent;
 using shared::PromptId;
 
-[[noreturn]] void EndWithFailure(Room& room, const platform::FileError& error, int stage,
+[[noreturn]] void EndWithFailure(Room& room, const platform::FileError& error, core::Stage stage,
                                  core::CallPhase phase = core::CallPhase::kConference) {
-  core::EndDoorWithFailure(room.session, room.io, core::DecideFailure(error.number(), stage), error,
+  core::EndDoorWithFailure(room.session, room.io, core::DecideFailure(error.code(), stage), error,
                            stage, phase);
 }
 
@@ -79,7 +79,7 @@ void Conference::Enter() {
     claim_.LogEntry();
     Announce(room_, PromptId::kJoined);
   } catch (const platform::FileError& e) {
-    EndWithFailure(room_, e, core::stage::kEntry, core::CallPhase::kStartUp);
+    EndWithFailure(room_, e, core::Stage::kEntry, core::CallPhase::kStartUp);
   }
   idle_.KeyTaken(room_.io.clock().SecondsSinceMidnight());
 }
@@ -133,7 +133,7 @@ bool Conference::Pass() {
       }
     }
   } catch (const platform::FileError& e) {
-    EndWithFailure(room_, e, core::stage::kNone);
+    EndWithFailure(room_, e, core::Stage::kNone);
   }
   // The sweep shows nothing, so it goes on while the caller types: the doors behind this one
   // in the ring count on it.
@@ -156,8 +156,8 @@ bool Conference::Pass() {
   return key.has_value();
 }
 
-bool Conference::Poll(int fromStage) {
-  return RunPoll(room_, fromStage);
+bool Conference::Poll() {
+  return RunPoll(room_);
 }
 
 void Conference::CheckIdle() {

@@ -13,7 +13,6 @@
 #include "door/conference/room.h"
 #include "door/core/caller_state.h"
 #include "door/core/session.h"
-#include "door/core/stages.h"
 #include "door/io/door_io.h"
 #include "platform/speaker.h"
 
@@ -47,8 +46,8 @@ class Conference {
   bool Pass();
   // How long the loop may wait for an event after a pass with nothing to do.
   std::chrono::milliseconds IdleWait() const;
-  // The poll from `fromStage` on; true when it showed anything.
-  bool Poll(int fromStage = core::stage::kMessages);
+  // One pass of the poll; true when it showed anything.
+  bool Poll();
 
   const std::string& inputLine() const { return line_; }
   Room& room() { return room_; }

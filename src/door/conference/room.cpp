@@ -26,13 +26,13 @@ PresenceRecord Room::OwnRecord() const {
 }
 
 BoardScan::BoardScan(const Room& room)
-    : scan_(core::AtStage(core::stage::kBoardFiles, [&] {
+    : scan_(core::AtStage(core::Stage::kBoardFiles, [&] {
         return shared::UseronScan(room.session.dirs.ra + "USERON.BBS");
       })) {}
 
 std::optional<BoardCaller> BoardScan::Next() {
   std::optional<shared::UseronRecord> record =
-      core::AtStage(core::stage::kBoardFiles, [this] { return scan_.Next(); });
+      core::AtStage(core::Stage::kBoardFiles, [this] { return scan_.Next(); });
   if (!record) return std::nullopt;
   return BoardCaller{static_cast<int>(scan_.number()), std::move(*record)};
 }

@@ -1,46 +1,45 @@
 #include "door/core/error_table.h"
 
-#include <array>
+#include "door/core/file_kinds.h"
 
 namespace parly::door::core {
 namespace {
 
 using platform::DosError;
 
-constexpr Reaction Continue(int next) {
-  return {ReactionKind::kContinueAt, next};
-}
 constexpr Reaction End(EndMessage m, bool logged) {
-  return {ReactionKind::kEndDoor, 0, m, logged};
+  return {ReactionKind::kEndDoor, Stage::kNone, m, logged};
 }
-constexpr Reaction kTop{ReactionKind::kTopOfLoop};
 constexpr Reaction kPicture66{ReactionKind::kPictureMissing};
 constexpr Reaction kCommandFailed{ReactionKind::kCommandFailed};
 constexpr std::optional<DosError> kAnyFailure;
 
-constexpr std::array<ErrorRow, 19> kRows{{
-    {DosError::kFileNotFound, stage::kDoorConfig, End(EndMessage::kDoorConfigMissing, false)},
-    {DosError::kPathNotFound, stage::kDoorConfig, End(EndMessage::kDoorConfigMissing, false)},
-    {DosError::kFileNotFound, stage::kSecurity, End(EndMessage::kSecurityMissing, true)},
-    {DosError::kFileNotFound, stage::kLanguage, End(EndMessage::kLanguageMissing, true)},
-    {DosError::kFileNotFound, stage::kHostRecords, End(EndMessage::kExitInfoMissing, true)},
-    {DosError::kBadFileName, stage::kHostRecords, End(EndMessage::kDropPathIncorrect, true)},
-    {DosError::kFileNotFound, stage::kForce, Continue(stage::kEntry)},
-    {DosError::kFileNotFound, stage::kMessages, Continue(stage::kNodeMessages)},
-    {DosError::kPermissionDenied, stage::kMessages, Continue(stage::kNodeMessages)},
-    {DosError::kFileNotFound, stage::kNodeMessages, Continue(stage::kActions)},
-    {DosError::kPermissionDenied, stage::kNodeMessages, Continue(stage::kActions)},
-    {DosError::kInputPastEnd, stage::kNodeMessages, Continue(stage::kNodeMessageRead)},
-    {DosError::kPathFileAccess, stage::kNodeMessageRead, Continue(stage::kActions)},
-    {DosError::kFileNotFound, stage::kActions, Continue(stage::kExitSemaphore)},
-    {DosError::kPermissionDenied, stage::kActions, kTop},
-    {DosError::kFileNotFound, stage::kExitSemaphore, kTop},
-    {DosError::kFileNotFound, stage::kPicture, kPicture66},
-    {DosError::kInputPastEnd, stage::kPicture, Continue(stage::kPictureRead)},
+// The stages that are no file kind's; the kinds' own rows are in file_kinds.h.
+constexpr ErrorRow kRows[] = {
+    {DosError::kFileNotFound, Stage::kDoorConfig, End(EndMessage::kDoorConfigMissing, false)},
+    {DosError::kPathNotFound, Stage::kDoorConfig, End(EndMessage::kDoorConfigMissing, false)},
+    {DosError::kFileNotFound, Stage::kSecurity, End(EndMessage::kSecurityMissing, true)},
+    {DosError::kFileNotFound, Stage::kLanguage, End(EndMessage::kLanguageMissing, true)},
+    {DosError::kFileNotFound, Stage::kHostRecords, End(EndMessage::kExitInfoMissing, true)},
+    {DosError::kBadFileName, Stage::kHostRecords, End(EndMessage::kDropPathIncorrect, true)},
+    // NODE<node>.RA read on after an input past its end.
+    {DosError::kPathFileAccess, Stage::kNodeMessageRead, ContinueAt(Stage::kActions)},
+    {DosError::kFileNotFound, Stage::kPicture, kPicture66},
+    {DosError::kInputPastEnd, Stage::kPicture, ContinueAt(Stage::kPictureRead)},
     // Only the conference's own files end the call: a board file a command cannot read ends
     // that command.
-    {kAnyFailure, stage::kBoardFiles, kCommandFailed},
-}};
+    {kAnyFailure, Stage::kBoardFiles, kCommandFailed},
+};
+
+consteval bool NoRowIsAFileKindsStage() {
+  for (const ErrorRow& row : kRows) {
+    for (const FileKindRow& kind : kFileKinds) {
+      if (row.stage == kind.stage.value) return false;
+    }
+  }
+  return true;
+}
+static_assert(NoRowIsAFileKindsStage(), "a file kind's reactions are in its row of file_kinds.h");
 
 std::string Signed(int n) {
   return (n < 0 ? " -" : " ") + std::to_string(n < 0 ? -n : n);
@@ -48,14 +47,17 @@ std::string Signed(int n) {
 
 }  // namespace
 
-std::span<const ErrorRow> ErrorTable() {
-  return kRows;
-}
-
-Reaction DecideFailure(int failureCode, int stage) {
+Reaction DecideFailure(DosError failure, Stage stage) {
+  for (const FileKindRow& kind : kFileKinds) {
+    if (kind.stage.value != stage) continue;
+    for (const KindFailure& row : kind.failures.rows()) {
+      if (row.code == failure) return row.reaction;
+    }
+    return Reaction{ReactionKind::kUnexpected};
+  }
   for (const ErrorRow& row : kRows) {
     if (row.stage != stage) continue;
-    if (!row.code || static_cast<int>(*row.code) == failureCode) return row.reaction;
+    if (!row.code || *row.code == failure) return row.reaction;
   }
   return Reaction{ReactionKind::kUnexpected};
 }
@@ -75,12 +77,14 @@ std::string EndMessageText(EndMessage message, std::string_view homeDir, std::st
   return {};
 }
 
-std::vector<std::string> UnexpectedErrorRecord(int failureCode, int stage) {
-  return {"Unexpected error :" + Signed(failureCode) + Signed(stage), "Exiting"};
+std::vector<std::string> UnexpectedErrorRecord(DosError failure, Stage stage) {
+  return {
+      "Unexpected error :" + Signed(static_cast<int>(failure)) + Signed(static_cast<int>(stage)),
+      "Exiting"};
 }
 
-std::string UnexpectedErrorScreenLine(int failureCode, int stage) {
-  return Signed(failureCode) + Signed(stage);
+std::string UnexpectedErrorScreenLine(DosError failure, Stage stage) {
+  return Signed(static_cast<int>(failure)) + Signed(static_cast<int>(stage));
 }
 
 }  // namespace parly::door::core

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,15 +35,20 @@ enum class EndMessage {
 
 struct Reaction {
   ReactionKind kind = ReactionKind::kUnexpected;
-  int nextStage = 0;
+  Stage nextStage = Stage::kNone;
   EndMessage message = EndMessage::kNone;
   bool logged = false;  // the message also goes to the log (when logging is on)
   bool operator==(const Reaction&) const = default;
 };
 
+constexpr Reaction ContinueAt(Stage next) {
+  return {ReactionKind::kContinueAt, next};
+}
+constexpr Reaction kTopOfLoop{ReactionKind::kTopOfLoop};
+
 struct ErrorRow {
   std::optional<platform::DosError> code;  // none: any failure at the stage the rows before leave
-  int stage;
+  Stage stage;
   Reaction reaction;
 };
 
@@ -52,12 +56,12 @@ struct ErrorRow {
 // command reading the board's files): the failure and the stage the table decides it at.
 struct StagedFailure {
   platform::FileError error;
-  int stage;
+  Stage stage;
 };
 
 // Runs `step` at `stage`: a file failure of it comes out as a StagedFailure.
 template <typename Step>
-decltype(auto) AtStage(int stage, Step&& step) {
+decltype(auto) AtStage(Stage stage, Step&& step) {
   try {
     return std::forward<Step>(step)();
   } catch (const platform::FileError& e) {
@@ -65,17 +69,16 @@ decltype(auto) AtStage(int stage, Step&& step) {
   }
 }
 
-// Every row of the table, in its order; a failure not in it is an unexpected error.
-std::span<const ErrorRow> ErrorTable();
-
-Reaction DecideFailure(int failureCode, int stage);
+// The rows of the stages that are no file kind's, then every file kind's (file_kinds.h); a
+// failure in none of them is an unexpected error.
+Reaction DecideFailure(platform::DosError failure, Stage stage);
 
 // The text of an end message: "Cannot Find PARLY.CFG In 'C:\PARLY\'." ...
 std::string EndMessageText(EndMessage message, std::string_view homeDir, std::string_view dropDir);
 
 // The two log lines of an unexpected error: "Unexpected error : 63 40", "Exiting".
-std::vector<std::string> UnexpectedErrorRecord(int failureCode, int stage);
+std::vector<std::string> UnexpectedErrorRecord(platform::DosError failure, Stage stage);
 // The same failure as the local screen shows it: " 63 40".
-std::string UnexpectedErrorScreenLine(int failureCode, int stage);
+std::string UnexpectedErrorScreenLine(platform::DosError failure, Stage stage);
 
 }  // namespace parly::door::core

@@ -109,17 +109,17 @@ void EndDoorWithMessage(const Session& session, io::DoorIO& io, std::string text
 }
 
 void EndDoorWithFailure(const Session& session, io::DoorIO& io, const Reaction& reaction,
-                        const platform::FileError& error, int stage, CallPhase phase,
+                        const platform::FileError& error, Stage stage, CallPhase phase,
                         std::string_view where) {
   if (reaction.kind == ReactionKind::kEndDoor) {
     EndDoorWithMessage(session, io,
                        EndMessageText(reaction.message, session.dirs.home, session.dirs.drop),
                        reaction.logged, phase, &error);
   }
-  LogQuietly([&] { session.log.Raw(io.clock(), UnexpectedErrorRecord(error.number(), stage)); });
+  LogQuietly([&] { session.log.Raw(io.clock(), UnexpectedErrorRecord(error.code(), stage)); });
   // The record says only the numbers; the event line behind it says what failed, on which file.
   LogQuietly([&] { session.log.Event(io.clock(), UnexpectedErrorReason(error)); });
-  ShowFailureText(io, UnexpectedErrorScreenLine(error.number(), stage));
+  ShowFailureText(io, UnexpectedErrorScreenLine(error.code(), stage));
   ShowFailureText(io, FailureDetail(error));
   EndTold(session, io, FailureReason(error, where), phase);
 }

@@ -54,6 +54,6 @@ void TellHost(const StartReport& report, CallPhase phase, const std::string& tol
 // `where`, as FailureReason says), then a 2-second wait and DoorExit.
 [[noreturn]] void EndDoorWithFailure(const Session& session, io::DoorIO& io,
                                      const Reaction& reaction, const platform::FileError& error,
-                                     int stage, CallPhase phase, std::string_view where = {});
+                                     Stage stage, CallPhase phase, std::string_view where = {});
 
 }  // namespace parly::door::core

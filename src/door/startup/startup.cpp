@@ -107,7 +107,7 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
   io::WriteMultitaskerLabel(texts, io::DetectMultitasker());
 
   // From here on every failure goes to the error handler.
-  int stage = stage::kNone;
+  Stage stage = Stage::kNone;
   try {
     s.dirs.ra = EnvironmentDirectory(deps, "RA");
     if (s.dirs.ra == "\\")
@@ -144,7 +144,7 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
                               lineKindRequest, 0, interruptLine);
     s.dirs.drop = drop::DropDirectory(dropPath);
 
-    stage = stage::kDoorConfig;
+    stage = Stage::kDoorConfig;
     MustExist(s.dirs.home + "PARLY.CFG");
     std::optional<shared::DoorConfig> config =
         shared::LoadWholeDoorConfig(s.dirs.home + "PARLY.CFG");
@@ -177,16 +177,16 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
       }
     }
 
-    stage = stage::kSecurity;
+    stage = Stage::kSecurity;
     MustExist(s.dirs.home + "SECURITY.CFG");
     s.rights = shared::GrantRights(shared::LoadSecurityTable(s.dirs.home + "SECURITY.CFG").records,
                                    shared::LeadingNumber(s.caller.securityLevel));
 
-    stage = stage::kLanguage;
+    stage = Stage::kLanguage;
     MustExist(s.dirs.home + "LANGUAGE.CFG");
     s.prompts = shared::LoadLanguageTable(s.dirs.home + "LANGUAGE.CFG");
 
-    stage = stage::kHostRecords;
+    stage = Stage::kHostRecords;
     MustExist(s.dirs.drop + "EXITINFO.BBS");
     s.exitInfo = shared::LoadExitInfo(s.dirs.drop + "EXITINFO.BBS");
     state.sysOpPages = s.exitInfo.sysOpPages;
@@ -196,7 +196,7 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
     state.busy = shared::IsBusy(host.attribute);
     state.hidden = shared::IsHidden(host.attribute);
 
-    stage = stage::kForce;
+    stage = Stage::kForce;
     try {
       // Only a force written for this caller, and taken by no call before, forces the call.
       if (TakeForce(deps.clock, s.SemaphorePath(shared::ForceFileName(s.node)), s.userName)) {
@@ -206,7 +206,7 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
         s.tookForce = true;
       }
     } catch (const FileError& e) {
-      Reaction reaction = DecideFailure(e.number(), stage);
+      Reaction reaction = DecideFailure(e.code(), stage);
       if (reaction.kind != ReactionKind::kContinueAt) {
         // The force file is the first file start-up looks for in the shared directory (one
         // that is missing or cannot be entered fails here): the caller and the host are told
@@ -219,11 +219,10 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
   } catch (const FileError& e) {
     if (!call->io) {
       EndBeforeTerminal(deps, &s.caller,
-                        {UnexpectedErrorScreenLine(e.number(), stage), FailureDetail(e)}, true,
+                        {UnexpectedErrorScreenLine(e.code(), stage), FailureDetail(e)}, true,
                         FailureReason(e));
     }
-    EndDoorWithFailure(s, *call->io, DecideFailure(e.number(), stage), e, stage,
-                       CallPhase::kStartUp);
+    EndDoorWithFailure(s, *call->io, DecideFailure(e.code(), stage), e, stage, CallPhase::kStartUp);
   }
   return call;
 }

@@ -2,79 +2,65 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <set>
+#include <utility>
 
 namespace parly::door::core {
 namespace {
 
 using platform::DosError;
 
-struct Case {
-  std::optional<DosError> code;  // none: every failure at the stage
-  int stage;
-  Reaction reaction;
-};
+// Every code the file layer reports.
+constexpr DosError kCodes[] = {DosError::kFileNotFound,     DosError::kInputPastEnd,
+                               DosError::kBadRecordNumber,  DosError::kBadFileName,
+                               DosError::kPermissionDenied, DosError::kPathFileAccess,
+                               DosError::kPathNotFound};
 
-// The whole table as the door must behave, one row per case.
-const Case kCases[] = {
-    {DosError::kFileNotFound,
-     10,
-     {ReactionKind::kEndDoor, 0, EndMessage::kDoorConfigMissing, false}},
-    {DosError::kPathNotFound,
-     10,
-     {ReactionKind::kEndDoor, 0, EndMessage::kDoorConfigMissing, false}},
-    {DosError::kFileNotFound, 20, {ReactionKind::kEndDoor, 0, EndMessage::kSecurityMissing, true}},
-    {DosError::kFileNotFound, 30, {ReactionKind::kEndDoor, 0, EndMessage::kLanguageMissing, true}},
-    {DosError::kFileNotFound, 40, {ReactionKind::kEndDoor, 0, EndMessage::kExitInfoMissing, true}},
-    {DosError::kBadFileName, 40, {ReactionKind::kEndDoor, 0, EndMessage::kDropPathIncorrect, true}},
-    {DosError::kFileNotFound, 90, {ReactionKind::kContinueAt, 95}},
-    {DosError::kFileNotFound, 50, {ReactionKind::kContinueAt, 60}},
-    {DosError::kPermissionDenied, 50, {ReactionKind::kContinueAt, 60}},
-    {DosError::kFileNotFound, 60, {ReactionKind::kContinueAt, 70}},
-    {DosError::kPermissionDenied, 60, {ReactionKind::kContinueAt, 70}},
-    {DosError::kInputPastEnd, 60, {ReactionKind::kContinueAt, 65}},
-    {DosError::kPathFileAccess, 65, {ReactionKind::kContinueAt, 70}},
-    {DosError::kFileNotFound, 70, {ReactionKind::kContinueAt, 110}},
-    {DosError::kPermissionDenied, 70, {ReactionKind::kTopOfLoop}},
-    {DosError::kFileNotFound, 110, {ReactionKind::kTopOfLoop}},
-    {DosError::kFileNotFound, 80, {ReactionKind::kPictureMissing}},
-    {DosError::kInputPastEnd, 80, {ReactionKind::kContinueAt, 85}},
-    {std::nullopt, 120, {ReactionKind::kCommandFailed}},
-};
+// The start-up files' reactions are seen in the start-up tests and the poll steps' in the poll
+// tests; these are the rules those do not reach: every code at one stage, the read stages, and
+// failures without a row.
 
-const int kCodes[] = {53, 62, 63, 64, 70, 75, 76, 5};
-
-TEST(ErrorTable, EveryRowGivesItsReaction) {
-  ASSERT_EQ(ErrorTable().size(), std::size(kCases));
-  for (const Case& c : kCases) {
-    if (c.code) {
-      EXPECT_EQ(DecideFailure(static_cast<int>(*c.code), c.stage), c.reaction)
-          << static_cast<int>(*c.code) << " at " << c.stage;
-      continue;
-    }
-    for (int code : kCodes) {
-      EXPECT_EQ(DecideFailure(code, c.stage), c.reaction) << code << " at " << c.stage;
-    }
+TEST(ErrorTable, AnyFailureOfABoardFileEndsOnlyTheCommand) {
+  for (DosError code : kCodes) {
+    EXPECT_EQ(DecideFailure(code, Stage::kBoardFiles).kind, ReactionKind::kCommandFailed)
+        << static_cast<int>(code);
   }
 }
 
-TEST(ErrorTable, EveryOtherPairIsAnUnexpectedError) {
-  std::set<std::pair<int, int>> listed;
-  std::set<int> whole;
-  for (const Case& c : kCases) {
-    if (c.code) {
-      listed.insert({static_cast<int>(*c.code), c.stage});
-    } else {
-      whole.insert(c.stage);
-    }
+// The stages a step reaches only through the table: reading on after an input past the end.
+TEST(ErrorTable, ReadStagesAreReachedThroughTheTable) {
+  struct Case {
+    DosError code;
+    Stage stage;
+    Reaction reaction;
+  } cases[] = {
+      {DosError::kInputPastEnd, Stage::kNodeMessages, ContinueAt(Stage::kNodeMessageRead)},
+      {DosError::kPathFileAccess, Stage::kNodeMessageRead, ContinueAt(Stage::kActions)},
+      {DosError::kInputPastEnd, Stage::kPicture, ContinueAt(Stage::kPictureRead)},
+      {DosError::kFileNotFound, Stage::kPicture, {ReactionKind::kPictureMissing}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecideFailure(c.code, c.stage), c.reaction)
+        << static_cast<int>(c.code) << " at " << static_cast<int>(c.stage);
   }
-  const int stages[] = {0, 10, 20, 30, 40, 50, 60, 65, 70, 80, 85, 90, 95, 110, 120};
-  for (int code : kCodes) {
-    for (int s : stages) {
-      if (listed.count({code, s}) || whole.count(s)) continue;
-      EXPECT_EQ(DecideFailure(code, s).kind, ReactionKind::kUnexpected) << code << " at " << s;
-    }
+}
+
+// A failure the table has no row for ends the door through the unexpected-error record, also at
+// a stage whose other failures are routed.
+TEST(ErrorTable, AFailureWithoutARowIsUnexpected) {
+  const std::pair<DosError, Stage> unrouted[] = {
+      {DosError::kBadRecordNumber, Stage::kHostRecords},
+      {DosError::kPathNotFound, Stage::kSecurity},
+      {DosError::kPathFileAccess, Stage::kMessages},
+      {DosError::kPermissionDenied, Stage::kExitSemaphore},
+      {DosError::kPermissionDenied, Stage::kForce},
+      {DosError::kFileNotFound, Stage::kEntry},
+      {DosError::kFileNotFound, Stage::kNone},
+      {DosError::kFileNotFound, Stage::kNodeMessageRead},
+      {DosError::kFileNotFound, Stage::kPictureRead},
+  };
+  for (const auto& [code, stage] : unrouted) {
+    EXPECT_EQ(DecideFailure(code, stage).kind, ReactionKind::kUnexpected)
+        << static_cast<int>(code) << " at " << static_cast<int>(stage);
   }
 }
 
@@ -92,10 +78,11 @@ TEST(ErrorTable, EndMessagesNameTheFileAndDirectory) {
 }
 
 TEST(ErrorTable, UnexpectedErrorRecordWritesSignedNumbers) {
-  EXPECT_EQ(UnexpectedErrorRecord(63, 40),
+  EXPECT_EQ(UnexpectedErrorRecord(DosError::kBadRecordNumber, Stage::kHostRecords),
             (std::vector<std::string>{"Unexpected error : 63 40", "Exiting"}));
-  EXPECT_EQ(UnexpectedErrorScreenLine(70, 0), " 70 0");
-  EXPECT_EQ(UnexpectedErrorScreenLine(-1, 5), " -1 5");
+  EXPECT_EQ(UnexpectedErrorScreenLine(DosError::kPermissionDenied, Stage::kNone), " 70 0");
+  // Each number is written with its sign, whatever it holds.
+  EXPECT_EQ(UnexpectedErrorScreenLine(static_cast<DosError>(-1), static_cast<Stage>(5)), " -1 5");
 }
 
 }  // namespace

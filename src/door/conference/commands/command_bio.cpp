@@ -41,7 +41,7 @@ std::string ValueText(const shared::VitaeField& field, const shared::VitaeValue&
 // callers are found by their first letters. An empty name is nobody's.
 std::optional<std::string> FindUser(const core::Session& s, const std::string& typed) {
   if (typed.empty()) return std::nullopt;
-  return core::AtStage(core::stage::kBoardFiles, [&]() -> std::optional<std::string> {
+  return core::AtStage(core::Stage::kBoardFiles, [&]() -> std::optional<std::string> {
     std::optional<std::string> begins;
     // An empty message-base directory is the door's current directory, as the board's own
     // programs find USERS.BBS there.
@@ -58,7 +58,7 @@ std::optional<std::string> FindUser(const core::Session& s, const std::string& t
 // The bio stored under the name exactly as given (the bio program stores names upper-cased);
 // the last match wins.
 std::optional<shared::VitaeRecord> FindBio(const core::Session& s, const std::string& name) {
-  return core::AtStage(core::stage::kBoardFiles, [&] {
+  return core::AtStage(core::Stage::kBoardFiles, [&] {
     std::optional<shared::VitaeRecord> found;
     shared::VitaeScan bios(s.dirs.vitae + "VITAE.DAT");
     while (std::optional<shared::VitaeRecord> bio = bios.Next()) {

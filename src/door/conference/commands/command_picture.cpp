@@ -40,7 +40,7 @@ struct Picture {
 Picture ReadPicture(const core::Session& s, const std::string& code) {
   Picture picture;
   if (code.size() != 1 || !IsLetterOrDigit(code[0])) return picture;
-  return core::AtStage(core::stage::kBoardFiles, [&] {
+  return core::AtStage(core::Stage::kBoardFiles, [&] {
     std::optional<platform::TextReader> reader;
     try {
       reader.emplace(s.dirs.screen + "PICT" + code + ".ANS", platform::ShareMode::kDenyNone,

@@ -1,43 +1,20 @@
 #include "door/conference/exchange/exchange_format.h"
 
-#include <algorithm>
-
-#include "platform/ascii_case.h"
+#include "door/core/file_kinds.h"
 #include "shared/number_text.h"
 
 namespace parly::door::conference {
 
 std::string MessageFileName(std::string_view node) {
-  return "TEXT." + std::string(node);
+  return core::KindFileName(core::FileKind::kMessages, node);
 }
 std::string ActionFileName(std::string_view node) {
-  return "ACTION." + std::string(node);
+  return core::KindFileName(core::FileKind::kActions, node);
 }
 
 std::string_view NodeOfFile(std::string_view fileName) {
-  // Asked of every name in the directory at every look, so it compares in place.
-  const std::string_view name = fileName;
-  auto digits = [](std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  auto between = [&](std::string_view prefix, std::string_view suffix) -> std::string_view {
-    if (name.size() <= prefix.size() + suffix.size() ||
-        !platform::AsciiEqualNoCase(name.substr(0, prefix.size()), prefix) ||
-        !platform::AsciiEqualNoCase(name.substr(name.size() - suffix.size()), suffix))
-      return {};
-    const std::string_view node =
-        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    return digits(node) ? node : std::string_view{};
-  };
-  for (std::string_view prefix : {"TEXT.", "ACTION.", "FORCE."}) {
-    if (std::string_view node = between(prefix, ""); !node.empty()) return node;
-  }
-  if (std::string_view node = between("NODE", ".RA"); !node.empty()) return node;
-  if (name.size() > 5 && platform::AsciiEqualNoCase(name.substr(0, 5), "RAXIT")) {
-    const size_t dot = name.find('.', 5);
-    if (dot != std::string_view::npos && dot + 1 < name.size() && digits(name.substr(5, dot - 5)))
-      return name.substr(5, dot - 5);
+  for (const core::FileKindRow& kind : core::kFileKinds) {
+    if (std::string_view node = kind.name.value.NodeOf(fileName); !node.empty()) return node;
   }
   return {};
 }

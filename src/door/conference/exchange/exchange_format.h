@@ -19,12 +19,11 @@ struct PromptText {
 std::string MessageFileName(std::string_view node);  // "TEXT.5"
 std::string ActionFileName(std::string_view node);   // "ACTION.5"
 
-// Whether a file of the semaphore directory is one this node reads: its message, action and force
-// files and its host node-message file (also under their taken-over names), and its exit
-// semaphores. Case-blind, as the names are.
+// Whether a file of the semaphore directory is one this node reads: a file of one of the kinds of
+// core/file_kinds.h for this node. Case-blind, as the names are.
 bool ConcernsNode(std::string_view fileName, std::string_view node);
 // The node number text of such a file (a view into the name), for any node; empty when the name
-// is none of them.
+// is of no kind.
 std::string_view NodeOfFile(std::string_view fileName);
 
 std::string PlainHeader(std::string_view sender);

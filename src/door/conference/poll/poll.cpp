@@ -1,49 +1,109 @@
 #include "door/conference/poll/poll.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "door/core/error_table.h"
 #include "door/core/failure.h"
+#include "door/core/file_kinds.h"
 
 namespace parly::door::conference {
 namespace {
 
-namespace stage = core::stage;
+using core::FileKind;
+using core::Stage;
 
-constexpr std::array<PollRow, 4> kRows{{
-    {stage::kMessages, PollMessages},
-    {stage::kNodeMessages, PollNodeMessages},
-    {stage::kActions, PollActions},
-    {stage::kExitSemaphore, PollExitSemaphore},
-}};
-
-PollStep StepAt(int stage) {
-  for (const PollRow& row : kRows) {
-    if (row.stage == stage) return row.step;
+// The step that reads a kind's file in each pass; a kind the poll never reads has none.
+constexpr PollStep StepOf(FileKind kind) {
+  switch (kind) {
+    case FileKind::kMessages: return PollMessages;
+    case FileKind::kNodeMessages: return PollNodeMessages;
+    case FileKind::kActions: return PollActions;
+    case FileKind::kExitSemaphore: return PollExitSemaphore;
+    case FileKind::kForce: break;
   }
   return nullptr;
 }
 
-}  // namespace
+consteval bool EachPolledKindHasAStep() {
+  for (const core::FileKindRow& row : core::kFileKinds) {
+    if ((row.poll.value == core::Poll::kEachPass) != (StepOf(row.kind.value) != nullptr))
+      return false;
+  }
+  return true;
+}
+static_assert(EachPolledKindHasAStep(), "a kind read by each pass needs its step, and only it");
 
-std::span<const PollRow> PollTable() {
-  return kRows;
+struct PassStep {
+  Stage stage;
+  PollStep step;
+};
+
+constexpr size_t kPolledKinds = std::count_if(
+    std::begin(core::kFileKinds), std::end(core::kFileKinds),
+    [](const core::FileKindRow& row) { return row.poll.value == core::Poll::kEachPass; });
+
+// The steps of a pass, in the table's order.
+consteval std::array<PassStep, kPolledKinds> PassOf() {
+  std::array<PassStep, kPolledKinds> pass{};
+  size_t i = 0;
+  for (const core::FileKindRow& row : core::kFileKinds) {
+    if (row.poll.value == core::Poll::kEachPass)
+      pass[i++] = {row.stage.value, StepOf(row.kind.value)};
+  }
+  return pass;
+}
+constexpr std::array<PassStep, kPolledKinds> kPass = PassOf();
+
+// The stage of the step after the one at `stage`; kNone after the last.
+constexpr Stage StageAfter(Stage stage) {
+  for (size_t i = 0; i + 1 < kPass.size(); ++i) {
+    if (kPass[i].stage == stage) return kPass[i + 1].stage;
+  }
+  return Stage::kNone;
 }
 
-PollResult ReactToFailure(Room& room, const platform::FileError& error, int stage) {
-  const core::Reaction reaction = core::DecideFailure(error.number(), stage);
+constexpr bool GoesOn(const core::Reaction& reaction, Stage stage) {
+  return reaction.kind == core::ReactionKind::kContinueAt &&
+         reaction.nextStage == StageAfter(stage);
+}
+
+// A pass walks its steps in order: a polled kind's failure goes on at the next step, or at a stage
+// the pass has no step for, which ends it; never at another of its steps.
+consteval bool FailuresNeverSkipAStep() {
+  for (const core::FileKindRow& row : core::kFileKinds) {
+    if (row.poll.value != core::Poll::kEachPass) continue;
+    for (const core::KindFailure& failure : row.failures.rows()) {
+      const core::Reaction& reaction = failure.reaction;
+      if (reaction.kind != core::ReactionKind::kContinueAt || GoesOn(reaction, row.stage.value))
+        continue;
+      for (const PassStep& other : kPass) {
+        if (other.stage == reaction.nextStage) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(FailuresNeverSkipAStep(), "a failure of a poll step goes on at the next step");
+
+}  // namespace
+
+PollOutcome ReactToFailure(Room& room, const platform::FileError& error, Stage stage) {
+  const core::Reaction reaction = core::DecideFailure(error.code(), stage);
   switch (reaction.kind) {
-    case core::ReactionKind::kContinueAt: return {reaction.nextStage, false};
-    case core::ReactionKind::kTopOfLoop: return {0, false};
+    case core::ReactionKind::kContinueAt:
+      return {.shown = false, .stops = !GoesOn(reaction, stage)};
+    case core::ReactionKind::kTopOfLoop: return {.shown = false, .stops = true};
     case core::ReactionKind::kPictureMissing:
       room.say.Line(shared::PromptId::kNoSuchPicture);
       room.io.NewLines(1);
       room.say.InputPrompt();
-      return {0, true};
+      return {.shown = true, .stops = true};
     case core::ReactionKind::kCommandFailed:
       core::TellCommandFailed(room.session, room.io, error);
       room.say.InputPrompt();
-      return {0, true};
+      return {.shown = true, .stops = true};
     case core::ReactionKind::kEndDoor:
     case core::ReactionKind::kUnexpected: break;
   }
@@ -51,29 +111,26 @@ PollResult ReactToFailure(Room& room, const platform::FileError& error, int stag
                            core::CallPhase::kConference);
 }
 
-bool RunPoll(Room& room, int fromStage) {
+bool RunPoll(Room& room) {
   io::DoorIO::OutputBatch batch(room.io);
   room.exchange.LookForOwnFiles();
   bool shown = false;
-  for (int stage = fromStage; stage != 0;) {
-    PollStep step = StepAt(stage);
-    if (step == nullptr) break;
-    PollResult result;
+  for (const PassStep& at : kPass) {
+    PollOutcome outcome;
     try {
-      result = step(room);
+      outcome = at.step(room);
     } catch (const platform::FileError& e) {
-      result = ReactToFailure(room, e, stage);
+      outcome = ReactToFailure(room, e, at.stage);
     }
-    shown = shown || result.shown;
-    stage = result.next;
+    shown = shown || outcome.shown;
+    if (outcome.stops) break;
   }
   return shown;
 }
 
-PollResult NothingAt(int stage) {
-  const core::Reaction reaction =
-      core::DecideFailure(static_cast<int>(platform::DosError::kFileNotFound), stage);
-  return {reaction.kind == core::ReactionKind::kContinueAt ? reaction.nextStage : 0, false};
+PollOutcome NothingAt(Stage stage) {
+  const core::Reaction reaction = core::DecideFailure(platform::DosError::kFileNotFound, stage);
+  return {.shown = false, .stops = !GoesOn(reaction, stage)};
 }
 
 void TellBacklogCut(Room& room) {

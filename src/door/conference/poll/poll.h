@@ -1,9 +1,9 @@
-// The poll of this node's files, in its fixed order of stages: messages, the host's node
-// messages, actions, the exit semaphore. Each step is a row of the poll table; one runner runs
-// them and routes every failure through the error table.
+// The poll of this node's files: each pass reads the kinds of the file-kind table that are
+// polled, in the table's order (messages, the host's node messages, actions, the exit semaphore).
+// One runner walks them and routes every failure through the error table.
 #pragma once
 
-#include <span>
+#include <string_view>
 
 #include "door/conference/room.h"
 #include "door/core/stages.h"
@@ -11,31 +11,26 @@
 
 namespace parly::door::conference {
 
-struct PollResult {
-  int next = 0;        // the stage to go on at; 0 ends the poll
-  bool shown = false;  // the step showed the caller something
+// What a step, or the error table for its failure, did to the pass.
+struct PollOutcome {
+  bool shown = false;  // the caller was shown something
+  bool stops = false;  // the pass ends here; the steps after it wait for the next pass
 };
 
-using PollStep = PollResult (*)(Room&);
+using PollStep = PollOutcome (*)(Room&);
 
-struct PollRow {
-  int stage;
-  PollStep step;
-};
+// One pass of the poll. True when it showed anything.
+bool RunPoll(Room& room);
 
-std::span<const PollRow> PollTable();
-
-// Runs the poll from `fromStage` on. True when it showed anything.
-bool RunPoll(Room& room, int fromStage = core::stage::kMessages);
-
-// What the error table says for a failure of a conference step at `stage`: the stage to go on
-// at, or 0 for the top of the loop. A missing picture and a command's failed board file are
+// What the error table says for a failure of a conference step at `stage`: the pass goes on when
+// the table goes on at the next step's stage; anything else that returns (the top of the loop, a
+// stage the poll has no step for) ends it. A missing picture and a command's failed board file are
 // answered here; an end of the door does not return.
-PollResult ReactToFailure(Room& room, const platform::FileError& error, int stage);
+PollOutcome ReactToFailure(Room& room, const platform::FileError& error, core::Stage stage);
 
-// A step whose file is not there goes on where the error table says for a missing file at its
+// A step whose file is not there goes on as the error table says for a missing file at its
 // stage, without a failure being made and caught for it: most polls find nothing.
-PollResult NothingAt(int stage);
+PollOutcome NothingAt(core::Stage stage);
 
 // Tells the caller that a backlog was too long to show whole and the rest was left out.
 void TellBacklogCut(Room& room);
@@ -46,9 +41,9 @@ void TellBacklogCut(Room& room);
 void ShowNodeLine(Room& room, std::string_view line);
 
 // The steps.
-PollResult PollMessages(Room& room);       // TEXT.<node>
-PollResult PollNodeMessages(Room& room);   // NODE<node>.RA
-PollResult PollActions(Room& room);        // ACTION.<node>
-PollResult PollExitSemaphore(Room& room);  // RAXIT<node>.<errorlevel>
+PollOutcome PollMessages(Room& room);       // TEXT.<node>
+PollOutcome PollNodeMessages(Room& room);   // NODE<node>.RA
+PollOutcome PollActions(Room& room);        // ACTION.<node>
+PollOutcome PollExitSemaphore(Room& room);  // RAXIT<node>.<errorlevel>
 
 }  // namespace parly::door::conference

@@ -4,15 +4,16 @@
 
 namespace parly::door::conference {
 
-PollResult PollActions(Room& room) {
+PollOutcome PollActions(Room& room) {
   const std::optional<TakenLines> taken = room.exchange.TakeOver(ActionFileName(room.session.node));
-  if (!taken) return NothingAt(core::stage::kActions);
+  if (!taken) return NothingAt(core::Stage::kActions);
   room.say.LeaveInputPrompt();
   for (const std::string& line : taken->lines)
     room.io.PrintLine(SafeLine(line, room.io.terminalKind()));
   if (taken->cut) TellBacklogCut(room);
   room.say.InputPrompt();
-  return {0, true};
+  // Shown actions end the pass: the exit semaphore waits for a pass without an action file.
+  return {.shown = true, .stops = true};
 }
 
 }  // namespace parly::door::conference

@@ -6,10 +6,10 @@
 
 namespace parly::door::conference {
 
-PollResult PollExitSemaphore(Room& room) {
+PollOutcome PollExitSemaphore(Room& room) {
   const std::string name =
       shared::ExitSemaphoreName(room.session.node, room.session.config.recycleErrorlevel);
-  if (!room.exchange.OwnFileMayBeThere(name)) return NothingAt(core::stage::kExitSemaphore);
+  if (!room.exchange.OwnFileMayBeThere(name)) return NothingAt(core::Stage::kExitSemaphore);
   platform::DosFile::Open(room.exchange.Path(name), platform::OpenFor::kInput,
                           platform::ShareMode::kDenyNone)
       .Close();

@@ -7,10 +7,10 @@ namespace parly::door::conference {
 
 using shared::PromptId;
 
-PollResult PollMessages(Room& room) {
+PollOutcome PollMessages(Room& room) {
   const std::optional<TakenLines> taken =
       room.exchange.TakeOver(MessageFileName(room.session.node));
-  if (!taken) return NothingAt(core::stage::kMessages);
+  if (!taken) return NothingAt(core::Stage::kMessages);
   const std::vector<std::string>& lines = taken->lines;
   shared::ColourPair message = shared::SplitPromptColour(room.session.config.messageColor);
   room.say.LeaveInputPrompt();
@@ -24,7 +24,7 @@ PollResult PollMessages(Room& room) {
   }
   if (taken->cut) TellBacklogCut(room);
   room.say.InputPrompt();
-  return {core::stage::kNodeMessages, true};
+  return {.shown = true, .stops = false};
 }
 
 }  // namespace parly::door::conference

@@ -43,15 +43,15 @@ void ShowNodeLine(Room& room, std::string_view line) {
   }
 }
 
-PollResult PollNodeMessages(Room& room) {
-  if (StillForced(room)) return NothingAt(core::stage::kNodeMessages);
+PollOutcome PollNodeMessages(Room& room) {
+  if (StillForced(room)) return NothingAt(core::Stage::kNodeMessages);
   const std::optional<TakenLines> taken =
       room.exchange.TakeOver(shared::NodeRaName(room.session.node));
-  if (!taken) return NothingAt(core::stage::kNodeMessages);
+  if (!taken) return NothingAt(core::Stage::kNodeMessages);
   for (const std::string& line : taken->lines) ShowNodeLine(room, line);
   if (taken->cut) TellBacklogCut(room);
   room.say.InputPrompt();
-  return {core::stage::kActions, true};
+  return {.shown = true, .stops = false};
 }
 
 }  // namespace parly::door::conference

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "door/core/file_kinds.h"
+
 namespace parly::door::conference {
 namespace {
 
@@ -33,10 +35,21 @@ TEST(ExchangeFormat, ANodeWakesOnlyForItsOwnFiles) {
   }
   // The looker tells each node of its files by the number in the name.
   const std::pair<const char*, const char*> nodes[] = {
-      {"TEXT.12", "12"}, {"action.3", "3"}, {"NODE250.RA", "250"}, {"RAXIT7.100", "7"},
-      {"FORCE.4", "4"},  {"TEXT.", ""},     {"NODE.RA", ""},       {"RAXIT7.", ""},
-      {"TEXT.5X", ""},   {"USERON.PLY", ""}};
+      {"TEXT.12", "12"}, {"action.3", "3"},  {"NODE250.RA", "250"}, {"RAXIT7.100", "7"},
+      {"FORCE.4", "4"},  {"TEXT.", ""},      {"NODE.RA", ""},       {"RAXIT7.", ""},
+      {"TEXT.5X", ""},   {"USERON.PLY", ""}, {"node250.ra", "250"}, {"RAXIT7.10.1", "7"},
+      {"RAXIT.10", ""},  {"NODE5.RAX", ""}};
   for (const auto& [name, node] : nodes) EXPECT_EQ(NodeOfFile(name), node) << name;
+}
+
+// A kind's name as the door writes it is one the looker hands to that node, and only to it.
+TEST(ExchangeFormat, EveryKindsNameIsReadBackAsItsNode) {
+  for (const core::FileKindRow& kind : core::kFileKinds) {
+    const std::string name = core::KindFileName(kind.kind.value, "37", "10");
+    EXPECT_EQ(NodeOfFile(name), "37") << name;
+    EXPECT_TRUE(ConcernsNode(name, "37")) << name;
+    EXPECT_FALSE(ConcernsNode(name, "3")) << name;
+  }
 }
 
 TEST(ExchangeFormat, NamesLoseControlCharacters) {

@@ -1,0 +1,43 @@
+#include "shared/name_pattern.h"
+
+#include <algorithm>
+
+#include "platform/ascii_case.h"
+
+namespace parly::shared {
+namespace {
+
+bool Digits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string NamePattern::Build(std::string_view node, std::string_view tailText) const {
+  std::string name;
+  name.reserve(prefix.size() + node.size() + suffix.size() + tailText.size());
+  name.append(prefix).append(node).append(suffix);
+  if (tail != NameTail::kNone) name.append(tailText);
+  return name;
+}
+
+std::string_view NamePattern::NodeOf(std::string_view name) const {
+  // Asked of every name in the directory at every look, so it compares in place.
+  if (name.size() <= prefix.size() + suffix.size() ||
+      !platform::AsciiEqualNoCase(name.substr(0, prefix.size()), prefix))
+    return {};
+  size_t end = 0;
+  if (tail == NameTail::kNone) {
+    end = name.size() - suffix.size();
+    if (!platform::AsciiEqualNoCase(name.substr(end), suffix)) return {};
+  } else {
+    // The suffix is a mark: the node ends at its first appearance, and the tail is not empty.
+    end = name.find(suffix, prefix.size());
+    if (end == std::string_view::npos || end + suffix.size() >= name.size()) return {};
+  }
+  const std::string_view node = name.substr(prefix.size(), end - prefix.size());
+  return Digits(node) ? node : std::string_view{};
+}
+
+}  // namespace parly::shared
