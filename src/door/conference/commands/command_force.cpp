@@ -25,7 +25,7 @@ constexpr std::string_view kForceWithdrawn = "The force was withdrawn before the
 
 void FixedAnswer(Room& room, PromptId colours, std::string_view text) {
   room.say.Colour(colours);
-  room.io.PrintLine(std::string(text));
+  room.io.out.PrintLine(std::string(text));
   room.say.InputPrompt();
 }
 
@@ -46,19 +46,19 @@ bool WithdrawPending(Room& room, std::string_view name) {
 }  // namespace
 
 void Force(Room& room, const CommandLine& line) {
-  room.io.NewLines(1);
+  room.io.out.NewLines(1);
   // Every record counts here, in use or not: the last match gives the node.
   const std::optional<BoardCaller> target = FindOnBoard(room, line.Argument(2), false);
   if (!target) {
     room.say.Line(PromptId::kNobodyOnline);
-    room.io.NewLines(1);
+    room.io.out.NewLines(1);
     room.say.InputPrompt();
     return;
   }
   if (target->node == room.session.nodeNumber) {
     room.say.Line(PromptId::kCannotForceSelf);
     room.say.WaitForEnter();
-    room.io.NewLines(1);
+    room.io.out.NewLines(1);
     room.say.InputPrompt();
     return;
   }
@@ -90,7 +90,7 @@ void Force(Room& room, const CommandLine& line) {
 }
 
 void Release(Room& room, const CommandLine& line) {
-  room.io.NewLines(1);
+  room.io.out.NewLines(1);
   const std::optional<NodeRecord> target =
       FindLastByName(room.presence.ReadAll(), line.FirstWord(3));
   if (!target) {

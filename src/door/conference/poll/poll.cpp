@@ -37,7 +37,7 @@ PollResult ReactToFailure(Room& room, const platform::FileError& error, int stag
     case core::ReactionKind::kTopOfLoop: return {0, false};
     case core::ReactionKind::kPictureMissing:
       room.say.Line(shared::PromptId::kNoSuchPicture);
-      room.io.NewLines(1);
+      room.io.out.NewLines(1);
       room.say.InputPrompt();
       return {0, true};
     case core::ReactionKind::kCommandFailed:
@@ -52,7 +52,7 @@ PollResult ReactToFailure(Room& room, const platform::FileError& error, int stag
 }
 
 bool RunPoll(Room& room, int fromStage) {
-  io::DoorIO::OutputBatch batch(room.io);
+  io::Output::Batch batch(room.io.out);
   room.exchange.LookForOwnFiles();
   bool shown = false;
   for (int stage = fromStage; stage != 0;) {
@@ -77,8 +77,8 @@ PollResult NothingAt(int stage) {
 }
 
 void TellBacklogCut(Room& room) {
-  room.io.SetColour(core::kFailureForeground, core::kFailureBackground);
-  room.io.PrintLine("More was waiting for you than can be shown; the rest was left out.");
+  room.io.out.SetColour(core::kFailureForeground, core::kFailureBackground);
+  room.io.out.PrintLine("More was waiting for you than can be shown; the rest was left out.");
 }
 
 }  // namespace parly::door::conference

@@ -9,7 +9,7 @@ PollResult PollActions(Room& room) {
   if (!taken) return NothingAt(core::stage::kActions);
   room.say.LeaveInputPrompt();
   for (const std::string& line : taken->lines)
-    room.io.PrintLine(SafeLine(line, room.io.terminalKind()));
+    room.io.out.PrintLine(SafeLine(line, room.io.out.terminalKind()));
   if (taken->cut) TellBacklogCut(room);
   room.say.InputPrompt();
   return {0, true};
