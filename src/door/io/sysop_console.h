@@ -1,7 +1,6 @@
 // The sysop's console: the sysop's Alt keys, the chat with the caller and the shell. It reaches
-// the call only through the parts it is given (what the caller is shown, the keys, the call's
-// time and ends) and the sysop's keyboard and terminal, so a console on another terminal is
-// attached by giving it other ones.
+// the rest of the door only through the parts it is given (what the caller is shown, the keys,
+// the call's time and ends), and the sysop only through the keyboard and terminal it is given.
 #pragma once
 
 #include <cstdint>
