@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "door/io/io_tables.h"
 #include "platform/caller_line.h"

@@ -69,7 +69,7 @@ class DoorIO {
 
 // Copies the tables, learns the terminal kind, port and minutes from the graphics, port and
 // minutes texts, opens the caller's line (unless the port is 0), starts the clock and draws the
-// status rows.
+// status rows. Which line the call got is the result's lineKind().
 std::unique_ptr<DoorIO> InitDoorIO(const IoTexts& texts, const IoSettings& settings,
                                    DoorIODeps deps);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "door/io/io_tables.h"
 #include "platform/caller_line.h"
