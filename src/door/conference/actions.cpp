@@ -30,7 +30,7 @@ std::string WithoutTrailingBlanks(std::string text) {
 // got it.
 void SendAction(Room& room, const std::string& text, PromptId sent, std::string_view suffix = {}) {
   const bool heard = SendToChannel(room, ActionFileName, {text}) > 0;
-  room.io.NewLines(1);
+  room.io.out.NewLines(1);
   if (heard) {
     room.say.Line(sent, suffix);
   } else {
@@ -89,7 +89,7 @@ void SpokenLine(Room& room, std::string line) {
       // A caller whose door is gone sees nothing: the sender is told they are not there.
       if (target && target->node != 0 && DoorGone(room, target->node)) target.reset();
       if (!target) {
-        room.io.NewLines(1);
+        room.io.out.NewLines(1);
         room.say.NotFound(typed);
         break;
       }
@@ -101,7 +101,7 @@ void SpokenLine(Room& room, std::string line) {
     }
     case LineClass::kSubAction: {
       if (!room.Has(SecurityRight::kSubActions)) {
-        room.io.NewLines(1);
+        room.io.out.NewLines(1);
         room.say.Line(PromptId::kMayNotSubAction);
         break;
       }

@@ -44,12 +44,12 @@ Conference::Conference(const core::Session& session, core::CallerState& state, i
       room_(session, state, io, presence_, liveness_, exchange_, speaker ? *speaker : silent_),
       claim_(room_, liveness_) {
   // A door stuck at a prompt cannot look at the directory for the others: another door does.
-  room_.io.OnLongWait([this] { exchange_.StopLooking(); });
+  room_.io.keys.OnLongWait([this] { exchange_.StopLooking(); });
 }
 
 Conference::~Conference() {
-  room_.io.OnExit(nullptr);
-  room_.io.OnLongWait(nullptr);
+  room_.io.call.OnEnd(nullptr);
+  room_.io.keys.OnLongWait(nullptr);
 }
 
 void Conference::Enter() {
@@ -69,11 +69,11 @@ void Conference::Enter() {
     shared::WriteUseronAttribute(useronBbs, node, static_cast<uint8_t>(host.attribute | 1));
     claim_.Claim();
     // Whatever ends the call from here on, the claim is given back on the way out.
-    room_.io.OnExit([this] { claim_.Release(); });
-    room_.io.ClearScreen();
-    room_.io.ShowFile(s.dirs.screen + "OPEN.ANS", false);
+    room_.io.call.OnEnd([this] { claim_.Release(); });
+    room_.io.out.ClearScreen();
+    room_.io.screens.Show(s.dirs.screen + "OPEN.ANS", false);
     room_.say.WaitForEnter();
-    room_.io.ClearScreen();
+    room_.io.out.ClearScreen();
     ShowConferenceScreen(room_);
     room_.say.InputPrompt();
     claim_.LogEntry();
@@ -85,10 +85,10 @@ void Conference::Enter() {
 }
 
 void Conference::Run() {
-  room_.io.WakeOn(exchange_.WakeFd());
+  room_.io.keys.WakeOn(exchange_.WakeFd());
   for (;;) {
     if (Pass()) continue;
-    room_.io.Idle(IdleWait());
+    room_.io.keys.Idle(IdleWait());
   }
 }
 
@@ -103,10 +103,10 @@ std::chrono::milliseconds Conference::IdleWait() const {
 bool Conference::Pass() {
   std::optional<KeyEvent> key;
   try {
-    key = room_.io.PollKey();
+    key = room_.io.keys.Poll();
     if (key) idle_.KeyTaken(room_.io.clock().SecondsSinceMidnight());
     if (key == KeyEvent::Alt(platform::scan::kAltC)) {
-      room_.io.SysOpChat();
+      room_.io.sysop.Chat();
       ShowConferenceScreen(room_);
       room_.say.InputPrompt();
       return true;
@@ -114,7 +114,7 @@ bool Conference::Pass() {
     if (!room_.session.localMode) CheckIdle();
     if (key == KeyEvent::Char(kBackspace)) {
       if (!line_.empty()) {
-        room_.io.EraseChars(1);
+        room_.io.out.EraseChars(1);
         line_.pop_back();
       }
       return true;
@@ -125,10 +125,10 @@ bool Conference::Pass() {
     }
     if (key && key->kind == KeyEvent::Kind::kChar && key->code >= 32) {
       if (line_.size() >= kInputLineLimit) {
-        room_.io.SendToCaller("\a");
+        room_.io.out.SendToCaller("\a");
       } else {
         const std::string typed(1, static_cast<char>(key->code));
-        room_.io.PrintText(typed);
+        room_.io.out.Print(typed);
         line_ += typed;
       }
     }
@@ -165,11 +165,11 @@ void Conference::CheckIdle() {
     switch (idle_.Check(room_.io.clock().SecondsSinceMidnight())) {
       case IdleStep::kNothing: return;
       case IdleStep::kWarn:
-        room_.io.NewLines(1);
+        room_.io.out.NewLines(1);
         room_.say.Line(PromptId::kIdleWarning);
         break;
       case IdleStep::kDisconnect:
-        room_.io.NewLines(1);
+        room_.io.out.NewLines(1);
         room_.say.Line(PromptId::kIdleDisconnect);
         room_.io.clock().Sleep(std::chrono::seconds(2));
         Leave(room_);
@@ -188,7 +188,7 @@ void Conference::HandleEnter() {
     ShowScreenThenConference(room_, "HELP.ANS", 2);
   } else if (trimmed.empty()) {
     line_.clear();
-    room_.io.NewLines(1);
+    room_.io.out.NewLines(1);
     ShowConferenceScreen(room_);
     room_.say.InputPrompt();
   } else if (upper == "MAIN") {
@@ -212,9 +212,9 @@ void Conference::HandleEnter() {
 }
 
 void Conference::AskExit() {
-  room_.io.NewLines(1);
+  room_.io.out.NewLines(1);
   room_.say.Text(PromptId::kLeaveQuestion);
-  const KeyEvent answer = room_.io.WaitKey();
+  const KeyEvent answer = room_.io.keys.Wait();
   line_.clear();
   if (answer == KeyEvent::Char('Y') || answer == KeyEvent::Char('y')) {
     // A release may have come since the last poll.
@@ -223,7 +223,7 @@ void Conference::AskExit() {
     room_.say.Answer(PromptId::kForcedCannotLeave);
     return;
   }
-  room_.io.NewLines(1);
+  room_.io.out.NewLines(1);
   ShowConferenceScreen(room_);
   room_.say.InputPrompt();
 }

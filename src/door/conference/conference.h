@@ -39,7 +39,7 @@ class Conference {
   // OPEN.ANS, Enter, the conference screen and the input prompt, the log line, the arrival
   // notice.
   void Enter();
-  // The main loop; ends through leaving or DoorExit (both throw io::DoorEnded).
+  // The main loop; ends through leaving or the call's End (both throw io::DoorEnded).
   [[noreturn]] void Run();
   // One pass of the loop. Returns whether it took a key (then the next key is taken at once);
   // otherwise the loop waits for the next event.

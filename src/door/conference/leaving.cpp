@@ -3,7 +3,7 @@
 namespace parly::door::conference {
 
 void Leave(Room& room) {
-  room.io.DoorExit();
+  room.io.call.End();
 }
 
 }  // namespace parly::door::conference

@@ -12,45 +12,45 @@ PromptText PromptWriter::ForExchange(PromptId id) const {
 
 void PromptWriter::Colour(PromptId id) {
   const shared::ColourPair& c = s_.prompt(id).colour;
-  io_.SetColour(c.foreground, c.background);
+  io_.out.SetColour(c.foreground, c.background);
 }
 
 void PromptWriter::Line(PromptId id, std::string_view suffix) {
   Colour(id);
-  io_.PrintLine(TextOf(id) + std::string(suffix));
+  io_.out.PrintLine(TextOf(id) + std::string(suffix));
 }
 
 void PromptWriter::Text(PromptId id, std::string_view suffix) {
   Colour(id);
-  io_.PrintText(TextOf(id) + std::string(suffix));
+  io_.out.Print(TextOf(id) + std::string(suffix));
 }
 
 void PromptWriter::InputPrompt() {
-  io::DoorIO::OutputBatch batch(io_);
+  io::Output::Batch batch(io_.out);
   Line(PromptId::kInputRule);
   Text(PromptId::kInputMark);
 }
 
 void PromptWriter::LeaveInputPrompt() {
   // Spaces rather than an erase sequence: every terminal kind understands them.
-  io_.PrintText("\r" + std::string(TextOf(PromptId::kInputMark).size(), ' ') + "\r");
+  io_.out.Print("\r" + std::string(TextOf(PromptId::kInputMark).size(), ' ') + "\r");
 }
 
 void PromptWriter::Answer(PromptId id) {
-  io::DoorIO::OutputBatch batch(io_);
-  io_.NewLines(1);
+  io::Output::Batch batch(io_.out);
+  io_.out.NewLines(1);
   Line(id);
   InputPrompt();
 }
 
 void PromptWriter::NotFound(std::string_view name) {
   Colour(PromptId::kNotInChannel);
-  io_.PrintLine("'" + std::string(name) + "' " + TextOf(PromptId::kNotInChannel));
+  io_.out.PrintLine("'" + std::string(name) + "' " + TextOf(PromptId::kNotInChannel));
 }
 
 void PromptWriter::WaitForEnter() {
   Text(PromptId::kPressEnter);
-  while (io_.WaitKey() != platform::KeyEvent::Char('\r')) {
+  while (io_.keys.Wait() != platform::KeyEvent::Char('\r')) {
   }
 }
 

@@ -99,9 +99,9 @@ namespace {
 BroadcastResult BroadcastTelling(Room& room, const std::vector<Delivery>& deliveries) {
   BroadcastResult result = room.exchange.Broadcast(deliveries);
   for (const Undelivered& failure : result.undelivered) {
-    room.io.NewLines(1);
-    room.io.SetColour(core::kFailureForeground, core::kFailureBackground);
-    room.io.PrintLine(NotDeliveredLine(failure));
+    room.io.out.NewLines(1);
+    room.io.out.SetColour(core::kFailureForeground, core::kFailureBackground);
+    room.io.out.PrintLine(NotDeliveredLine(failure));
   }
   return result;
 }

@@ -14,16 +14,16 @@ void ShowConferenceScreen(Room& room) {
   io::DoorIO& io = room.io;
   const core::Session& s = room.session;
   shared::ColourPair header = shared::SplitPromptColour(s.config.headerColor);
-  io.SetColour(header.foreground, header.background);
-  io.PrintText("Parlyhall ");
-  io.SetColour(15, 0);
-  io.PrintLine("v3.00.");
+  io.out.SetColour(header.foreground, header.background);
+  io.out.Print("Parlyhall ");
+  io.out.SetColour(15, 0);
+  io.out.PrintLine("v3.00.");
   if (room.state.channel == 0) {
     room.say.Line(PromptId::kMainChannelLine);
   } else {
     room.say.Line(PromptId::kChannelLine, " " + shared::NumText(room.state.channel));
   }
-  room.say.Text(PromptId::kMinutesLeftBefore, " " + shared::NumText(io.MinutesLeft()) + " ");
+  room.say.Text(PromptId::kMinutesLeftBefore, " " + shared::NumText(io.call.MinutesLeft()) + " ");
   room.say.Line(PromptId::kMinutesLeftAfter);
   room.say.Line(PromptId::kScreenHelpLine);
   room.say.Line(PromptId::kScreenCallersLine);
@@ -35,23 +35,23 @@ void ShowConferenceScreen(Room& room) {
   for (const NodeRecord& entry : here) {
     std::string name = SafeText(entry.record.name()).substr(0, 20);
     name.resize(21, ' ');
-    io.SetColour(onLine.foreground, onLine.background);
-    io.PrintText(name);
+    io.out.SetColour(onLine.foreground, onLine.background);
+    io.out.Print(name);
     char node[16];
     std::snprintf(node, sizeof node, "%03d", entry.node);
     room.say.Colour(PromptId::kOnNode);
-    io.PrintText(" " + room.say.TextOf(PromptId::kOnNode) + " " + node);
+    io.out.Print(" " + room.say.TextOf(PromptId::kOnNode) + " " + node);
     room.say.Colour(PromptId::kChannelColour);
     if (room.Has(shared::SecurityRight::kModerator)) {
       std::string channel =
           entry.record.channel == 0 ? std::string("Main") : shared::NumText(entry.record.channel);
-      io.PrintText(" " + room.say.TextOf(PromptId::kSeenInChannel) + " '" + channel + "'");
+      io.out.Print(" " + room.say.TextOf(PromptId::kSeenInChannel) + " '" + channel + "'");
     }
-    io.PrintLine("");
+    io.out.PrintLine("");
     if (++listed % kWhoIsHerePage == 0) {
       room.say.Text(PromptId::kMorePause);
-      io.WaitKey();
-      io.NewLines(1);
+      io.keys.Wait();
+      io.out.NewLines(1);
     }
   }
   if (here.empty()) room.say.Line(PromptId::kNobodyHere);
@@ -60,9 +60,9 @@ void ShowConferenceScreen(Room& room) {
 }
 
 void ShowScreenThenConference(Room& room, std::string_view fileName, int newLines) {
-  room.io.ShowFile(room.session.dirs.screen + std::string(fileName), false);
+  room.io.screens.Show(room.session.dirs.screen + std::string(fileName), false);
   room.say.WaitForEnter();
-  room.io.NewLines(newLines);
+  room.io.out.NewLines(newLines);
   ShowConferenceScreen(room);
   room.say.InputPrompt();
 }

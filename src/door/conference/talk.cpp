@@ -30,7 +30,7 @@ void SendDirected(Room& room, std::string_view line) {
   std::optional<NodeRecord> addressee = FindLastByName(records, addressed.name);
   if (addressee && DoorGone(room, addressee->node)) addressee.reset();
   if (!addressee) {
-    room.io.NewLines(1);
+    room.io.out.NewLines(1);
     room.say.NotFound(platform::AsciiUpper(addressed.name));
     room.say.InputPrompt();
     return;
@@ -50,7 +50,7 @@ void SendDirected(Room& room, std::string_view line) {
   // An addressee whose door went while the line was written is not there: the others' copies
   // went out, but the caller is told the truth about the one it was for.
   if (sent.Gone(addressee->node)) {
-    room.io.NewLines(1);
+    room.io.out.NewLines(1);
     room.say.NotFound(platform::AsciiUpper(addressed.name));
     room.say.InputPrompt();
     return;

@@ -20,9 +20,9 @@ void LogQuietly(Write write) {
 }  // namespace
 
 void ShowFailureText(io::DoorIO& io, std::string_view text) {
-  io.EchoLocal(shared::SgrSequence(kFailureForeground, kFailureBackground) + std::string(text) +
-               "\r\n");
-  io.Flush();
+  io.out.EchoLocal(shared::SgrSequence(kFailureForeground, kFailureBackground) + std::string(text) +
+                   "\r\n");
+  io.out.Flush();
 }
 
 namespace {
@@ -70,9 +70,9 @@ std::string CommandFailureLine(std::string_view reason) {
 
 void TellCommandFailed(const Session& session, io::DoorIO& io, const platform::FileError& error) {
   LogQuietly([&] { session.log.Event(io.clock(), "A command failed: " + FailureDetail(error)); });
-  io.NewLines(1);
-  io.SetColour(kFailureForeground, kFailureBackground);
-  io.PrintLine(CommandFailureLine(FailureReason(error)));
+  io.out.NewLines(1);
+  io.out.SetColour(kFailureForeground, kFailureBackground);
+  io.out.PrintLine(CommandFailureLine(FailureReason(error)));
 }
 
 void TellHost(const StartReport& report, CallPhase phase, const std::string& told) {
@@ -90,12 +90,12 @@ namespace {
                           CallPhase phase) {
   if (!reason.empty() && reason.back() == '.') reason.pop_back();
   const std::string told = CallerFailureLine(phase, reason);
-  io.SendToCaller("\r\n" + shared::SgrSequence(kFailureForeground, kFailureBackground) + told +
-                  "\r\n");
+  io.out.SendToCaller("\r\n" + shared::SgrSequence(kFailureForeground, kFailureBackground) + told +
+                      "\r\n");
   TellHost(session.startReport, phase, told);
-  io.Flush();
+  io.out.Flush();
   io.clock().Sleep(std::chrono::seconds(2));
-  io.DoorExit();
+  io.call.End();
 }
 
 }  // namespace

@@ -44,14 +44,14 @@ void TellHost(const StartReport& report, CallPhase phase, const std::string& tol
 
 // Ends the door with `text`: on the local screen (with the failure that led to it, when there is
 // one) and in the log when `logged`, to the caller and to the host, then a 2-second wait and
-// DoorExit.
+// the call's End.
 [[noreturn]] void EndDoorWithMessage(const Session& session, io::DoorIO& io, std::string text,
                                      bool logged, CallPhase phase,
                                      const platform::FileError* error = nullptr);
 
 // The end message of the table (logged when the table says so) or the unexpected-error record on
 // the local screen, the failure told to the caller and to standard error (its file placed by
-// `where`, as FailureReason says), then a 2-second wait and DoorExit.
+// `where`, as FailureReason says), then a 2-second wait and the call's End.
 [[noreturn]] void EndDoorWithFailure(const Session& session, io::DoorIO& io,
                                      const Reaction& reaction, const platform::FileError& error,
                                      Stage stage, CallPhase phase, std::string_view where = {});

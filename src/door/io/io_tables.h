@@ -64,7 +64,7 @@ class IoTexts {
 
 // The settings start-up hands over, by name; each default is the value start-up stores. Two
 // more of the table's twenty (a chat or shell has run, a chat is running) are the door's own
-// state while it runs and live in DoorIO.
+// state while it runs and live in SysOpConsole.
 struct IoSettings {
   int hangUpTicks = 55;                          // clock ticks DTR stays low
   int pauseSeconds = 15;                         // longest pause of a file display

@@ -1,74 +1,103 @@
 // Keys from the caller and the local keyboard, and the inactivity guard of the key waits.
+#include "door/io/keys.h"
+
 #include <utility>
 
-#include "door/io/door_io.h"
+#include "door/io/call.h"
+#include "door/io/output.h"
+#include "door/io/sysop_console.h"
 
 namespace parly::door::io {
 
-std::optional<platform::KeyEvent> DoorIO::TakeLocalKey(bool altKeys) {
-  std::optional<platform::KeyEvent> next = deps_.keyboard.Peek();
+Keys::Keys(platform::Keyboard& keyboard, platform::EventWait& wait, platform::Clock& clock,
+           platform::CallerLine* line, const IoTexts& texts, const IoSettings& settings,
+           Output& out, Call& call, SysOpConsole& sysop)
+    : keyboard_(keyboard),
+      wait_(wait),
+      clock_(clock),
+      line_(line),
+      texts_(texts),
+      settings_(settings),
+      out_(out),
+      call_(call),
+      sysop_(sysop) {}
+
+std::optional<platform::KeyEvent> Keys::TakeLocal(bool altKeys) {
+  std::optional<platform::KeyEvent> next = keyboard_.Peek();
   if (!next || (next->kind == platform::KeyEvent::Kind::kAlt && !altKeys)) return std::nullopt;
-  deps_.keyboard.Take();
+  keyboard_.Take();
   return next;
 }
 
-std::optional<platform::KeyEvent> DoorIO::PollKey() {
-  StatusTick();
-  // The sysop's keys and the carrier are served whenever the door looks for a key. Alt+C is
-  // left for the caller of PollKey (the conference opens the chat and redraws its screen).
-  ServeSysOpKeys(/*leaveChatKey=*/true);
-  if (keptKey_) return std::exchange(keptKey_, std::nullopt);
-  if (std::optional<platform::KeyEvent> key = TakeLocalKey(/*altKeys=*/true)) return key;
-  if (LineOpen() && line_->CharsWaiting()) return platform::KeyEvent::Char(line_->ReadChar());
+std::optional<uint8_t> Keys::FromCaller() {
+  if (line_ != nullptr && line_->CharsWaiting()) return line_->ReadChar();
   return std::nullopt;
 }
 
-bool DoorIO::KeyReady() {
-  LocalKeys();
-  if (keptKey_ || deps_.keyboard.Peek()) return true;
-  return LineOpen() && line_->CharsWaiting();
+std::optional<platform::KeyEvent> Keys::Poll() {
+  call_.Tick();
+  // The sysop's keys and the carrier are served whenever the door looks for a key. Alt+C is
+  // left for the caller of Poll (the conference opens the chat and redraws its screen).
+  sysop_.ServeKeys(/*leaveChatKey=*/true);
+  if (kept_) return std::exchange(kept_, std::nullopt);
+  if (std::optional<platform::KeyEvent> key = TakeLocal(/*altKeys=*/true)) return key;
+  if (std::optional<uint8_t> byte = FromCaller()) return platform::KeyEvent::Char(*byte);
+  return std::nullopt;
 }
 
-platform::KeyEvent DoorIO::WaitKey() {
-  StatusTick();
+bool Keys::Ready() {
+  sysop_.ServeKeys();
+  if (kept_ || keyboard_.Peek()) return true;
+  return line_ != nullptr && line_->CharsWaiting();
+}
+
+platform::KeyEvent Keys::Wait() {
+  call_.Tick();
   for (;;) {
     InactivityGuard();
-    if (std::optional<platform::KeyEvent> key = PollKey()) return *key;
+    if (std::optional<platform::KeyEvent> key = Poll()) return *key;
   }
 }
 
-void DoorIO::InactivityGuard() {
+void Keys::InactivityGuard() {
   const long limit = settings_.inactivityLimit;
-  const long start = CallSecond();
+  const long start = call_.CallSecond();
   bool warned = false;
-  while (!KeyReady()) {
+  while (!Ready()) {
     GiveUpTimeSlice();
-    LocalKeys();
-    const long now = CallSecond();
-    StatusTick();
+    sysop_.ServeKeys();
+    const long now = call_.CallSecond();
+    call_.Tick();
     if (now - start > limit - 30 && !warned) {
-      SendToCaller("\a");
-      PrintLine(texts_[text::kInactivityWarning]);
+      out_.SendToCaller("\a");
+      out_.PrintLine(texts_[text::kInactivityWarning]);
       warned = true;
     }
     if (now - start > limit) {
-      PrintLine(texts_[text::kInactivityTimeout]);
-      deps_.clock.WaitTicks(54);
-      HangUp();
-      DoorExit();
+      out_.PrintLine(texts_[text::kInactivityTimeout]);
+      clock_.WaitTicks(54);
+      call_.HangUp();
+      call_.End();
     }
   }
 }
 
-void DoorIO::PurgeInput() {
-  keptKey_.reset();
-  if (LineOpen()) line_->PurgeReceive();
-  deps_.keyboard.Flush();
+void Keys::Purge() {
+  kept_.reset();
+  if (line_ != nullptr) line_->PurgeReceive();
+  keyboard_.Flush();
 }
 
-void DoorIO::PurgeOutput() {
-  held_.clear();
-  if (LineOpen()) line_->PurgeTransmit();
+void Keys::Idle(std::chrono::milliseconds timeout) {
+  out_.Flush();
+  wait_.Wait(timeout);
+}
+
+void Keys::GiveUpTimeSlice() {
+  // Every key wait blocks on the line and the console for a short while instead of spinning;
+  // the timeout keeps the clock check and the carrier watch going.
+  LongWaitBegins();
+  Idle(std::chrono::milliseconds(100));
 }
 
 }  // namespace parly::door::io

@@ -1,10 +1,11 @@
 // Output to the caller and the local screen, and the colour codes of the three terminal kinds.
-#include <array>
+#include "door/io/output.h"
+
 #include <string>
 
-#include "door/io/door_io.h"
+#include "door/io/call.h"
+#include "platform/console_terminal.h"
 #include "platform/pc_colour.h"
-#include "screen/local_screen.h"
 
 namespace parly::door::io {
 
@@ -24,32 +25,45 @@ std::string AnsiColour(int base, int pc) {
 
 }  // namespace
 
-void DoorIO::Draw(std::string_view text) {
-  screen_->Emulate(text);
-  deps_.display.SetCursor(screen_->cursorRow(), screen_->cursorColumn());
+Output::Output(platform::TextDisplay& display, platform::TerminalConsole* console,
+               platform::CallerLine* line, int terminalKind, const IoSettings& settings, Call& call)
+    : display_(display),
+      console_(console),
+      line_(line),
+      terminalKind_(terminalKind),
+      call_(call),
+      screen_(display) {
+  display_.Clear();
+  screen_.Reset(settings.avatarCodes == 1, settings.pageLength);
+  display_.SetCursor(1, 1);
 }
 
-void DoorIO::PrintText(std::string_view text) {
+void Output::Draw(std::string_view text) {
+  screen_.Emulate(text);
+  display_.SetCursor(screen_.cursorRow(), screen_.cursorColumn());
+}
+
+void Output::Print(std::string_view text) {
   SendToCaller(text);
   Draw(text);
-  StatusTick();
+  call_.Tick();
   Render();
 }
 
-void DoorIO::PrintLine(std::string_view text) {
+void Output::PrintLine(std::string_view text) {
   std::string line(text);
   line += kCrLf;
-  PrintText(line);
+  Print(line);
 }
 
-void DoorIO::MirrorText(std::string_view text) {
+void Output::Mirror(std::string_view text) {
   SendToCaller(text);
   Draw(text);
   Render();
 }
 
-void DoorIO::SendToCaller(std::string_view text) {
-  if (!LineOpen() || text.empty()) return;
+void Output::SendToCaller(std::string_view text) {
+  if (line_ == nullptr || text.empty()) return;
   if (batchDepth_ == 0) {
     SendHeld();
     line_->Send(text);
@@ -59,55 +73,89 @@ void DoorIO::SendToCaller(std::string_view text) {
   if (held_.size() >= 4096) SendHeld();
 }
 
-void DoorIO::EchoLocal(std::string_view text) {
+void Output::EchoLocal(std::string_view text) {
   Draw(text);
   Render();
 }
 
-void DoorIO::NewLines(int n) {
-  for (int i = 0; i < n; ++i) PrintText(kCrLf);
+void Output::NewLines(int n) {
+  for (int i = 0; i < n; ++i) Print(kCrLf);
 }
 
-void DoorIO::EraseChars(int n) {
-  for (int i = 0; i < n; ++i) PrintText(kErase);
+void Output::EraseChars(int n) {
+  for (int i = 0; i < n; ++i) Print(kErase);
 }
 
-void DoorIO::SetColour(int foreground, int background) {
+void Output::SetColour(int foreground, int background) {
   if (terminalKind_ == 1) {
-    const int current = screen_->attribute() % 16;
+    const int current = screen_.attribute() % 16;
     if (current != foreground) {
       // Only a reset takes the bright bit away again, and it resets the background too.
       if (current <= 7 && foreground >= 8) {
-        PrintText(kBoldOn);
+        Print(kBoldOn);
       } else if (current >= 8 && foreground <= 7) {
-        PrintText(kReset);
+        Print(kReset);
       }
-      PrintText(AnsiColour(30, foreground));
+      Print(AnsiColour(30, foreground));
     }
-    if (screen_->attribute() / 16 != background) PrintText(AnsiColour(40, background));
+    if (screen_.attribute() / 16 != background) Print(AnsiColour(40, background));
   } else if (terminalKind_ >= 2) {
     const int wanted = background * 16 + foreground;
-    if (wanted != screen_->attribute()) {
+    if (wanted != screen_.attribute()) {
       const char avatar[] = {22, 1, static_cast<char>(wanted & 255)};
-      PrintText(std::string_view(avatar, sizeof avatar));
+      Print(std::string_view(avatar, sizeof avatar));
     }
   }
 }
 
-std::string DoorIO::ForTerminal(std::string_view text) const {
+std::string Output::ForTerminal(std::string_view text) const {
   // A form feed only moves an xterm down a line; an ANSI terminal is cleared by sequences.
   if (terminalKind_ != 1 || !text.starts_with('\f')) return std::string(text);
   return std::string(kAnsiClear) + std::string(text.substr(1));
 }
 
-void DoorIO::ClearScreen() {
+void Output::ClearScreen() {
   if (terminalKind_ == 1) {
-    PrintText(std::string(kReset) + std::string(kAnsiClear));
+    Print(std::string(kReset) + std::string(kAnsiClear));
   } else {
-    PrintText("\f");
+    Print("\f");
   }
-  StatusTick();
-  StatusRedraw();
+  call_.Tick();
+  call_.RedrawStatus();
+}
+
+void Output::Flush() {
+  SendHeld();
+  if (console_ != nullptr) console_->Render(display_);
+}
+
+void Output::Purge() {
+  held_.clear();
+  if (line_ != nullptr) line_->PurgeTransmit();
+}
+
+void Output::ClearLocal() {
+  display_.Clear();
+  screen_.SetCursor(1, 1);
+}
+
+void Output::MoveLocalCursor(int row, int column) {
+  screen_.SetCursor(row, column);
+  display_.SetCursor(screen_.cursorRow(), screen_.cursorColumn());
+}
+
+void Output::Render() {
+  if (batchDepth_ == 0 && console_ != nullptr) console_->Render(display_);
+}
+
+void Output::SendHeld() {
+  if (held_.empty()) return;
+  if (line_ != nullptr) line_->Send(held_);
+  held_.clear();
+}
+
+Output::Batch::~Batch() {
+  if (--out_.batchDepth_ == 0) out_.Flush();
 }
 
 }  // namespace parly::door::io

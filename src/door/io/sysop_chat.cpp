@@ -1,5 +1,7 @@
 // The sysop's chat with the caller: both sides type, each in its own colour, with word wrap.
-#include "door/io/door_io.h"
+#include "door/io/keys.h"
+#include "door/io/output.h"
+#include "door/io/sysop_console.h"
 
 namespace parly::door::io {
 
@@ -12,37 +14,36 @@ constexpr char kEsc = 27;
 
 }  // namespace
 
-void DoorIO::SysOpChat() {
+void SysOpConsole::Chat() {
   chatRunning_ = true;
-  PrintLine(texts_[text::kChatBreakIn]);
-  EchoLocal(texts_[text::kChatHint]);
-  PrintLine(texts_[text::kChatBlankLine]);
-  PurgeInput();
+  out_.PrintLine(texts_[text::kChatBreakIn]);
+  out_.EchoLocal(texts_[text::kChatHint]);
+  out_.PrintLine(texts_[text::kChatBlankLine]);
+  keys_.Purge();
 
   Speaker speaker = Speaker::kNone;
   std::string buffer;
   for (;;) {
-    LocalKeys();
-    std::optional<uint8_t> remote;
-    if (LineOpen() && line_->CharsWaiting()) remote = line_->ReadChar();
-    std::optional<platform::KeyEvent> local = TakeLocalKey(/*altKeys=*/false);
+    ServeKeys();
+    const std::optional<uint8_t> remote = keys_.FromCaller();
+    const std::optional<platform::KeyEvent> local = keys_.Local();
 
     platform::KeyEvent k;
     if (local) {
       // A caller's byte that arrives in the same pass as a sysop key is dropped.
       if (speaker != Speaker::kSysOp) {
-        PrintText(texts_[text::kSysOpChatColour]);
+        out_.Print(texts_[text::kSysOpChatColour]);
         speaker = Speaker::kSysOp;
       }
       k = *local;
     } else if (remote) {
       if (speaker != Speaker::kCaller) {
-        PrintText(texts_[text::kCallerChatColour]);
+        out_.Print(texts_[text::kCallerChatColour]);
         speaker = Speaker::kCaller;
       }
       k = platform::KeyEvent::Char(*remote);
     } else {
-      GiveUpTimeSlice();
+      keys_.GiveUpTimeSlice();
       continue;
     }
 
@@ -50,36 +51,36 @@ void DoorIO::SysOpChat() {
     const char c = static_cast<char>(k.code);
     if (c == '\r') {
       buffer.clear();
-      NewLines(1);
+      out_.NewLines(1);
     } else if (c == '\b') {
       if (!buffer.empty()) {
         buffer.pop_back();
-        EraseChars(1);
+        out_.EraseChars(1);
       }
     } else if (c == kEsc) {
       if (speaker == Speaker::kSysOp) break;
     } else {
       buffer += c;
       if (buffer.size() < kChatWidth) {
-        PrintText(std::string(1, c));
+        out_.Print(std::string(1, c));
       } else {
         // A full line: the word being typed moves to a new line.
         const size_t blank = buffer.rfind(' ');
         if (blank != std::string::npos) {
           const int p = static_cast<int>(blank) + 1;
-          EraseChars(79 - p);
-          NewLines(1);
+          out_.EraseChars(79 - p);
+          out_.NewLines(1);
           buffer = buffer.substr(blank + 1);
-          PrintText(buffer);
+          out_.Print(buffer);
         } else {
           buffer.clear();
-          PrintText(std::string(1, c));
+          out_.Print(std::string(1, c));
         }
       }
     }
   }
 
-  PrintLine(texts_[text::kChatEnded]);
+  out_.PrintLine(texts_[text::kChatEnded]);
   afterChatOrShell_ = true;
   chatRunning_ = false;
 }

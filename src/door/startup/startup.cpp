@@ -136,12 +136,9 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
         EndBeforeTerminal(deps, nullptr, {reason}, true);
       }
     }
-    int lineKindRequest = 0;
-    int interruptLine = 0;
     call->io = io::InitDoorIO(texts, settings,
                               io::DoorIODeps{deps.display, deps.keyboard, deps.clock, deps.wait,
-                                             [line] { return std::move(*line); }, deps.console},
-                              lineKindRequest, 0, interruptLine);
+                                             [line] { return std::move(*line); }, deps.console});
     s.dirs.drop = drop::DropDirectory(dropPath);
 
     stage = Stage::kDoorConfig;

@@ -60,7 +60,6 @@ class DoorIOTest : public ::testing::Test {
     texts[text::kMinutesLeft] = minutes;
     WriteTerminalLabel(texts, graphics);
     WriteMultitaskerLabel(texts, DetectMultitasker());
-    int irq = 0;
     io = InitDoorIO(texts, settings,
                     DoorIODeps{display, keys, clock, wait,
                                [this] {
@@ -68,8 +67,7 @@ class DoorIOTest : public ::testing::Test {
                                  line = opened.get();
                                  return opened;
                                },
-                               console},
-                    lineKindRequest, 0, irq);
+                               console});
     if (line != nullptr) line->TakeSent();
   }
 
@@ -91,7 +89,6 @@ class DoorIOTest : public ::testing::Test {
   platform::ScriptedLine* line = nullptr;
   IoTexts texts = StandardIoTexts();
   IoSettings settings;
-  int lineKindRequest = 0;
   platform::LineKind openedKind = platform::LineKind::kStream;  // of the line openLine gives
   platform::TerminalConsole* console = nullptr;
   std::unique_ptr<DoorIO> io;

@@ -25,7 +25,7 @@ TEST_F(Keys, InactivityWarnsOnceAt271AndEndsTheCallAfter301) {
     heard += line->TakeSent();
     if (warnedAt < 0 && heard.find(kWarning) != std::string::npos) warnedAt = lastWait;
   };
-  EXPECT_THROW(io->WaitKey(), DoorEnded);
+  EXPECT_THROW(io->keys.Wait(), DoorEnded);
   heard += Sent();
   EXPECT_EQ(warnedAt, 271);
   EXPECT_EQ(lastWait, 300) << "the call ends in the first pass after 300 clock seconds";
@@ -43,17 +43,17 @@ TEST_F(Keys, AKeyBeforeTheLimitReturnsAndTheNextWaitStartsFromZero) {
   wait.beforeWait = [&] {
     if (clock.ClockSecond() - start == keyAt && keys.pending() == 0) keys.PushText("k");
   };
-  EXPECT_EQ(io->WaitKey(), KeyEvent::Char('k'));
+  EXPECT_EQ(io->keys.Wait(), KeyEvent::Char('k'));
   EXPECT_EQ(Count(Sent(), kWarning), 1);
 
   start = clock.ClockSecond();
   keyAt = 280;
-  EXPECT_EQ(io->WaitKey(), KeyEvent::Char('k'));
+  EXPECT_EQ(io->keys.Wait(), KeyEvent::Char('k'));
   EXPECT_EQ(Count(Sent(), kWarning), 1) << "a fresh wait may warn again";
 
   start = clock.ClockSecond();
   keyAt = 100;
-  EXPECT_EQ(io->WaitKey(), KeyEvent::Char('k'));
+  EXPECT_EQ(io->keys.Wait(), KeyEvent::Char('k'));
   EXPECT_EQ(Count(Sent(), kWarning), 0);
 }
 
@@ -62,51 +62,51 @@ TEST_F(Keys, KeysComeAsEventsLocalFirst) {
   line->Receive("\x1bh");
   keys.Push(KeyEvent::Extended(platform::scan::kUp));
   keys.PushText("a");
-  EXPECT_EQ(io->PollKey(), KeyEvent::Extended(platform::scan::kUp));
-  EXPECT_EQ(io->PollKey(), KeyEvent::Char('a'));
+  EXPECT_EQ(io->keys.Poll(), KeyEvent::Extended(platform::scan::kUp));
+  EXPECT_EQ(io->keys.Poll(), KeyEvent::Char('a'));
   // The caller's ESC h is two plain bytes, never an Alt key.
-  EXPECT_EQ(io->PollKey(), KeyEvent::Char(0x1b));
-  EXPECT_EQ(io->PollKey(), KeyEvent::Char('h'));
-  EXPECT_EQ(io->PollKey(), std::nullopt);
+  EXPECT_EQ(io->keys.Poll(), KeyEvent::Char(0x1b));
+  EXPECT_EQ(io->keys.Poll(), KeyEvent::Char('h'));
+  EXPECT_EQ(io->keys.Poll(), std::nullopt);
   EXPECT_TRUE(line->dtrChanges().empty());
 
   // Alt+C is handed to the conference, which opens the chat itself.
   keys.Push(KeyEvent::Alt(platform::scan::kAltC));
-  EXPECT_EQ(io->PollKey(), KeyEvent::Alt(platform::scan::kAltC));
+  EXPECT_EQ(io->keys.Poll(), KeyEvent::Alt(platform::scan::kAltC));
 }
 
 TEST_F(Keys, PurgeInputEmptiesBothSources) {
   Start();
   line->Receive("abc");
   keys.PushText("xyz");
-  io->PurgeInput();
-  EXPECT_FALSE(io->KeyReady());
+  io->keys.Purge();
+  EXPECT_FALSE(io->keys.Ready());
   EXPECT_EQ(keys.pending(), 0u);
 
   line = nullptr;
   Start("1", "0");
   keys.PushText("xyz");
-  io->PurgeInput();
+  io->keys.Purge();
   EXPECT_EQ(keys.pending(), 0u);
 }
 
 TEST_F(Keys, AKeyWaitTellsTheConferenceItCannotDoItsWorkButAnIdlePassDoesNot) {
   Start();
   bool told = false;
-  io->OnLongWait([&] { told = true; });
-  io->Idle(std::chrono::milliseconds(100));
+  io->keys.OnLongWait([&] { told = true; });
+  io->keys.Idle(std::chrono::milliseconds(100));
   EXPECT_FALSE(told) << "the conference loop's own wait";
   wait.beforeWait = [&] {
     if (told && keys.pending() == 0) keys.PushText("k");
   };
-  EXPECT_EQ(io->WaitKey(), KeyEvent::Char('k'));
+  EXPECT_EQ(io->keys.Wait(), KeyEvent::Char('k'));
   EXPECT_TRUE(told);
 }
 
 TEST_F(Keys, LostCarrierEndsAWait) {
   Start();
   wait.beforeWait = [&] { line->DropCarrier(); };
-  EXPECT_THROW(io->WaitKey(), DoorEnded);
+  EXPECT_THROW(io->keys.Wait(), DoorEnded);
   EXPECT_EQ(line->dtrChanges(), "") << "a dead line is not hung up again";
   EXPECT_TRUE(line->closed());
 }
@@ -126,7 +126,7 @@ TEST_F(Keys, HangupSignalIsALostCarrierAndTerminateEndsTheDoorInOrder) {
           Start();
           ::raise(signal);
           try {
-            io->WaitKey();
+            io->keys.Wait();
           } catch (const DoorEnded&) {
             std::exit(line->closed() && line->dtrChanges().empty() ? 7 : 1);
           }

@@ -28,10 +28,10 @@ TEST_F(Output, SetColourSendsWhatTheTerminalKindUnderstandsOnlyOnChange) {
   for (const Case& c : cases) {
     line = nullptr;
     Start(c.graphics);
-    io->EchoLocal(c.startColour);
-    io->SetColour(c.fg, c.bg);
+    io->out.EchoLocal(c.startColour);
+    io->out.SetColour(c.fg, c.bg);
     EXPECT_EQ(Sent(), c.expected) << "graphics " << c.graphics << " to " << c.fg << "/" << c.bg;
-    io->SetColour(c.fg, c.bg);
+    io->out.SetColour(c.fg, c.bg);
     EXPECT_EQ(Sent(), "") << "the local attribute follows what the caller was sent";
   }
 }
@@ -44,13 +44,13 @@ TEST_F(Output, ClearScreenClearsBothScreensAndRedrawsTheStatusRows) {
   for (const Case& c : cases) {
     line = nullptr;
     Start(c.graphics);
-    io->PrintText("junk");
+    io->out.Print("junk");
     Sent();
     display.PutText(25, 1, "scribble", 7);
-    io->ClearScreen();
+    io->out.ClearScreen();
     EXPECT_EQ(Sent(), c.expected);
     EXPECT_EQ(Row(1), std::string(80, ' '));
-    io->PrintText("x");
+    io->out.Print("x");
     EXPECT_EQ(Row(1).substr(0, 2), "x ") << "the cursor is home";
     EXPECT_EQ(Row(25).substr(0, 10), " John Doe ");
   }
@@ -59,7 +59,7 @@ TEST_F(Output, ClearScreenClearsBothScreensAndRedrawsTheStatusRows) {
 TEST_F(Output, PrintTextSendsOnceAndDrawsLocallyWithTheCursorFollowing) {
   Start();
   const int before = line->sendCalls();
-  io->PrintText("Hi\x1b[1;33mthere");
+  io->out.Print("Hi\x1b[1;33mthere");
   EXPECT_EQ(line->sendCalls(), before + 1);
   EXPECT_EQ(Sent(), "Hi\x1b[1;33mthere");
   EXPECT_EQ(Row(1).substr(0, 7), "Hithere");
@@ -67,13 +67,13 @@ TEST_F(Output, PrintTextSendsOnceAndDrawsLocallyWithTheCursorFollowing) {
   EXPECT_EQ(display.cursorColumn(), 8);
   EXPECT_EQ(display.cursorRow(), 1);
 
-  io->PrintLine("x");
-  io->NewLines(0);
-  io->EraseChars(-1);
-  io->EraseChars(2);
+  io->out.PrintLine("x");
+  io->out.NewLines(0);
+  io->out.EraseChars(-1);
+  io->out.EraseChars(2);
   EXPECT_EQ(Sent(), "x\r\n\b \b\b \b");
-  io->SendToCaller("\a");
-  io->EchoLocal("local");
+  io->out.SendToCaller("\a");
+  io->out.EchoLocal("local");
   EXPECT_EQ(Sent(), "\a");
   EXPECT_EQ(Row(2).substr(0, 5), "local");
 }
@@ -83,13 +83,13 @@ TEST_F(Output, ABatchSendsOnceWhenItEndsOrFirstAtAWaitAndAPurgeDropsIt) {
   Sent();
   int before = line->sendCalls();
   {
-    DoorIO::OutputBatch outer(*io);
-    io->SetColour(14, 0);
+    io::Output::Batch outer(io->out);
+    io->out.SetColour(14, 0);
     {
-      DoorIO::OutputBatch inner(*io);
-      io->PrintLine("From Ann: hi");
+      io::Output::Batch inner(io->out);
+      io->out.PrintLine("From Ann: hi");
     }
-    io->PrintText(":");
+    io->out.Print(":");
     EXPECT_EQ(line->sendCalls(), before) << "nothing goes out while a batch is open";
     EXPECT_EQ(Row(1).substr(0, 12), "From Ann: hi") << "the local screen is not held back";
   }
@@ -97,14 +97,14 @@ TEST_F(Output, ABatchSendsOnceWhenItEndsOrFirstAtAWaitAndAPurgeDropsIt) {
   EXPECT_EQ(Sent(), "\x1b[1m\x1b[33mFrom Ann: hi\r\n:");
 
   {
-    DoorIO::OutputBatch batch(*io);
-    io->PrintText("more? ");
-    io->Idle(std::chrono::milliseconds(10));
+    io::Output::Batch batch(io->out);
+    io->out.Print("more? ");
+    io->keys.Idle(std::chrono::milliseconds(10));
     EXPECT_EQ(Sent(), "more? ") << "a wait shows what is held first";
-    io->PrintText(std::string(5000, 'x'));
+    io->out.Print(std::string(5000, 'x'));
     EXPECT_EQ(Sent().size(), 5000u) << "a long text is not held";
-    io->PrintText("dropped");
-    io->PurgeOutput();
+    io->out.Print("dropped");
+    io->out.Purge();
   }
   EXPECT_EQ(Sent(), "");
 }
@@ -112,27 +112,26 @@ TEST_F(Output, ABatchSendsOnceWhenItEndsOrFirstAtAWaitAndAPurgeDropsIt) {
 TEST_F(Output, LocalModeOpensNoLineButShowsEverythingLocally) {
   Start("1", "0");
   EXPECT_EQ(line, nullptr) << "no line is opened for port 0";
-  EXPECT_EQ(lineKindRequest, -1);
   EXPECT_EQ(io->lineKind(), platform::LineKind::kLocal);
-  io->SetColour(14, 1);
-  io->PrintLine("hello");
+  io->out.SetColour(14, 1);
+  io->out.PrintLine("hello");
   EXPECT_EQ(Row(1).substr(0, 5), "hello");
   EXPECT_EQ(display.At(1, 1).attr, 0x1e);
   EXPECT_EQ(Row(25).substr(41, 10), "Local Mode");
-  io->HangUp();
+  io->call.HangUp();
   EXPECT_EQ(Row(25).substr(32, 14), " Hanging Up...");
-  EXPECT_THROW(io->DoorExit(), DoorEnded);
+  EXPECT_THROW(io->call.End(), DoorEnded);
   EXPECT_EQ(Row(25), std::string(80, ' ')) << "a local exit clears the screen";
 }
 
 TEST_F(Output, ALocalLineIsNeverSentToOrClosed) {
   openedKind = platform::LineKind::kLocal;
   Start("1", "1");
-  EXPECT_EQ(lineKindRequest, -1);
-  io->SetColour(14, 1);
-  io->PrintLine("hello");
-  io->HangUp();
-  EXPECT_THROW(io->DoorExit(), DoorEnded);
+  EXPECT_EQ(io->lineKind(), platform::LineKind::kLocal);
+  io->out.SetColour(14, 1);
+  io->out.PrintLine("hello");
+  io->call.HangUp();
+  EXPECT_THROW(io->call.End(), DoorEnded);
   EXPECT_EQ(line->sendCalls(), 0);
   EXPECT_EQ(line->dtrChanges(), "");
   EXPECT_FALSE(line->closed());
@@ -140,7 +139,7 @@ TEST_F(Output, ALocalLineIsNeverSentToOrClosed) {
 
 TEST_F(Output, StatusRowsShowBannerNameSpeedAndMinutes) {
   Start("2", "1", "45");
-  EXPECT_EQ(lineKindRequest, 0);
+  EXPECT_EQ(io->lineKind(), platform::LineKind::kStream);
   EXPECT_EQ(Row(24), texts[text::kBanner]);
   EXPECT_EQ(Row(24).substr(65, 7), "  (AVT)");
   const std::string row25 = Row(25);
@@ -148,7 +147,7 @@ TEST_F(Output, StatusRowsShowBannerNameSpeedAndMinutes) {
   EXPECT_EQ(row25.substr(41, 18), "2400 Baud (Telnet)");
   EXPECT_EQ(row25.substr(71, 9), " 45 min. ");
   EXPECT_EQ(display.At(25, 1).attr, 31);
-  io->StatusMessage("14 characters!");
+  io->call.StatusMessage("14 characters!");
   EXPECT_EQ(Row(25).substr(32, 14), "14 characters!");
   EXPECT_EQ(Row(25).substr(0, 32), std::string(32, ' '));
 }
@@ -158,9 +157,9 @@ TEST_F(Output, StatusRowsStayUntouchedWhenSwitchedOff) {
   Start();
   display.PutText(24, 1, "keep 24", 7);
   display.PutText(25, 1, "keep 25", 7);
-  io->ClearScreen();
-  io->StatusRedraw();
-  io->PrintText("tick");
+  io->out.ClearScreen();
+  io->call.RedrawStatus();
+  io->out.Print("tick");
   EXPECT_EQ(Row(24).substr(0, 7), "keep 24");
   EXPECT_EQ(Row(25).substr(0, 7), "keep 25");
 }

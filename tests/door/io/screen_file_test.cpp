@@ -59,7 +59,7 @@ TEST_F(ScreenFile, MorePromptComesEveryPageAndAnswersAreYesEnterOrNo) {
     Start();
     const std::string path = MakeFile(c.lines);
     KeysAtWaits(c.answers);
-    io->ShowFile(path, false);
+    io->screens.Show(path, false);
     const std::string sent = Sent();
     EXPECT_EQ(Count(sent, kPrompt), c.prompts) << c.lines << " lines";
     EXPECT_EQ(Shown(sent, c.lines), c.shown) << c.lines << " lines";
@@ -83,7 +83,7 @@ TEST_F(ScreenFile, KeysDuringTheDisplayStopOrAreLost) {
     Start();
     const std::string path = MakeFile(5);
     keys.PushText(c.typed);
-    io->ShowFile(path, c.pauseOnly);
+    io->screens.Show(path, c.pauseOnly);
     EXPECT_EQ(Shown(Sent(), 5), c.shown) << c.typed << (c.pauseOnly ? " pause only" : "");
     EXPECT_EQ(line->purgedTransmit(), c.purgedOutput);
     EXPECT_EQ(keys.pending(), 0u) << "the key was taken";
@@ -99,7 +99,7 @@ TEST_F(ScreenFile, PauseEndsOnAKeyWhichIsDroppedOrAfterFifteenSeconds) {
     if (++waits == 3) keys.PushText("z");
   };
   long start = clock.ClockSecond();
-  io->ShowFile(path, false);
+  io->screens.Show(path, false);
   EXPECT_LT(clock.ClockSecond() - start, 2u);
   EXPECT_EQ(Shown(Sent(), 3), 3);
   EXPECT_EQ(keys.pending(), 0u) << "the key that ended the pause is not passed on";
@@ -107,19 +107,19 @@ TEST_F(ScreenFile, PauseEndsOnAKeyWhichIsDroppedOrAfterFifteenSeconds) {
   wait.beforeWait = nullptr;
   keys.PushText("P");
   start = clock.ClockSecond();
-  io->ShowFile(path, true);
+  io->screens.Show(path, true);
   EXPECT_EQ(clock.ClockSecond() - start, 15u);
   EXPECT_EQ(Shown(Sent(), 3), 3);
 }
 
 TEST_F(ScreenFile, MissingFileShowsOnlyTheNoticeAndAnEmptyFileOnlyTheHeader) {
   Start();
-  io->ShowFile(dir.Join("NOSUCH.ANS"), false);
+  io->screens.Show(dir.Join("NOSUCH.ANS"), false);
   EXPECT_EQ(Sent(), "\r\n\r\nData file not found.\r\n\r\n");
   dir.WriteFile("EMPTY.ANS", "");
-  io->ShowFile(dir.Join("EMPTY.ANS"), false);
+  io->screens.Show(dir.Join("EMPTY.ANS"), false);
   EXPECT_EQ(Sent(), "\x1b[2J\x1b[H\x1b[1;37;40mPress S to Stop or P to Pause\r\n\r\n");
-  io->ShowFile(dir.Join("empty.ans"), true);
+  io->screens.Show(dir.Join("empty.ans"), true);
   EXPECT_EQ(Sent(), "\x1b[2J\x1b[H\x1b[1;37;40mPress P to Pause\r\n\r\n");
 }
 
@@ -131,9 +131,9 @@ TEST_F(ScreenFile, TheHeaderClearsWithSequencesForAnsiAndAFormFeedOtherwise) {
        {std::pair<std::string, std::string>{"0", "\f"}, {"1", "\x1b[2J\x1b[H"}, {"2", "\f"}}) {
     line = nullptr;
     Start(graphics);
-    io->PrintText("junk");
+    io->out.Print("junk");
     Sent();
-    io->ShowFile(dir.Join("EMPTY.ANS"), true);
+    io->screens.Show(dir.Join("EMPTY.ANS"), true);
     EXPECT_EQ(Sent(), clear + "\x1b[1;37;40mPress P to Pause\r\n\r\n") << graphics;
     EXPECT_EQ(Row(1).substr(0, 16), "Press P to Pause") << graphics;
   }

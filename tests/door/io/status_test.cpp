@@ -28,30 +28,30 @@ void PassClockSeconds(platform::FakeClock& clock, long n) {
 TEST_F(Status, TheLimitHoldsAcrossMidnightWithOneTwoMinuteWarning) {
   clock.Set({1995, 3, 4, 23, 55, 0, 0, 6});
   Start("1", "1", "10");
-  EXPECT_EQ(io->MinutesLeft(), 10);
+  EXPECT_EQ(io->call.MinutesLeft(), 10);
   PassClockSeconds(clock, 60);
-  EXPECT_EQ(io->MinutesLeft(), 9);
+  EXPECT_EQ(io->call.MinutesLeft(), 9);
   EXPECT_EQ(Row(25).substr(71, 9), " 9 min.  ");
 
   PassClockSeconds(clock, 418);  // past midnight now, 121 seconds left
   ASSERT_LT(clock.Now().hour, 1);
-  EXPECT_EQ(io->MinutesLeft(), 3);
+  EXPECT_EQ(io->call.MinutesLeft(), 3);
   EXPECT_EQ(Count(Sent(), kTwoMinutes), 0);
 
   PassClockSeconds(clock, 2);  // 119 seconds left
-  io->PrintText("x");
+  io->out.Print("x");
   const std::string warned = Sent();
   EXPECT_EQ(Count(warned, kTwoMinutes), 1);
   EXPECT_EQ(warned.substr(1, 1), "\a") << "BEL to the caller, then the red text";
-  io->PrintText("y");
+  io->out.Print("y");
   PassClockSeconds(clock, 30);
-  io->StatusTick();
+  io->call.Tick();
   EXPECT_EQ(Count(Sent(), kTwoMinutes), 0) << "given once";
 
   PassClockSeconds(clock, 88);
-  io->PrintText("still here");
+  io->out.Print("still here");
   PassClockSeconds(clock, 1);
-  EXPECT_THROW(io->PrintText("z"), DoorEnded);
+  EXPECT_THROW(io->out.Print("z"), DoorEnded);
   EXPECT_EQ(Count(Sent(), kExceeded), 1);
   EXPECT_EQ(Row(24).substr(69, 10), "Exceeded  ");
   EXPECT_EQ(line->dtrChanges(), "DR");
@@ -63,7 +63,7 @@ TEST_F(Status, PausedClockStillEnforcesTheLimit) {
   Start("1", "1", "1");
   EXPECT_EQ(Row(25).substr(71, 9), " Paused  ");
   PassClockSeconds(clock, 61);
-  EXPECT_THROW(io->StatusTick(), DoorEnded);
+  EXPECT_THROW(io->call.Tick(), DoorEnded);
 }
 
 TEST_F(Status, NoMinutesEndTheCallAtStartUp) {
@@ -74,36 +74,36 @@ TEST_F(Status, TimeKeysMoveTheLimitByAMinute) {
   Start("1", "1", "30");
   keys.Push(KeyEvent::Alt(platform::scan::kAltMinus));
   keys.Push(KeyEvent::Alt(platform::scan::kAltMinus));
-  io->LocalKeys();
-  EXPECT_EQ(io->MinutesLeft(), 28);
+  io->sysop.ServeKeys();
+  EXPECT_EQ(io->call.MinutesLeft(), 28);
   EXPECT_EQ(Row(25).substr(71, 9), " 28 min. ");
   // Adding time at once must not look like a passed midnight.
   keys.Push(KeyEvent::Alt(platform::scan::kAltEquals));
   keys.Push(KeyEvent::Alt(platform::scan::kAltEquals));
   keys.Push(KeyEvent::Alt(platform::scan::kAltEquals));
-  io->LocalKeys();
-  EXPECT_EQ(io->MinutesLeft(), 31);
+  io->sysop.ServeKeys();
+  EXPECT_EQ(io->call.MinutesLeft(), 31);
 
   settings = IoSettings{};
   settings.timeKeysAllowed = 0;
   line = nullptr;
   Start("1", "1", "30");
   keys.Push(KeyEvent::Alt(platform::scan::kAltMinus));
-  io->LocalKeys();
-  EXPECT_EQ(io->MinutesLeft(), 30);
+  io->sysop.ServeKeys();
+  EXPECT_EQ(io->call.MinutesLeft(), 30);
 }
 
 TEST_F(Status, AddedTimeArmsTheTwoMinuteWarningAgain) {
   Start("1", "1", "3");
   PassClockSeconds(clock, 62);
-  io->StatusTick();
+  io->call.Tick();
   EXPECT_EQ(Count(Sent(), kTwoMinutes), 1);
   keys.Push(KeyEvent::Alt(platform::scan::kAltEquals));
-  io->LocalKeys();
-  io->StatusTick();
+  io->sysop.ServeKeys();
+  io->call.Tick();
   EXPECT_EQ(Count(Sent(), kTwoMinutes), 0);
   PassClockSeconds(clock, 62);
-  io->StatusTick();
+  io->call.Tick();
   EXPECT_EQ(Count(Sent(), kTwoMinutes), 1);
 }
 
@@ -126,12 +126,12 @@ TEST_F(Status, ExitKeysEndTheCallOnlyWhenAllowed) {
     keys.Push(KeyEvent::Alt(c.scan));
     keys.PushText("a");
     if (c.ends) {
-      EXPECT_THROW(io->PollKey(), DoorEnded) << int(c.scan);
+      EXPECT_THROW(io->keys.Poll(), DoorEnded) << int(c.scan);
       EXPECT_EQ(Row(25).substr(28, 21), "  Returning to BBS...");
       EXPECT_TRUE(line->closed());
       EXPECT_EQ(Sent(), "\x1b[0m") << "the caller's colours are reset";
     } else {
-      EXPECT_EQ(io->PollKey(), platform::KeyEvent::Char('a'))
+      EXPECT_EQ(io->keys.Poll(), platform::KeyEvent::Char('a'))
           << "the Alt key never reaches the caller's keys";
       EXPECT_FALSE(line->closed());
       EXPECT_EQ(Sent(), "");

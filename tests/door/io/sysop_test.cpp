@@ -47,7 +47,7 @@ const std::string kYellow = "\x1b[1;33;40m";
 TEST_F(Chat, EachSideTypesInItsColourAndOnlyTheSysOpsEscEndsIt) {
   Start();
   Feed({{false, 'a'}, {false, 'b'}, {false, '\x1b'}, {false, 'c'}, {true, 'x'}, {true, '\x1b'}});
-  io->SysOpChat();
+  io->sysop.Chat();
   const std::string sent = Sent();
   const std::string opening = "\r\n\x1b[1;37;40mSysOp breaking in for a chat:\r\n\r\n";
   ASSERT_EQ(sent.substr(0, opening.size()), opening);
@@ -58,8 +58,8 @@ TEST_F(Chat, EachSideTypesInItsColourAndOnlyTheSysOpsEscEndsIt) {
   EXPECT_EQ(display.At(5, 1).attr, 3);
   EXPECT_EQ(display.At(5, 4).ch, 'x');
   EXPECT_EQ(display.At(5, 4).attr, 14);
-  EXPECT_FALSE(io->chatRunning());
-  EXPECT_TRUE(io->afterChatOrShell());
+  EXPECT_FALSE(io->sysop.chatRunning());
+  EXPECT_TRUE(io->sysop.afterChatOrShell());
 }
 
 TEST_F(Chat, AFullLineMovesTheStartedWordToTheNextLine) {
@@ -76,7 +76,7 @@ TEST_F(Chat, AFullLineMovesTheStartedWordToTheNextLine) {
     Start();
     std::deque<Key> script = Local(c.typed + "\x1b");
     Feed(script);
-    io->SysOpChat();
+    io->sysop.Chat();
     std::string sent = Sent();
     const size_t text = sent.find(kYellow) + kYellow.size();
     EXPECT_EQ(sent.substr(text, 79), c.typed.substr(0, 79));
@@ -89,7 +89,7 @@ TEST_F(Chat, AltCDuringAChatStartsNoSecondChat) {
   Start();
   Feed({{true, 'q'}, {true, '\x1b'}});
   keys.Push(KeyEvent::Alt(platform::scan::kAltC));
-  io->SysOpChat();
+  io->sysop.Chat();
   EXPECT_EQ(Count(Sent(), "SysOp breaking in"), 1);
 }
 
@@ -99,18 +99,38 @@ TEST_F(DoorIOTest, LocalCallEndsWhenTheSysOpsTerminalGoesAway) {
   platform::TerminalConsole terminal(slave, false);
   console = &terminal;
   Start("1", "0");
-  EXPECT_NO_THROW(io->LocalKeys());
+  EXPECT_NO_THROW(io->sysop.ServeKeys());
   ::close(master);
-  EXPECT_THROW(io->LocalKeys(), DoorEnded);
+  EXPECT_THROW(io->sysop.ServeKeys(), DoorEnded);
   terminal.Close();
   ::close(slave);
+}
+
+// The carrier is looked at before the sysop's keys waiting are served and acted on after them,
+// and only while the carrier is watched.
+TEST_F(DoorIOTest, ALostCarrierEndsTheCallOnceTheWaitingAltKeysAreServed) {
+  for (const int watched : {1, 0}) {
+    settings.carrierWatch = watched;
+    line = nullptr;
+    Start();
+    keys.Push(KeyEvent::Alt(platform::scan::kAltJ));
+    line->DropCarrier();
+    if (watched == 1) {
+      EXPECT_THROW(io->sysop.ServeKeys(), DoorEnded);
+    } else {
+      EXPECT_NO_THROW(io->sysop.ServeKeys());
+    }
+    EXPECT_TRUE(io->sysop.afterChatOrShell()) << "the shell ran first; watched " << watched;
+    EXPECT_EQ(line->closed(), watched == 1);
+    EXPECT_EQ(line->dtrChanges(), "") << "a dead line is not hung up";
+  }
 }
 
 TEST_F(DoorIOTest, ShellWithoutAConsoleSaysSoAndTheCallGoesOn) {
   Start();
   keys.Push(KeyEvent::Alt(platform::scan::kAltJ));
   keys.PushText("a");
-  EXPECT_EQ(io->PollKey(), KeyEvent::Char('a'));
+  EXPECT_EQ(io->keys.Poll(), KeyEvent::Char('a'));
   const std::string sent = Sent();
   EXPECT_EQ(Count(sent, "\r\n\r\nThe SysOp has shelled to DOS...\r\n"), 1);
   EXPECT_EQ(Count(sent, "\r\n\r\nThe SysOp has Returned from DOS, Thanks for Waiting!\r\n"), 1);
@@ -118,7 +138,7 @@ TEST_F(DoorIOTest, ShellWithoutAConsoleSaysSoAndTheCallGoesOn) {
   bool told = false;
   for (int row = 1; row <= 23; ++row) told |= Count(Row(row), "could be started") == 1;
   EXPECT_TRUE(told);
-  EXPECT_TRUE(io->afterChatOrShell());
+  EXPECT_TRUE(io->sysop.afterChatOrShell());
   EXPECT_EQ(Row(25).substr(1, 8), "John Doe");
 }
 

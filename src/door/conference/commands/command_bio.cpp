@@ -69,26 +69,26 @@ std::optional<shared::VitaeRecord> FindBio(const core::Session& s, const std::st
 }
 
 void Refuse(Room& room, PromptId id, std::string_view name) {
-  room.io.NewLines(1);
+  room.io.out.NewLines(1);
   room.say.Colour(id);
-  room.io.PrintLine("'" + SafeText(name) + "' " + room.say.TextOf(id));
+  room.io.out.PrintLine("'" + SafeText(name) + "' " + room.say.TextOf(id));
   room.say.InputPrompt();
 }
 
 void ShowFields(Room& room, const shared::VitaeRecord& bio) {
   const shared::ColourPair bioColour = shared::DoorColour(room.session.config.bioColor);
-  room.io.NewLines(1);
+  room.io.out.NewLines(1);
   for (size_t i = 0; i < shared::kVitaeFieldCount; ++i) {
     const PromptId label = shared::PromptAfter(PromptId::kFirstBioLabel, static_cast<int>(i));
-    room.io.SetColour(bioColour.foreground, bioColour.background);
-    room.io.PrintText(room.say.TextOf(label) + " ");
+    room.io.out.SetColour(bioColour.foreground, bioColour.background);
+    room.io.out.Print(room.say.TextOf(label) + " ");
     room.say.Colour(label);
     std::string value = ValueText(shared::kVitaeFields[i], bio.fields[i]);
     if (kShownWidth[i] == 0) {
-      room.io.PrintLine(value);
+      room.io.out.PrintLine(value);
     } else {
       if (value.size() < kShownWidth[i]) value.resize(kShownWidth[i], ' ');
-      room.io.PrintText(value);
+      room.io.out.Print(value);
     }
   }
   room.say.InputPrompt();

@@ -28,7 +28,7 @@ void ChangeChannelTo(Room& room, std::string_view text) {
   PresenceRecord own = room.presence.Read(room.session.nodeNumber);
   own.channel = static_cast<uint8_t>(room.state.channel);
   room.presence.Write(room.session.nodeNumber, own);
-  room.io.NewLines(1);
+  room.io.out.NewLines(1);
   if (room.state.channel == 0) {
     room.say.Line(PromptId::kNowInMainChannel);
   } else {

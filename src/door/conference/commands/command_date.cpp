@@ -14,7 +14,7 @@ namespace {
 void ShowDateTime(Room& room, const CommandLine&) {
   platform::LocalDateTime now = room.io.clock().Now();
   const int weekday = platform::Weekday(now.year, now.month, now.day);
-  room.io.NewLines(1);
+  room.io.out.NewLines(1);
   room.say.Text(PromptId::kDateLabel);
   room.say.Text(PromptId::kInputMark, " ");
   room.say.Text(shared::PromptAfter(PromptId::kSunday, weekday), " - ");
@@ -24,13 +24,13 @@ void ShowDateTime(Room& room, const CommandLine&) {
   room.say.Text(PromptId::kInputMark, " ");
   char time[16];
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-  room.io.PrintLine(time);
+  room.io.out.PrintLine(time);
   // Enter goes on; a caller who starts the next line instead keeps what is typed, from its first
   // key on.
   room.say.Text(PromptId::kPressEnter);
-  if (const platform::KeyEvent key = room.io.WaitKey(); key != platform::KeyEvent::Char('\r'))
-    room.io.KeepKey(key);
-  room.io.NewLines(1);
+  if (const platform::KeyEvent key = room.io.keys.Wait(); key != platform::KeyEvent::Char('\r'))
+    room.io.keys.Keep(key);
+  room.io.out.NewLines(1);
   room.say.InputPrompt();
 }
 

@@ -20,19 +20,19 @@ namespace {
 constexpr std::string_view kAlreadyInConference = "That caller is in the conference already.";
 
 void Force(Room& room, const CommandLine& line) {
-  room.io.NewLines(1);
+  room.io.out.NewLines(1);
   // Every record counts here, in use or not: the last match gives the node.
   const std::optional<BoardCaller> target = FindOnBoard(room, line.Argument(2), false);
   if (!target) {
     room.say.Line(PromptId::kNobodyOnline);
-    room.io.NewLines(1);
+    room.io.out.NewLines(1);
     room.say.InputPrompt();
     return;
   }
   if (target->node == room.session.nodeNumber) {
     room.say.Line(PromptId::kCannotForceSelf);
     room.say.WaitForEnter();
-    room.io.NewLines(1);
+    room.io.out.NewLines(1);
     room.say.InputPrompt();
     return;
   }
@@ -67,7 +67,7 @@ void Force(Room& room, const CommandLine& line) {
 
 void FixedAnswer(Room& room, PromptId colours, std::string_view text) {
   room.say.Colour(colours);
-  room.io.PrintLine(std::string(text));
+  room.io.out.PrintLine(std::string(text));
   room.say.InputPrompt();
 }
 

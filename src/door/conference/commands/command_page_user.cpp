@@ -38,13 +38,13 @@ void PageUser(Room& room, const CommandLine& line) {
   // the answer, and the page's prompt follows on the next line.
   const bool warned = shared::IsBusy(target->record.attribute);
   if (warned) {
-    room.io.NewLines(1);
+    room.io.out.NewLines(1);
     room.say.Line(PromptId::kPageTargetBusy);
   }
   const std::vector<std::string> lines =
       shared::UserPageLines(room.session.userName, room.session.node, page.message);
   if (Deliver(room, {NodeMessage(*target, lines)}) > 0) {
-    if (!warned) room.io.NewLines(1);
+    if (!warned) room.io.out.NewLines(1);
     room.say.Line(PromptId::kPageSent);
     room.say.InputPrompt();
   } else {

@@ -92,21 +92,21 @@ void SendPicture(Room& room, const CommandLine& line) {
   // The busy warning ends the typed line, so what follows starts on the next one.
   const bool warned = shared::IsBusy(target.attribute);
   if (warned) {
-    room.io.NewLines(1);
+    room.io.out.NewLines(1);
     room.say.Line(PromptId::kPictureTargetBusy);
   }
   const Picture picture = ReadPicture(room.session, request.code);
   if (!picture.found) {
-    if (!warned) room.io.NewLines(1);
+    if (!warned) room.io.out.NewLines(1);
     room.say.Line(PromptId::kNoSuchPicture);
-    room.io.NewLines(1);
+    room.io.out.NewLines(1);
     room.say.InputPrompt();
     return;
   }
   if (picture.tooBig) {
-    if (!warned) room.io.NewLines(1);
-    room.io.SetColour(core::kFailureForeground, core::kFailureBackground);
-    room.io.PrintLine(PictureTooBigLine(request.code));
+    if (!warned) room.io.out.NewLines(1);
+    room.io.out.SetColour(core::kFailureForeground, core::kFailureBackground);
+    room.io.out.PrintLine(PictureTooBigLine(request.code));
     room.say.InputPrompt();
     return;
   }
@@ -116,7 +116,7 @@ void SendPicture(Room& room, const CommandLine& line) {
     Deliver(room, {{found->node, target.name, shared::NodeRaName(shared::NumText(found->node)),
                     picture.lines}});
   }
-  if (!warned) room.io.NewLines(1);
+  if (!warned) room.io.out.NewLines(1);
   room.say.InputPrompt();
 }
 

@@ -21,7 +21,7 @@ void SendPrivateLine(Room& room, const CommandLine& line) {
   std::optional<NodeRecord> addressee =
       FindLastByName(room.presence.ReadAll(), addressed.name,
                      PrivateAddressees(room.state.channel, room.Has(shared::SecurityRight::kHide)));
-  room.io.NewLines(1);
+  room.io.out.NewLines(1);
   // A door that is gone, before the line or while it was written, is no addressee either; a
   // line the shared directory refused was told by Send.
   const Sent sent =

@@ -33,7 +33,7 @@ bool WithdrawPending(Room& room, std::string_view name) {
 }
 
 void Release(Room& room, const CommandLine& line) {
-  room.io.NewLines(1);
+  room.io.out.NewLines(1);
   const std::optional<NodeRecord> target =
       FindLastByName(room.presence.ReadAll(), line.FirstWord(3));
   if (!target) {

@@ -56,7 +56,7 @@ std::array<std::string, kScanColumns> FitColumns(std::array<std::string, kScanCo
 namespace {
 
 void ScanBoard(Room& room, const CommandLine&) {
-  room.io.NewLines(1);
+  room.io.out.NewLines(1);
   room.say.Line(PromptId::kScanHeader);
   room.say.Line(PromptId::kScanRule);
   const bool seeAll = room.Has(shared::SecurityRight::kHide);
@@ -70,15 +70,15 @@ void ScanBoard(Room& room, const CommandLine&) {
       for (size_t c = 0; c < kScanColumns; ++c) {
         // A background digit of 8 or 9 names no colour pair: its column keeps the colour before.
         const shared::ColourPair colour = shared::DoorColour(colours[c]);
-        if (colour.background <= 7) room.io.SetColour(colour.foreground, colour.background);
-        room.io.PrintText(columns[c]);
+        if (colour.background <= 7) room.io.out.SetColour(colour.foreground, colour.background);
+        room.io.out.Print(columns[c]);
       }
-      room.io.NewLines(1);
+      room.io.out.NewLines(1);
     }
     if ((node + 1) % kScanPage == 0) {
       room.say.Text(PromptId::kMorePause);
-      room.io.WaitKey();
-      room.io.NewLines(1);
+      room.io.keys.Wait();
+      room.io.out.NewLines(1);
     }
   }
   room.say.InputPrompt();

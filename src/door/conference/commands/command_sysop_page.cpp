@@ -189,7 +189,7 @@ void PageSysOp(Room& room, const CommandLine& line) {
   const std::string reason = line.Argument(4);
   const platform::LocalDateTime now = room.io.clock().Now();
   const int weekday = platform::Weekday(now.year, now.month, now.day);
-  room.io.NewLines(1);
+  room.io.out.NewLines(1);
   if (room.state.sysOpPages > config.maxPage) {
     room.say.Line(PromptId::kSysOpPageLimit);
   } else if (!PagingOpen(config.pagingHours[static_cast<size_t>(weekday)], now.hour, now.minute)) {
@@ -199,25 +199,25 @@ void PageSysOp(Room& room, const CommandLine& line) {
   } else {
     room.say.Text(PromptId::kPagingSysOpFor, " " + shared::NumText(config.pageLength) + " " +
                                                  room.say.TextOf(PromptId::kPagingSeconds));
-    room.io.Flush();
+    room.io.out.Flush();
     std::optional<platform::DetachedCommand> notice = Notify(room, reason);
     BoardTune tune(room.session.dirs.ra + "PAGE.RA");
     const TuneEnd end = PlayTune(
         [&tune] { return tune.Next(); }, room.speaker, room.io.clock(), config.pageLength,
         [&] {
-          const std::optional<platform::KeyEvent> key = room.io.LocalKey();
+          const std::optional<platform::KeyEvent> key = room.io.keys.Local();
           return key == platform::KeyEvent::Char('C') || key == platform::KeyEvent::Char('c');
         });
     notice.reset();
     if (end == TuneEnd::kAnswered) {
-      room.io.SysOpChat();
+      room.io.sysop.Chat();
       room.state.sysOpPages = 0;
       ShowConferenceScreen(room);
       room.say.InputPrompt();
       return;
     }
     ++room.state.sysOpPages;
-    room.io.NewLines(1);
+    room.io.out.NewLines(1);
   }
   room.say.InputPrompt();
 }

@@ -97,7 +97,7 @@ PollOutcome ReactToFailure(Room& room, const platform::FileError& error, Stage s
     case core::ReactionKind::kTopOfLoop: return {.shown = false, .stops = true};
     case core::ReactionKind::kPictureMissing:
       room.say.Line(shared::PromptId::kNoSuchPicture);
-      room.io.NewLines(1);
+      room.io.out.NewLines(1);
       room.say.InputPrompt();
       return {.shown = true, .stops = true};
     case core::ReactionKind::kCommandFailed:
@@ -112,7 +112,7 @@ PollOutcome ReactToFailure(Room& room, const platform::FileError& error, Stage s
 }
 
 bool RunPoll(Room& room) {
-  io::DoorIO::OutputBatch batch(room.io);
+  io::Output::Batch batch(room.io.out);
   room.exchange.LookForOwnFiles();
   bool shown = false;
   for (const PassStep& at : kPass) {
@@ -134,8 +134,8 @@ PollOutcome NothingAt(Stage stage) {
 }
 
 void TellBacklogCut(Room& room) {
-  room.io.SetColour(core::kFailureForeground, core::kFailureBackground);
-  room.io.PrintLine("More was waiting for you than can be shown; the rest was left out.");
+  room.io.out.SetColour(core::kFailureForeground, core::kFailureBackground);
+  room.io.out.PrintLine("More was waiting for you than can be shown; the rest was left out.");
 }
 
 }  // namespace parly::door::conference

@@ -9,7 +9,7 @@ PollOutcome PollActions(Room& room) {
   if (!taken) return NothingAt(core::Stage::kActions);
   room.say.LeaveInputPrompt();
   for (const std::string& line : taken->lines)
-    room.io.PrintLine(SafeLine(line, room.io.terminalKind()));
+    room.io.out.PrintLine(SafeLine(line, room.io.out.terminalKind()));
   if (taken->cut) TellBacklogCut(room);
   room.say.InputPrompt();
   // Shown actions end the pass: the exit semaphore waits for a pass without an action file.

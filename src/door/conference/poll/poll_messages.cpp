@@ -18,9 +18,9 @@ PollOutcome PollMessages(Room& room) {
     room.say.Line(PromptId::kInputRule);
     room.say.Text(PromptId::kMessageFrom, " " + SafeText(lines[i]));
     room.say.Text(PromptId::kInputMark, " ");
-    room.io.SetColour(message.foreground, message.background);
-    room.io.PrintLine(i + 1 < lines.size() ? SafeLine(lines[i + 1], room.io.terminalKind())
-                                           : std::string());
+    room.io.out.SetColour(message.foreground, message.background);
+    room.io.out.PrintLine(i + 1 < lines.size() ? SafeLine(lines[i + 1], room.io.out.terminalKind())
+                                               : std::string());
   }
   if (taken->cut) TellBacklogCut(room);
   room.say.InputPrompt();

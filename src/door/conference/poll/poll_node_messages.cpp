@@ -25,10 +25,10 @@ void ShowNodeLine(Room& room, std::string_view line) {
       const std::string node = SafeText(header.senderNode);
       room.say.Line(PromptId::kInputRule);
       room.say.Colour(PromptId::kPageFrom);
-      room.io.PrintText("\a" + room.say.TextOf(PromptId::kPageFrom) + " " +
+      room.io.out.Print("\a" + room.say.TextOf(PromptId::kPageFrom) + " " +
                         SafeText(header.senderName));
       room.say.Colour(PromptId::kPageOnNode);
-      room.io.PrintText(" " + room.say.TextOf(PromptId::kPageOnNode) + " " +
+      room.io.out.Print(" " + room.say.TextOf(PromptId::kPageOnNode) + " " +
                         (node.empty() ? std::string(kUnknownNode) : node));
       room.say.Line(PromptId::kInputMark);
       return;
@@ -36,8 +36,8 @@ void ShowNodeLine(Room& room, std::string_view line) {
     case shared::NodeLineKind::kDrop: return;
     case shared::NodeLineKind::kShow: {
       const shared::ColourPair message = shared::DoorColour(room.session.config.messageColor);
-      room.io.SetColour(message.foreground, message.background);
-      room.io.PrintLine(HostText(line, room.io.terminalKind()));
+      room.io.out.SetColour(message.foreground, message.background);
+      room.io.out.PrintLine(HostText(line, room.io.out.terminalKind()));
       return;
     }
   }

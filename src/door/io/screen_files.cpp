@@ -1,7 +1,11 @@
 // Screen files: shown line by line with a More prompt every page, pause and stop keys.
+#include "door/io/screen_files.h"
+
 #include <optional>
 
-#include "door/io/door_io.h"
+#include "door/io/call.h"
+#include "door/io/keys.h"
+#include "door/io/output.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_file.h"
 
@@ -18,10 +22,14 @@ std::string KeyText(const platform::KeyEvent& key) {
 
 }  // namespace
 
-void DoorIO::ShowFile(std::string_view dosPath, bool pauseOnly) {
-  StatusTick();
+ScreenFiles::ScreenFiles(platform::Clock& clock, const IoTexts& texts, const IoSettings& settings,
+                         Output& out, Keys& keys, Call& call)
+    : clock_(clock), texts_(texts), settings_(settings), out_(out), keys_(keys), call_(call) {}
+
+void ScreenFiles::Show(std::string_view dosPath, bool pauseOnly) {
+  call_.Tick();
   if (!platform::FileExists(dosPath)) {
-    DataFileNotFound();
+    NotFound();
     return;
   }
   // A file that is there but cannot be read (a directory, no permission) counts as missing.
@@ -29,10 +37,11 @@ void DoorIO::ShowFile(std::string_view dosPath, bool pauseOnly) {
   try {
     reader.emplace(dosPath, platform::ShareMode::kDenyNone);
   } catch (const platform::FileError&) {
-    DataFileNotFound();
+    NotFound();
     return;
   }
-  PrintLine(ForTerminal(texts_[pauseOnly ? text::kFileHeaderPause : text::kFileHeaderStopPause]));
+  out_.PrintLine(
+      out_.ForTerminal(texts_[pauseOnly ? text::kFileHeaderPause : text::kFileHeaderStopPause]));
 
   const int pageLength = settings_.pageLength;
   int lineCount = 2;  // the header took two rows
@@ -43,47 +52,47 @@ void DoorIO::ShowFile(std::string_view dosPath, bool pauseOnly) {
     if (++lineCount == pageLength) {
       lineCount = 1;
       const std::string answer = MorePrompt();
-      if (answer != "\r") PrintText(answer);
-      PrintText(texts_[text::kMoreErase]);
+      if (answer != "\r") out_.Print(answer);
+      out_.Print(texts_[text::kMoreErase]);
       if (answer == texts_[text::kMoreNo]) return;
     }
-    PrintLine(*line);
-    if (KeyReady()) {
-      const std::string key = KeyText(WaitKey());
+    out_.PrintLine(*line);
+    if (keys_.Ready()) {
+      const std::string key = KeyText(keys_.Wait());
       if (key == texts_[text::kPauseKey]) {
         Pause();
       } else if (key == texts_[text::kStopKey] && !pauseOnly) {
         stop = true;
-        PurgeOutput();
+        out_.Purge();
       }
     }
   }
 }
 
-void DoorIO::Pause() {
-  const long start = CallSecond();
-  PurgeInput();
-  while (!KeyReady() && CallSecond() - start < settings_.pauseSeconds) {
-    GiveUpTimeSlice();
+void ScreenFiles::Pause() {
+  const long start = call_.CallSecond();
+  keys_.Purge();
+  while (!keys_.Ready() && call_.CallSecond() - start < settings_.pauseSeconds) {
+    keys_.GiveUpTimeSlice();
   }
-  PurgeInput();  // the key that ended the pause is not passed on
+  keys_.Purge();  // the key that ended the pause is not passed on
 }
 
-std::string DoorIO::MorePrompt() {
-  PrintText(texts_[text::kMorePrompt]);
+std::string ScreenFiles::MorePrompt() {
+  out_.Print(texts_[text::kMorePrompt]);
   for (;;) {
-    InactivityGuard();
-    const std::string key = KeyText(WaitKey());
+    keys_.InactivityGuard();
+    const std::string key = KeyText(keys_.Wait());
     if (key == texts_[text::kMoreYes] || key == texts_[text::kMoreNo] || key == "\r") {
-      PurgeOutput();
+      out_.Purge();
       return key;
     }
   }
 }
 
-void DoorIO::DataFileNotFound() {
-  PrintLine(texts_[text::kDataFileNotFound]);
-  deps_.clock.WaitTicks(settings_.notFoundTicks);
+void ScreenFiles::NotFound() {
+  out_.PrintLine(texts_[text::kDataFileNotFound]);
+  clock_.WaitTicks(settings_.notFoundTicks);
 }
 
 }  // namespace parly::door::io
