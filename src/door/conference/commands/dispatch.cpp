@@ -28,9 +28,7 @@ constexpr std::array<DispatchRow, 14> kRows{{
 
 bool WordMatches(std::string_view line, std::string_view word) {
   if (line.size() < 1 + word.size() + 1) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    if (platform::AsciiUpper(line[1 + i]) != word[i]) return false;
-  }
+  if (!platform::AsciiStartsWithNoCase(line.substr(1), word)) return false;
   return line[1 + word.size()] == ' ';
 }
 
