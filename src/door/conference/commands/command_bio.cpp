@@ -86,8 +86,7 @@ void ShowFields(Room& room, const shared::VitaeRecord& bio) {
     if (kShownWidth[i] == 0) {
       room.io.PrintLine(value);
     } else {
-      if (value.size() < kShownWidth[i]) value.resize(kShownWidth[i], ' ');
-      room.io.PrintText(value);
+      room.io.PrintText(shared::PadToWidth(std::move(value), kShownWidth[i]));
     }
   }
   room.say.InputPrompt();
