@@ -8,6 +8,7 @@
 #include "config/line_editor.h"
 #include "config/screen_paint.h"
 #include "shared/language_cfg.h"
+#include "shared/text_ops.h"
 
 namespace parly::config {
 
@@ -18,11 +19,6 @@ using shared::PromptRecord;
 
 constexpr int kWindowRows = 20, kFirstWindowRow = 3, kTextWidth = 70;
 constexpr uint8_t kCurrentColour = Colour(11, 1);
-
-std::string RightAligned(int n, int width) {
-  std::string s = std::to_string(n);
-  return std::string(s.size() < static_cast<size_t>(width) ? width - s.size() : 0, ' ') + s;
-}
 
 void DrawFrame(platform::TextDisplay& d) {
   for (int c = 1; c <= 79; ++c) {
@@ -38,7 +34,7 @@ void DrawWindow(platform::TextDisplay& d, const std::vector<PromptRecord>& promp
   const int count = static_cast<int>(prompts.size());
   if (count > 0) {
     PutPadded(d, 1, 1, prompts[w.current - 1].defaultText(), kTextWidth, palette::kText);
-    d.PutText(1, 73, RightAligned(w.current, 6), Colour(11, 0));
+    d.PutText(1, 73, shared::RightAligned(std::to_string(w.current), 6), Colour(11, 0));
   }
   for (int i = 0; i < kWindowRows; ++i) {
     const int n = w.first() + i;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "shared/number_text.h"
+#include "shared/text_ops.h"
 
 namespace parly::config {
 
@@ -23,9 +24,8 @@ uint8_t ColourByte(const std::string& text) {
 
 // Paging times: a shorter text is filled with blanks so that the length byte is always 5.
 std::string TimeForStorage(const std::string& text) {
-  std::string t = text.substr(0, shared::door_config::kPagingTimeWidth);
-  t.resize(shared::door_config::kPagingTimeWidth, ' ');
-  return t;
+  return shared::PadToWidth(text.substr(0, shared::door_config::kPagingTimeWidth),
+                            shared::door_config::kPagingTimeWidth);
 }
 
 long CheckedNumber(const std::string& text, long low, long high) {

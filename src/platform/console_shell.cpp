@@ -10,23 +10,17 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/process_signals.h"
 #include "platform/unique_fd.h"
 
 namespace parly::platform {
 
 namespace {
 
-// Signals the shell must receive with their default actions, whatever this program set.
-constexpr int kResetSignals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,   SIGTSTP, SIGTTIN,
-                                 SIGTTOU, SIGCHLD, SIGPIPE, SIGWINCH, SIGALRM};
-
 // In the child between fork and exec: only async-signal-safe calls.
 [[noreturn]] void StartChild(int consoleFd, bool jobControl, const std::vector<char*>& programs,
                              int reportFd) {
-  for (int sig : kResetSignals) ::signal(sig, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ResetSignalsForChild();
   if (jobControl) {
     // Its own process group in the foreground of this program's terminal, so the keys'
     // signals (Ctrl-C, Ctrl-Z) go to the shell and never to this program.

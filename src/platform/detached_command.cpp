@@ -10,14 +10,13 @@
 #include <thread>
 #include <utility>
 
+#include "platform/process_signals.h"
+
 extern char** environ;
 
 namespace parly::platform {
 
 namespace {
-
-constexpr int kResetSignals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,   SIGTSTP, SIGTTIN,
-                                 SIGTTOU, SIGCHLD, SIGPIPE, SIGWINCH, SIGALRM};
 
 std::string_view NameOf(std::string_view entry) {
   return entry.substr(0, entry.find('='));
@@ -29,10 +28,7 @@ constexpr std::chrono::milliseconds kEndLook{10};
 
 // In the child between fork and exec: only async-signal-safe calls.
 [[noreturn]] void StartProgram(char* const* argv, char* const* envp) {
-  for (int sig : kResetSignals) ::signal(sig, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ResetSignalsForChild();
   const int null = ::open("/dev/null", O_RDWR);
   if (null >= 0) {
     ::dup2(null, STDIN_FILENO);

@@ -94,7 +94,18 @@ void OnStop(int) {
 // Nothing to do: the signal interrupts the console's wait, and the next frame asks for the size.
 void OnWindowChange(int) {}
 
+// The signals a started program must get at their default actions, whatever this program set.
+constexpr std::array kChildResetSignals = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,   SIGTSTP, SIGTTIN,
+                                           SIGTTOU, SIGCHLD, SIGPIPE, SIGWINCH, SIGALRM};
+
 }  // namespace
+
+void ResetSignalsForChild() {
+  for (int sig : kChildResetSignals) ::signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 void InstallSignals(EndSignals ends) {
   gEndCall = ends == EndSignals::kEndCall ? 1 : 0;

@@ -37,4 +37,9 @@ struct TerminalHooks {
 // The open console's hooks; empty hooks once it is closed.
 void SetTerminalHooks(TerminalHooks hooks);
 
+// In a child between fork and exec (async-signal-safe): every signal this program handles or
+// ignores back at its default action, and none blocked, so the program it starts gets the
+// signals as if started from a shell.
+void ResetSignalsForChild();
+
 }  // namespace parly::platform

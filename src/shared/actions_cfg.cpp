@@ -1,21 +1,11 @@
 #include "shared/actions_cfg.h"
 
-#include <algorithm>
+#include "platform/ascii_case.h"
 
 namespace parly::shared {
 namespace {
 
 using namespace action_record;
-
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameWord(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiUpper(x) == AsciiUpper(y);
-         });
-}
 
 using ActionsFile =
     TypedRecordFile<ActionRecord, kActionRecordSize, DecodeActionRecord, EncodeActionRecord>;
@@ -40,7 +30,7 @@ std::optional<ActionRecord> FindAction(std::string_view dosPath, std::string_vie
   ActionsFile file(dosPath);
   if (word.empty()) return std::nullopt;
   for (const ActionRecord& record : file.ReadAll().records) {
-    if (SameWord(record.word, word)) return record;
+    if (platform::AsciiEqualNoCase(record.word, word)) return record;
   }
   return std::nullopt;
 }

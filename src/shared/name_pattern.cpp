@@ -25,7 +25,7 @@ std::string NamePattern::Build(std::string_view node, std::string_view tailText)
 std::string_view NamePattern::NodeOf(std::string_view name) const {
   // Asked of every name in the directory at every look, so it compares in place.
   if (name.size() <= prefix.size() + suffix.size() ||
-      !platform::AsciiEqualNoCase(name.substr(0, prefix.size()), prefix))
+      !platform::AsciiStartsWithNoCase(name, prefix))
     return {};
   size_t end = 0;
   if (tail == NameTail::kNone) {

@@ -1,10 +1,10 @@
 #include "shared/page_ra.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 
+#include "platform/ascii_case.h"
 #include "shared/number_text.h"
 
 namespace parly::shared {
@@ -47,9 +47,7 @@ std::vector<std::string> SplitPageItems(std::string_view text) {
 }
 
 PageItem ParsePageItem(std::string_view raw) {
-  std::string item = TrimBlanks(raw);
-  std::transform(item.begin(), item.end(), item.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const std::string item = platform::AsciiUpper(TrimBlanks(raw));
   PageItem result;
   if (item.starts_with(";")) {
     result.kind = PageItemKind::kComment;

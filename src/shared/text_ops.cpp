@@ -43,4 +43,14 @@ int LeadingNumber(std::string_view text) {
   return static_cast<int>(value);
 }
 
+std::string PadToWidth(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::string RightAligned(std::string_view text, size_t width) {
+  std::string out(text.size() < width ? width - text.size() : 0, ' ');
+  return out.append(text);
+}
+
 }  // namespace parly::shared

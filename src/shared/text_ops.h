@@ -1,5 +1,5 @@
-// Small text operations the door uses everywhere: number to text, proper-case names and the
-// leading-digits reading of numeric texts.
+// Small text operations the door uses everywhere: number to text, proper-case names, the
+// leading-digits reading of numeric texts and the padding of columns.
 #pragma once
 
 #include <string>
@@ -18,5 +18,10 @@ std::string ProperName(std::string& name);
 // The leading number of a text: leading blanks skipped, an optional sign, then the decimal
 // digits up to the first other character; no digits give 0. Values beyond int are clamped.
 int LeadingNumber(std::string_view text);
+
+// The text, then blanks up to `width` characters; a longer text is kept whole.
+std::string PadToWidth(std::string text, size_t width);
+// Blanks, then the text, `width` characters in all; a longer text is kept whole.
+std::string RightAligned(std::string_view text, size_t width);
 
 }  // namespace parly::shared

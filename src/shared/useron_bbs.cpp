@@ -66,9 +66,7 @@ void WriteUseronAttribute(std::string_view dosPath, uint32_t node, uint8_t attri
 
 bool MatchesName(const UseronRecord& record, std::string_view argument, bool inUseOnly) {
   if (inUseOnly && !record.inUse) return false;
-  if (argument.size() > record.nameField.size()) return false;
-  return platform::AsciiEqualNoCase(std::string_view(record.nameField).substr(0, argument.size()),
-                                    argument);
+  return platform::AsciiStartsWithNoCase(record.nameField, argument);
 }
 
 }  // namespace parly::shared

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shared/bytes.h"
+#include "shared/text_ops.h"
 
 namespace parly::shared {
 
@@ -15,7 +16,7 @@ PresenceRecord PresenceRecord::Present(std::string_view name, uint8_t flags, uin
   r.status = kStatusPresent;
   std::string_view cut = name.substr(0, std::min(name.size(), kPresenceNameWidth));
   r.nameLength = static_cast<uint8_t>(cut.size());
-  r.nameField = std::string(cut) + std::string(kPresenceNameWidth - cut.size(), ' ');
+  r.nameField = PadToWidth(std::string(cut), kPresenceNameWidth);
   r.flags = flags;
   r.channel = channel;
   return r;

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/case_name.h"
 
 namespace parly::platform {
 void PrintTo(const KeyEvent& k, std::ostream* os) {
@@ -120,15 +121,8 @@ const KeyCase kCases[] = {
      {C('a')}},
 };
 
-std::string CaseName(const ::testing::TestParamInfo<KeyCase>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p; ++p) {
-    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTable, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTable, ::testing::ValuesIn(kCases),
+                         parly::testing::CaseName());
 
 TEST(KeyDecoder, EscWaitsForTheRestOfASequence) {
   KeyDecoder d;

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "platform/console_speaker.h"
@@ -71,6 +74,46 @@ TEST(DetachedCommand, TheProgramGetsItsEnvironmentAndIsNotWaitedFor) {
   EXPECT_EQ(dir.ReadFile("page.txt"), "Ann|3|help $(id) `x`");
   // A program that is not there changes nothing for the caller.
   EXPECT_TRUE(DetachedCommand::Start({"/nonexistent/notify"}, {}));
+}
+
+// A mask line of /proc/<pid>/status ("SigIgn:\t0000000000001000"), as bits.
+uint64_t MaskOf(const std::string& status, const std::string& field) {
+  std::istringstream lines(status);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(field + ":"))
+      return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+  }
+  ADD_FAILURE() << "no " << field << " in " << status;
+  return 0;
+}
+
+TEST(DetachedCommand, TheProgramGetsNoneOfThisProgramsIgnoredOrBlockedSignals) {
+  testing::TempDir dir;
+  struct sigaction ignore {
+  }, oldPipe{}, oldInt{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &oldPipe);
+  ::sigaction(SIGINT, &ignore, &oldInt);
+  sigset_t blocked, oldMask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  sigaddset(&blocked, SIGCHLD);
+  ::sigprocmask(SIG_BLOCK, &blocked, &oldMask);
+  std::optional<DetachedCommand> started =
+      DetachedCommand::Start({"/bin/sh", "-c", "cat /proc/self/status > \"$1\"; : > \"$2\"", "sh",
+                              dir.Join("status"), dir.Join("done")},
+                             {});
+  ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+  ::sigaction(SIGPIPE, &oldPipe, nullptr);
+  ::sigaction(SIGINT, &oldInt, nullptr);
+  ASSERT_TRUE(started);
+  for (int i = 0; i < 500 && !std::filesystem::exists(dir.Join("done")); ++i)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(std::filesystem::exists(dir.Join("done")));
+  const std::string status = dir.ReadFile("status");
+  auto bit = [](int signal) { return uint64_t{1} << (signal - 1); };
+  EXPECT_EQ(MaskOf(status, "SigIgn") & (bit(SIGPIPE) | bit(SIGINT)), 0u);
+  EXPECT_EQ(MaskOf(status, "SigBlk") & (bit(SIGTERM) | bit(SIGCHLD)), 0u);
 }
 
 }  // namespace

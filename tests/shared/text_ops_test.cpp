@@ -40,6 +40,23 @@ TEST(TextOps, LeadingNumberReadsLeadingDigits) {
   for (const Case& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << "'" << c.text << "'";
 }
 
+TEST(TextOps, ColumnsArePaddedWithBlanksAndALongerTextIsKeptWhole) {
+  struct Case {
+    const char* text;
+    size_t width;
+    const char* padded;
+    const char* aligned;
+  } cases[] = {{"Ann", 6, "Ann   ", "   Ann"},
+               {"", 3, "   ", "   "},
+               {"Local", 5, "Local", "Local"},
+               {"Arlington", 5, "Arlington", "Arlington"},
+               {"x", 0, "x", "x"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(PadToWidth(c.text, c.width), c.padded) << "'" << c.text << "' to " << c.width;
+    EXPECT_EQ(RightAligned(c.text, c.width), c.aligned) << "'" << c.text << "' to " << c.width;
+  }
+}
+
 TEST(TextOps, NumTextHasNoBlanks) {
   EXPECT_EQ(NumText(-5), "-5");
   EXPECT_EQ(NumText(12), "12");

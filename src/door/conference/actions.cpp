@@ -46,7 +46,7 @@ LineClass ClassifyLine(std::string& line, std::string_view actionsPath,
   std::string withBlank = line + " ";
   std::string word =
       platform::AsciiUpper(shared::TrimBlanks(withBlank.substr(0, withBlank.find(' ') + 1)));
-  if (platform::AsciiUpper(line.substr(0, 4)) == "SUB ") return LineClass::kSubAction;
+  if (platform::AsciiStartsWithNoCase(line, "SUB ")) return LineClass::kSubAction;
   action = shared::FindAction(actionsPath, word);
   if (!action) return LineClass::kPlain;
   return line.find(' ') == std::string::npos ? LineClass::kAction : LineClass::kDirectedAction;

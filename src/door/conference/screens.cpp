@@ -33,10 +33,8 @@ void ShowConferenceScreen(Room& room) {
       WhoIsHere(room.presence.ReadAll(), s.nodeNumber, room.Has(shared::SecurityRight::kHide)));
   int listed = 0;
   for (const NodeRecord& entry : here) {
-    std::string name = SafeText(entry.record.name()).substr(0, 20);
-    name.resize(21, ' ');
     io.out.SetColour(onLine.foreground, onLine.background);
-    io.out.Print(name);
+    io.out.Print(shared::PadToWidth(SafeText(entry.record.name()).substr(0, 20), 21));
     char node[16];
     std::snprintf(node, sizeof node, "%03d", entry.node);
     room.say.Colour(PromptId::kOnNode);

@@ -1,6 +1,9 @@
 #include "door/io/io_tables.h"
 
 #include <stdexcept>
+#include <utility>
+
+#include "shared/text_ops.h"
 
 namespace parly::door::io {
 
@@ -18,13 +21,11 @@ int CheckedIndex(int n, int count, const char* table) {
 }
 
 std::string Banner() {
-  std::string banner = " Parlyhall v3.00, -=KORVA=-";
-  banner.resize(kBannerWidth, ' ');
-  return banner;
+  return shared::PadToWidth(" Parlyhall v3.00, -=KORVA=-", kBannerWidth);
 }
 
 void WriteOver(std::string& banner, size_t column, std::string_view label) {
-  if (banner.size() < kBannerWidth) banner.resize(kBannerWidth, ' ');
+  banner = shared::PadToWidth(std::move(banner), kBannerWidth);
   banner.replace(column - 1, label.size(), label);
 }
 

@@ -87,8 +87,7 @@ void ShowFields(Room& room, const shared::VitaeRecord& bio) {
     if (kShownWidth[i] == 0) {
       room.io.out.PrintLine(value);
     } else {
-      if (value.size() < kShownWidth[i]) value.resize(kShownWidth[i], ' ');
-      room.io.out.Print(value);
+      room.io.out.Print(shared::PadToWidth(std::move(value), kShownWidth[i]));
     }
   }
   room.say.InputPrompt();

@@ -18,8 +18,7 @@ std::string CommandLine::FirstWord(size_t from) const {
 
 bool CommandWord::BeginsLine(std::string_view line) const {
   return !anyOther() && line.size() > text_.size() &&
-         platform::AsciiEqualNoCase(line.substr(0, text_.size()), text_) &&
-         line[text_.size()] == ' ';
+         platform::AsciiStartsWithNoCase(line, text_) && line[text_.size()] == ' ';
 }
 
 }  // namespace parly::door::conference

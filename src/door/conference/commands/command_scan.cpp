@@ -16,15 +16,6 @@ namespace {
 // The list waits for a key before the record whose number is a multiple of this.
 constexpr int kScanPage = 20;
 
-std::string Padded(std::string text, size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-
-std::string RightAligned(const std::string& text, size_t width) {
-  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
-
 }  // namespace
 
 std::string ActivityText(const shared::UseronRecord& record) {
@@ -33,14 +24,16 @@ std::string ActivityText(const shared::UseronRecord& record) {
       "SysOp Chat  ", "Ques'naire  ", "RA's Conf   ", "New User    "};
   if (record.activity < kTexts.size()) return std::string(kTexts[record.activity]);
   if (record.activity == shared::kUseronActivityDescribed)
-    return Padded(SafeText(record.description), 12);
+    return shared::PadToWidth(SafeText(record.description), 12);
   return std::string(12, ' ');
 }
 
 std::array<std::string, kScanColumns> ScanColumns(const shared::UseronRecord& record, int node) {
-  return {Padded(SafeText(record.name), 22), RightAligned(shared::NumText(node), 3) + "  ",
-          RightAligned(record.speed == 0 ? "Local" : shared::NumText(record.speed), 5) + "  ",
-          ActivityText(record), Padded(SafeText(record.city), 25)};
+  return {
+      shared::PadToWidth(SafeText(record.name), 22),
+      shared::RightAligned(shared::NumText(node), 3) + "  ",
+      shared::RightAligned(record.speed == 0 ? "Local" : shared::NumText(record.speed), 5) + "  ",
+      ActivityText(record), shared::PadToWidth(SafeText(record.city), 25)};
 }
 
 std::array<std::string, kScanColumns> FitColumns(std::array<std::string, kScanColumns> columns,

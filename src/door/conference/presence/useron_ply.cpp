@@ -18,11 +18,6 @@ constexpr size_t kMostRecords = shared::kHighestNode;
 // How long a write waits while another door writes the file.
 constexpr int kWriteRetryMilliseconds = 2000;
 
-bool StartsWithCaseBlind(std::string_view field, std::string_view typed) {
-  if (typed.size() > field.size()) return false;
-  return platform::AsciiEqualNoCase(field.substr(0, typed.size()), typed);
-}
-
 }  // namespace
 
 std::vector<NodeRecord> ChannelMembers(const std::vector<PresenceRecord>& records, int ownNode,
@@ -52,7 +47,7 @@ std::optional<NodeRecord> FindLastByName(const std::vector<PresenceRecord>& reco
   std::optional<NodeRecord> found;
   for (size_t i = 0; i < records.size(); ++i) {
     const PresenceRecord& r = records[i];
-    if (StartsWithCaseBlind(r.nameField, typed) && (!accept || accept(r)))
+    if (platform::AsciiStartsWithNoCase(r.nameField, typed) && (!accept || accept(r)))
       found = NodeRecord{static_cast<int>(i) + 1, r};
   }
   return found;
