@@ -14,22 +14,28 @@ namespace {
 using core::FileKind;
 using core::Stage;
 
-// The step that reads a kind's file in each pass; a kind the poll never reads has none.
-constexpr PollStep StepOf(FileKind kind) {
+// The step that reads a kind's file in each pass; a kind the poll never reads has none. Whether
+// there is one is said apart: a sanitizer's build takes no comparison of a function's address as
+// a constant.
+struct KindStep {
+  bool present;
+  PollStep step;
+};
+
+constexpr KindStep StepOf(FileKind kind) {
   switch (kind) {
-    case FileKind::kMessages: return PollMessages;
-    case FileKind::kNodeMessages: return PollNodeMessages;
-    case FileKind::kActions: return PollActions;
-    case FileKind::kExitSemaphore: return PollExitSemaphore;
+    case FileKind::kMessages: return {true, PollMessages};
+    case FileKind::kNodeMessages: return {true, PollNodeMessages};
+    case FileKind::kActions: return {true, PollActions};
+    case FileKind::kExitSemaphore: return {true, PollExitSemaphore};
     case FileKind::kForce: break;
   }
-  return nullptr;
+  return {false, nullptr};
 }
 
 consteval bool EachPolledKindHasAStep() {
   for (const core::FileKindRow& row : core::kFileKinds) {
-    if ((row.poll.value == core::Poll::kEachPass) != (StepOf(row.kind.value) != nullptr))
-      return false;
+    if ((row.poll.value == core::Poll::kEachPass) != StepOf(row.kind.value).present) return false;
   }
   return true;
 }
@@ -50,7 +56,7 @@ consteval std::array<PassStep, kPolledKinds> PassOf() {
   size_t i = 0;
   for (const core::FileKindRow& row : core::kFileKinds) {
     if (row.poll.value == core::Poll::kEachPass)
-      pass[i++] = {row.stage.value, StepOf(row.kind.value)};
+      pass[i++] = {row.stage.value, StepOf(row.kind.value).step};
   }
   return pass;
 }
