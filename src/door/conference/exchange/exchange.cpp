@@ -119,7 +119,7 @@ BroadcastResult Exchange::Broadcast(const std::vector<Delivery>& deliveries) {
   return result;
 }
 
-void Exchange::TryToLook(std::chrono::steady_clock::time_point now) {
+void Exchange::TryToLook(platform::MonotonicTime now) {
   if (!looker_ || looker_->held()) return;
   // While the looker is watched its going wakes this door; only without a watch is the role
   // tried for now and then.
@@ -140,9 +140,8 @@ std::chrono::milliseconds Exchange::ListingLife() const {
 
 std::chrono::milliseconds Exchange::NextLookIn() const {
   if (!listedAt_ || !polledAt_) return std::chrono::milliseconds(0);
-  const auto now = std::chrono::steady_clock::now();
-  const auto left = [now](std::chrono::steady_clock::time_point since,
-                          std::chrono::milliseconds life) {
+  const platform::MonotonicTime now = clock_.Monotonic();
+  const auto left = [now](platform::MonotonicTime since, std::chrono::milliseconds life) {
     return std::max(life - std::chrono::duration_cast<std::chrono::milliseconds>(now - since),
                     std::chrono::milliseconds(0));
   };
@@ -195,7 +194,7 @@ void Exchange::LookForOwnFiles() {
   const std::vector<std::string> poked = std::exchange(kept_, {});
   for (const std::string& name : poked)
     if (ConcernsNode(name, node_)) poked_.insert(platform::AsciiUpper(name));
-  const auto now = std::chrono::steady_clock::now();
+  const platform::MonotonicTime now = clock_.Monotonic();
   polledAt_ = now;
   TryToLook(now);
   const std::chrono::milliseconds life = ListingLife();
@@ -219,9 +218,7 @@ void Exchange::LookForOwnFiles() {
     for (const std::string& name : poked) Note(name);
     return;
   }
-  const auto wall = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::system_clock::now().time_since_epoch());
-  const bool settled = stamp && wall.count() - stamp->seconds > kRacyStampSeconds;
+  const bool settled = stamp && clock_.EpochSeconds() - stamp->seconds > kRacyStampSeconds;
   listedStamp_ = settled ? stamp : std::nullopt;
   std::optional<std::vector<std::string>> listed = platform::ListDirectory(dir);
   if (!listed) {
@@ -256,7 +253,7 @@ void Exchange::Forget(std::string_view fileName) {
 std::optional<TakenLines> Exchange::TakeOver(const std::string& fileName) {
   if (!OwnFileMayBeThere(fileName)) return std::nullopt;
   const platform::FilePath path = Path(fileName);
-  const auto now = std::chrono::steady_clock::now();
+  const platform::MonotonicTime now = clock_.Monotonic();
   const std::string key = platform::AsciiUpper(fileName);
   const auto last = lastRead_.find(key);
   const bool busy = last != lastRead_.end() && now - last->second < settings_.keptWhileBusy;

@@ -136,7 +136,7 @@ class Exchange {
   void Note(const std::string& name);
   // Takes the looker's role when it is free; without a looker to wait on, at most once a listing
   // life.
-  void TryToLook(std::chrono::steady_clock::time_point now);
+  void TryToLook(platform::MonotonicTime now);
   // How long one look at the directory holds for this door now.
   std::chrono::milliseconds ListingLife() const;
   // Takes what came on the endpoint off it, for the next look.
@@ -160,21 +160,21 @@ class Exchange {
   std::vector<std::string> kept_;
   // The looker's name, held while this door is the looker; nothing is sent to it.
   std::optional<platform::HeldName> looker_;
-  std::optional<std::chrono::steady_clock::time_point> triedLookerAt_;
+  std::optional<platform::MonotonicTime> triedLookerAt_;
   platform::WakePoker poker_;
   // The directory's names as the last look found them (upper-cased -> as written).
   std::map<std::string, std::string> names_;
   // This node's files (upper-cased) that may be there, or nullopt when the directory could not
   // be read: every file is then tried as it comes.
   std::optional<std::set<std::string>> own_;
-  std::optional<std::chrono::steady_clock::time_point> listedAt_;
-  std::optional<std::chrono::steady_clock::time_point> polledAt_;
+  std::optional<platform::MonotonicTime> listedAt_;
+  std::optional<platform::MonotonicTime> polledAt_;
   // The directory's stamp at the last listing: while it stands, no name came or went.
   std::optional<platform::DirectoryStamp> listedStamp_;
   // Own files (upper-cased) a poke named since they were last opened.
   std::set<std::string> poked_;
   // When each own file (upper-cased) last had lines: it is kept, emptied, while they come.
-  std::map<std::string, std::chrono::steady_clock::time_point> lastRead_;
+  std::map<std::string, platform::MonotonicTime> lastRead_;
   // Nodes whose door no poke reached at the last try: elsewhere, or without an endpoint.
   std::set<int> unwoken_;
   bool retrySoon_ = false;

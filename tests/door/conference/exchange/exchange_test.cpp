@@ -11,7 +11,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "platform/dos_file.h"
 #include "support/fake_clock.h"
@@ -40,17 +39,11 @@ struct OwnFiles {
   void Append(const std::string& name, const std::string& line) {
     platform::AppendLines(dir.Join(name), {line}, ShareMode::kExclusive);
   }
-  // The directory's change time set back by `seconds`, as a listing long ago would have seen it.
-  timespec AgeDirectory(int seconds) {
-    struct stat st {};
-    ::stat(dir.path().c_str(), &st);
-    timespec times[2] = {st.st_atim, st.st_mtim};
-    times[1].tv_sec -= seconds;
-    ::utimensat(AT_FDCWD, dir.path().c_str(), times, 0);
-    return times[1];
-  }
-  void SetDirectoryTime(timespec when) {
-    timespec times[2] = {when, when};
+  // The directory's change time set to `age` before the clock's time of day, as a listing made
+  // then would have seen it.
+  void StampDirectory(std::chrono::seconds age) {
+    const timespec when{static_cast<time_t>(clock.EpochSeconds() - age.count()), 0};
+    const timespec times[2] = {when, when};
     ::utimensat(AT_FDCWD, dir.path().c_str(), times, 0);
   }
 };
@@ -99,23 +92,35 @@ TEST(LookForOwnFiles, AFileWrittenByAWriterThatWakesNobodyIsFoundAtTheNextLook) 
   // A directory unchanged since long before the look: its stamp is trusted, and a new name
   // changes it.
   OwnFiles settled;
-  settled.AgeDirectory(60);
+  settled.StampDirectory(std::chrono::seconds(60));
   EXPECT_EQ(settled.Take("TEXT.1"), std::vector<std::string>{});
   settled.dir.WriteFile("TEXT.1", "Bob\r\nby hand\r\n");
   EXPECT_EQ(settled.Take("TEXT.1"), (std::vector<std::string>{"Bob", "by hand"}));
+}
 
-  // A look made while the stamp was fresh is not trusted: a second name made in the same tick of
-  // a coarse clock leaves the stamp as it was, and is still found.
-  OwnFiles fresh;
-  fresh.dir.WriteFile("ACTION.1", "Cy waves.\r\n");
-  struct stat st {};
-  ::stat(fresh.dir.path().c_str(), &st);
-  EXPECT_EQ(fresh.Take("ACTION.1"), std::vector<std::string>{"Cy waves."});
-  ::stat(fresh.dir.path().c_str(), &st);
-  const timespec tick = st.st_mtim;
-  fresh.dir.WriteFile("TEXT.1", "Bob\r\nsame tick\r\n");
-  fresh.SetDirectoryTime(tick);
-  EXPECT_EQ(fresh.Take("TEXT.1"), (std::vector<std::string>{"Bob", "same tick"}));
+// A coarse clock gives a second name made in the same tick as the first the stamp of the first.
+// A listing made while its stamp was that fresh is not trusted, so the second name is still found;
+// one made once the stamp has stood a while is trusted, and the name waits for the stamp to move.
+TEST(LookForOwnFiles, AStampIsTrustedOnlyOnceItHasStoodAWhile) {
+  struct Case {
+    std::chrono::seconds ageAtListing;
+    bool found;
+  };
+  for (const Case& c :
+       {Case{std::chrono::seconds(0), true}, Case{std::chrono::seconds(kRacyStampSeconds), true},
+        Case{std::chrono::seconds(kRacyStampSeconds + 1), false}}) {
+    SCOPED_TRACE(c.ageAtListing.count());
+    OwnFiles f;
+    f.dir.WriteFile("ACTION.1", "Cy waves.\r\n");
+    f.StampDirectory(std::chrono::seconds(0));
+    f.clock.Advance(c.ageAtListing);
+    EXPECT_EQ(f.Take("ACTION.1"), std::vector<std::string>{"Cy waves."});
+    f.dir.WriteFile("TEXT.1", "Bob\r\nsame tick\r\n");
+    f.StampDirectory(c.ageAtListing);
+    EXPECT_EQ(f.Take("TEXT.1").size(), c.found ? 2u : 0u);
+    f.StampDirectory(std::chrono::seconds(0));
+    EXPECT_EQ(f.Take("TEXT.1").size(), c.found ? 0u : 2u) << "found once the stamp moved";
+  }
 }
 
 // Doors of one directory on one machine, woken by pokes; the ones that are not the looker trust
@@ -292,7 +297,7 @@ TEST(Looker, ADoorKeepingAFileWaitsFromItsLastPollNotFromItsLastListing) {
   looker.Poke(2, "TEXT.2");
   served.LookForOwnFiles();
   ASSERT_TRUE(served.TakeOver("TEXT.2"));
-  std::this_thread::sleep_for(milliseconds(600));
+  clock.Advance(milliseconds(600));
   served.LookForOwnFiles();  // its listing is older than a listing life, and still trusted
   EXPECT_GT(served.NextLookIn(), milliseconds(0)) << "a wait of nothing would spin";
 }
