@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "door/conference/exchange/exchange_format.h"
+#include "door/core/locked_append.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_file.h"
 #include "platform/parse_decimal.h"
@@ -97,13 +98,8 @@ BroadcastResult Exchange::Broadcast(const std::vector<Delivery>& deliveries) {
   for (size_t i : order) {
     if (!attempt(deliveries[i], i)) held.push_back(&deliveries[i]);
   }
-  // The first round again is at once: most often the holder was a receiver taking its file
-  // over, and the path already names a fresh file. Later rounds wait longer, up to the step.
-  int waited = 0;
-  for (int pause = 0; !held.empty() && waited < kHeldRetryMilliseconds;
-       pause = std::min(std::max(1, pause * 2), kHeldRetryStepMilliseconds)) {
-    if (pause > 0) clock_.Sleep(std::chrono::milliseconds(pause));
-    waited += std::max(pause, 1);
+  core::HeldRetry retry(clock_);
+  while (!held.empty() && retry.Next()) {
     std::vector<const Delivery*> still;
     for (const Delivery* d : held) {
       if (!attempt(*d, static_cast<size_t>(d - deliveries.data()))) still.push_back(d);

@@ -43,10 +43,6 @@ struct BroadcastResult {
   std::vector<Undelivered> undelivered;  // in the order of the deliveries
 };
 
-// How long a broadcast keeps trying the files other doors hold, all of them together.
-constexpr int kHeldRetryMilliseconds = 2000;
-constexpr int kHeldRetryStepMilliseconds = 20;  // the longest pause between two rounds
-
 // How an exchange learns that files of its node changed.
 struct ExchangeSettings {
   // Listen on the node's wake-up endpoint and poke the doors of the files this one writes. One
