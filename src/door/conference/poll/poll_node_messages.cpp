@@ -45,7 +45,7 @@ void ShowNodeLine(Room& room, std::string_view line) {
 PollResult PollNodeMessages(Room& room) {
   if (StillForced(room)) return NothingAt(core::stage::kNodeMessages);
   const std::optional<TakenLines> taken =
-      room.exchange.TakeOver(shared::NodeRaName(room.session.node));
+      room.exchange.takeOver.Take(shared::NodeRaName(room.session.node));
   if (!taken) return NothingAt(core::stage::kNodeMessages);
   for (const std::string& line : taken->lines) ShowNodeLine(room, line);
   if (taken->cut) TellBacklogCut(room);

@@ -33,7 +33,7 @@ struct OwnFiles {
 
   std::vector<std::string> Take(const std::string& name) {
     exchange.LookForOwnFiles();
-    std::optional<TakenLines> taken = exchange.TakeOver(name);
+    std::optional<TakenLines> taken = exchange.takeOver.Take(name);
     return taken ? taken->lines : std::vector<std::string>{};
   }
   void Append(const std::string& name, const std::string& line) {
@@ -54,16 +54,16 @@ TEST(TakeOver, AFileItsSenderStillHoldsIsReadAsSoonAsItIsLetGo) {
   sender.Append("Bob\r\nfirst\r\n");
   f.exchange.LookForOwnFiles();
   try {
-    f.exchange.TakeOver("TEXT.1");
+    f.exchange.takeOver.Take("TEXT.1");
     FAIL() << "a held file was read";
   } catch (const platform::FileError& e) {
     EXPECT_EQ(e.code(), platform::DosError::kPermissionDenied);
   }
-  EXPECT_TRUE(f.exchange.RetrySoon())
+  EXPECT_TRUE(f.exchange.takeOver.RetrySoon())
       << "the next poll comes in milliseconds, not at the idle wait";
   sender.Close();
   EXPECT_EQ(f.Take("TEXT.1"), (std::vector<std::string>{"Bob", "first"}));
-  EXPECT_FALSE(f.exchange.RetrySoon());
+  EXPECT_FALSE(f.exchange.takeOver.RetrySoon());
 }
 
 TEST(TakeOver, WhileLinesComeTheFileIsKeptEmptyAndOnceQuietItIsDeleted) {
@@ -140,7 +140,7 @@ struct Machine {
 
 std::vector<std::string> Taken(Exchange& door, const std::string& name) {
   door.LookForOwnFiles();
-  std::optional<TakenLines> taken = door.TakeOver(name);
+  std::optional<TakenLines> taken = door.takeOver.Take(name);
   return taken ? taken->lines : std::vector<std::string>{};
 }
 
@@ -148,28 +148,28 @@ TEST(Looker, OneDoorLooksAndTheNextTakesOverWhenItGoesOrCannotLook) {
   Machine m;
   std::unique_ptr<Exchange> first = m.Door("1");
   std::unique_ptr<Exchange> second = m.Door("2");
-  EXPECT_TRUE(first->IsLooker());
-  EXPECT_FALSE(second->IsLooker());
+  EXPECT_TRUE(first->wakeups.IsLooker());
+  EXPECT_FALSE(second->wakeups.IsLooker());
   second->LookForOwnFiles();
-  EXPECT_FALSE(second->IsLooker()) << "the role stays with its holder";
+  EXPECT_FALSE(second->wakeups.IsLooker()) << "the role stays with its holder";
 
   first.reset();
   second->LookForOwnFiles();
-  EXPECT_TRUE(second->IsLooker()) << "a door that ended freed the role";
+  EXPECT_TRUE(second->wakeups.IsLooker()) << "a door that ended freed the role";
 
   std::unique_ptr<Exchange> third = m.Door("3");
-  second->StopLooking();
+  second->wakeups.StopLooking();
   third->LookForOwnFiles();
-  EXPECT_TRUE(third->IsLooker()) << "a door at a prompt gave the role up";
+  EXPECT_TRUE(third->wakeups.IsLooker()) << "a door at a prompt gave the role up";
   second->LookForOwnFiles();
-  EXPECT_FALSE(second->IsLooker());
+  EXPECT_FALSE(second->wakeups.IsLooker());
 
   m.dir.WriteFile("text.2", "Bob\r\nby hand\r\n");
   third->PollSkipped();
-  EXPECT_TRUE(third->IsLooker()) << "a looker whose caller types keeps the role";
+  EXPECT_TRUE(third->wakeups.IsLooker()) << "a looker whose caller types keeps the role";
   EXPECT_EQ(Taken(*second, "TEXT.2"), (std::vector<std::string>{"Bob", "by hand"}))
       << "and looks for the others meanwhile";
-  EXPECT_FALSE(second->IsLooker());
+  EXPECT_FALSE(second->wakeups.IsLooker());
 }
 
 // Whether a wait on `fd` would end at once.
@@ -183,24 +183,24 @@ TEST(Looker, TheDoorsWaitingOnTheLookerWakeTheMomentItGoesAndOneTakesTheRole) {
   std::unique_ptr<Exchange> looker = m.Door("1");
   std::unique_ptr<Exchange> second = m.Door("2");
   std::unique_ptr<Exchange> third = m.Door("3");
-  ASSERT_TRUE(looker->IsLooker());
-  EXPECT_FALSE(Readable(second->WakeFd()));
-  EXPECT_FALSE(Readable(third->WakeFd()));
+  ASSERT_TRUE(looker->wakeups.IsLooker());
+  EXPECT_FALSE(Readable(second->wakeups.WakeFd()));
+  EXPECT_FALSE(Readable(third->wakeups.WakeFd()));
 
   looker.reset();  // as a door killed outright: the kernel lets go of its name
-  EXPECT_TRUE(Readable(second->WakeFd()));
-  EXPECT_TRUE(Readable(third->WakeFd()));
+  EXPECT_TRUE(Readable(second->wakeups.WakeFd()));
+  EXPECT_TRUE(Readable(third->wakeups.WakeFd()));
   second->LookForOwnFiles();
   third->LookForOwnFiles();
-  EXPECT_TRUE(second->IsLooker());
-  EXPECT_FALSE(third->IsLooker());
-  EXPECT_FALSE(Readable(second->WakeFd()));
-  EXPECT_FALSE(Readable(third->WakeFd())) << "the third now waits on the second";
+  EXPECT_TRUE(second->wakeups.IsLooker());
+  EXPECT_FALSE(third->wakeups.IsLooker());
+  EXPECT_FALSE(Readable(second->wakeups.WakeFd()));
+  EXPECT_FALSE(Readable(third->wakeups.WakeFd())) << "the third now waits on the second";
 
-  second->StopLooking();
-  EXPECT_TRUE(Readable(third->WakeFd())) << "a looker at a prompt lets go at once";
+  second->wakeups.StopLooking();
+  EXPECT_TRUE(Readable(third->wakeups.WakeFd())) << "a looker at a prompt lets go at once";
   third->LookForOwnFiles();
-  EXPECT_TRUE(third->IsLooker());
+  EXPECT_TRUE(third->wakeups.IsLooker());
 }
 
 size_t OpenDescriptors() {
@@ -214,7 +214,7 @@ size_t OpenDescriptors() {
 TEST(Looker, DoorsThatCameAndWentNeverKeepTheNextFromWaitingOnTheLooker) {
   Machine m;
   std::unique_ptr<Exchange> looker = m.Door("1");
-  ASSERT_TRUE(looker->IsLooker());
+  ASSERT_TRUE(looker->wakeups.IsLooker());
   const size_t open = OpenDescriptors();
   for (int start = 0; start < platform::kHeldNameQueue + 100; ++start) {
     m.Door("2");
@@ -222,9 +222,9 @@ TEST(Looker, DoorsThatCameAndWentNeverKeepTheNextFromWaitingOnTheLooker) {
   }
   EXPECT_LE(OpenDescriptors(), open + 1);
   std::unique_ptr<Exchange> next = m.Door("3");
-  EXPECT_FALSE(Readable(next->WakeFd()));
+  EXPECT_FALSE(Readable(next->wakeups.WakeFd()));
   looker.reset();
-  EXPECT_TRUE(Readable(next->WakeFd())) << "it waits on the looker, not on its own polls";
+  EXPECT_TRUE(Readable(next->wakeups.WakeFd())) << "it waits on the looker, not on its own polls";
 }
 
 // A door that does not poll (its caller types, or it waits at a prompt) would find its wake set
@@ -235,23 +235,24 @@ TEST(Looker, WhatWakesADoorThatDoesNotPollIsKeptAndLeavesItsWaitsQuiet) {
     Machine m;
     std::unique_ptr<Exchange> looker = m.Door("1");
     std::unique_ptr<Exchange> served = m.Door("2");
-    BroadcastResult sent = looker->Broadcast({{2, "Bob", "TEXT.2", {"Ann", "hello"}}});
+    BroadcastResult sent = looker->sender.Broadcast({{2, "Bob", "TEXT.2", {"Ann", "hello"}}});
     ASSERT_EQ(sent.delivered, 1);
-    ASSERT_TRUE(Readable(served->WakeFd()));
+    ASSERT_TRUE(Readable(served->wakeups.WakeFd()));
     if (atPrompt) {
-      served->StopLooking();
+      served->wakeups.StopLooking();
     } else {
       served->PollSkipped();
     }
-    EXPECT_FALSE(Readable(served->WakeFd()));
+    EXPECT_FALSE(Readable(served->wakeups.WakeFd()));
     looker.reset();
-    EXPECT_TRUE(Readable(served->WakeFd()));
+    EXPECT_TRUE(Readable(served->wakeups.WakeFd()));
     if (atPrompt) {
-      served->StopLooking();
+      served->wakeups.StopLooking();
     } else {
       served->PollSkipped();
     }
-    EXPECT_FALSE(Readable(served->WakeFd())) << "the watch on a looker that went is dropped";
+    EXPECT_FALSE(Readable(served->wakeups.WakeFd()))
+        << "the watch on a looker that went is dropped";
     EXPECT_EQ(Taken(*served, "TEXT.2"), (std::vector<std::string>{"Ann", "hello"}))
         << "the poke was kept: this door trusts its last look for an hour";
   }
@@ -269,16 +270,16 @@ TEST(Looker, TheLookerWaitsAListingLifeAndTheOthersTheirOwn) {
   unpoked.wakeups = false;
   Exchange alone(dir.path(), "3", clock, unpoked);
   for (Exchange* door : {&looker, &served, &alone}) door->LookForOwnFiles();
-  ASSERT_TRUE(looker.IsLooker());
+  ASSERT_TRUE(looker.wakeups.IsLooker());
   EXPECT_GT(looker.NextLookIn(), std::chrono::seconds(50));
   EXPECT_LE(looker.NextLookIn(), std::chrono::minutes(1));
   EXPECT_GT(served.NextLookIn(), std::chrono::minutes(50));
   EXPECT_LE(alone.NextLookIn(), std::chrono::minutes(1)) << "nobody wakes it: it looks itself";
 
   dir.WriteFile("TEXT.2", "Bob\r\nhi\r\n");
-  looker.Poke(2, "TEXT.2");
+  looker.wakeups.Poke(2, "TEXT.2");
   served.LookForOwnFiles();
-  ASSERT_TRUE(served.TakeOver("TEXT.2"));
+  ASSERT_TRUE(served.takeOver.Take("TEXT.2"));
   EXPECT_LE(served.NextLookIn(), std::chrono::minutes(1))
       << "the file kept for the next lines takes them from other machines unseen";
 }
@@ -294,9 +295,9 @@ TEST(Looker, ADoorKeepingAFileWaitsFromItsLastPollNotFromItsLastListing) {
   looker.LookForOwnFiles();
   served.LookForOwnFiles();
   dir.WriteFile("TEXT.2", "Bob\r\nhi\r\n");
-  looker.Poke(2, "TEXT.2");
+  looker.wakeups.Poke(2, "TEXT.2");
   served.LookForOwnFiles();
-  ASSERT_TRUE(served.TakeOver("TEXT.2"));
+  ASSERT_TRUE(served.takeOver.Take("TEXT.2"));
   clock.Advance(milliseconds(600));
   served.LookForOwnFiles();  // its listing is older than a listing life, and still trusted
   EXPECT_GT(served.NextLookIn(), milliseconds(0)) << "a wait of nothing would spin";
@@ -308,14 +309,14 @@ TEST(Looker, APollSkippedSoonAfterALookKeepsTheRole) {
   Exchange door(dir.path(), "1", clock, {.wakeups = true, .listingLife = std::chrono::hours(1)});
   door.LookForOwnFiles();
   door.PollSkipped();
-  EXPECT_TRUE(door.IsLooker());
+  EXPECT_TRUE(door.wakeups.IsLooker());
 }
 
 TEST(Looker, WhatAWriterThatPokesNobodyWritesReachesTheOtherDoors) {
   Machine m;
   std::unique_ptr<Exchange> looker = m.Door("1");
   std::unique_ptr<Exchange> served = m.Door("2");
-  ASSERT_FALSE(served->IsLooker());
+  ASSERT_FALSE(served->wakeups.IsLooker());
   m.dir.WriteFile("text.2", "Bob\r\nby hand\r\n");
   EXPECT_EQ(Taken(*served, "TEXT.2"), std::vector<std::string>{}) << "not looked for itself";
   looker->LookForOwnFiles();
@@ -330,7 +331,7 @@ TEST(Looker, WhatAWriterThatPokesNobodyWritesReachesTheOtherDoors) {
   m.dir.WriteFile("RAXIT2.1", "");
   looker->LookForOwnFiles();
   served->LookForOwnFiles();
-  EXPECT_TRUE(served->OwnFileMayBeThere("RAXIT2.1"));
+  EXPECT_TRUE(served->view.OwnFileMayBeThere("RAXIT2.1"));
 }
 
 }  // namespace
