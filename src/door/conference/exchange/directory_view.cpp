@@ -46,8 +46,8 @@ void DirectoryView::Note(const std::string& name) {
   if (own_ && ConcernsNode(name, node_)) own_->insert(upper);
 }
 
-std::optional<std::vector<std::string>> DirectoryView::Relist(
-    const std::vector<std::string>& poked, int64_t epochSeconds) {
+std::optional<std::vector<std::string>> DirectoryView::Relist(const std::vector<std::string>& poked,
+                                                              int64_t epochSeconds) {
   const platform::FilePath dir = held_ ? platform::FilePath::InDirectory(dir_, held_, ".")
                                  : linuxDir_.empty() ? platform::FilePath(dir_)
                                                      : platform::FilePath::Exact(dir_, linuxDir_);

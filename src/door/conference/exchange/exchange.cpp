@@ -8,10 +8,11 @@ namespace parly::door::conference {
 
 Exchange::Exchange(std::string semaphoreDir, std::string node, platform::Clock& clock,
                    ExchangeSettings settings)
-    : view(std::move(semaphoreDir), std::move(node)),
-      wakeups(view, settings),
-      takeOver(view, clock, settings.keptWhileBusy),
-      sender(view, wakeups, clock),
+    : trace(settings.trace, clock, node),
+      view(std::move(semaphoreDir), std::move(node)),
+      wakeups(view, settings, trace),
+      takeOver(view, clock, settings.keptWhileBusy, trace),
+      sender(view, wakeups, clock, trace),
       clock_(clock),
       settings_(settings) {}
 

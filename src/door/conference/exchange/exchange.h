@@ -10,6 +10,7 @@
 
 #include "door/conference/exchange/directory_view.h"
 #include "door/conference/exchange/exchange_settings.h"
+#include "door/conference/exchange/exchange_trace.h"
 #include "door/conference/exchange/machine_wakeups.h"
 #include "door/conference/exchange/sender.h"
 #include "door/conference/exchange/take_over.h"
@@ -25,6 +26,7 @@ class Exchange {
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
 
+  ExchangeTrace trace;  // first: every part traces through it
   DirectoryView view;
   MachineWakeups wakeups;
   TakeOver takeOver;

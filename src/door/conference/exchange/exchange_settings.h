@@ -5,6 +5,8 @@
 
 namespace parly::door::conference {
 
+class TraceFile;
+
 struct ExchangeSettings {
   // Listen on the node's wake-up endpoint and poke the doors of the files this one writes. One
   // door of the machine, the looker, then looks at the directory for all of them and pokes each
@@ -19,6 +21,8 @@ struct ExchangeSettings {
   std::chrono::milliseconds servedListingLife{0};
   // An own file that had lines this recently is emptied rather than deleted once read.
   std::chrono::milliseconds keptWhileBusy{1000};
+  // Where the exchange's events are traced; nullptr: nowhere.
+  const TraceFile* trace = nullptr;
 };
 
 }  // namespace parly::door::conference

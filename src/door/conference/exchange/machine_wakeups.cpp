@@ -9,8 +9,9 @@ namespace parly::door::conference {
 
 using platform::HoldState;
 
-MachineWakeups::MachineWakeups(const DirectoryView& view, const ExchangeSettings& settings)
-    : view_(view), listingLife_(settings.listingLife) {
+MachineWakeups::MachineWakeups(const DirectoryView& view, const ExchangeSettings& settings,
+                               const ExchangeTrace& trace)
+    : view_(view), trace_(trace), listingLife_(settings.listingLife) {
   if (!settings.wakeups || view_.linuxDir().empty()) return;
   identity_ = platform::IdentityOf(view_.linuxDir());
   if (!identity_) return;
@@ -21,14 +22,31 @@ MachineWakeups::MachineWakeups(const DirectoryView& view, const ExchangeSettings
   if (wakeSet_) wakeSet_->Add(endpoint_->fd());
 }
 
+MachineWakeups::~MachineWakeups() {
+  if (IsLooker()) trace_(TraceEvent::kLookerGivenUp);
+}
+
 void MachineWakeups::Poke(int node, std::string_view fileName) {
   if (!identity_) return;
   // The name as written, which the door poked may have no listing to learn from.
-  if (poker_.Poke(platform::WakeEndpointName(*identity_, node), view_.RealName(fileName))) {
+  const std::string name = view_.RealName(fileName);
+  if (poker_.Poke(platform::WakeEndpointName(*identity_, node), name)) {
     unwoken_.erase(node);
+    trace_(TraceEvent::kPokeSent, name, node);
   } else {
     unwoken_.insert(node);
+    trace_(TraceEvent::kPokeRefused, name, node);
   }
+}
+
+void MachineWakeups::TraceChange(HoldState before, uint64_t watchesBefore) const {
+  const HoldState after = looker_->state();
+  const bool newWatch = looker_->watchesMade() != watchesBefore;
+  if (before == HoldState::kWatching && (after != HoldState::kWatching || newWatch))
+    trace_(TraceEvent::kWatchDropped);
+  if (newWatch) trace_(TraceEvent::kWatchMade);
+  if (before != HoldState::kHeld && after == HoldState::kHeld) trace_(TraceEvent::kLookerTaken);
+  if (before == HoldState::kHeld && after != HoldState::kHeld) trace_(TraceEvent::kLookerGivenUp);
 }
 
 std::vector<std::string> MachineWakeups::TakePokes() {
@@ -42,7 +60,9 @@ void MachineWakeups::TryToLook(platform::MonotonicTime now) {
   if (state == HoldState::kHeld) return;
   if (state == HoldState::kUnwatched && triedAt_ && now - *triedAt_ < listingLife_) return;
   triedAt_ = now;
+  const uint64_t watches = looker_->watchesMade();
   looker_->TryToHold();
+  TraceChange(state, watches);
   if (wakeSet_ && looker_->state() == HoldState::kWatching &&
       looker_->watchesMade() != watchesInSet_) {
     wakeSet_->Add(looker_->watchFd());
@@ -71,11 +91,18 @@ void MachineWakeups::KeepPokes() {
 
 void MachineWakeups::StandBy() {
   KeepPokes();
-  if (looker_) looker_->DropWatchOfGoneHolder();
+  if (!looker_) return;
+  const HoldState before = looker_->state();
+  looker_->DropWatchOfGoneHolder();
+  TraceChange(before, looker_->watchesMade());
 }
 
 void MachineWakeups::StopLooking() {
-  if (looker_) looker_->Release();
+  if (looker_) {
+    const HoldState before = looker_->state();
+    looker_->Release();
+    TraceChange(before, looker_->watchesMade());
+  }
   triedAt_.reset();
   StandBy();
 }

@@ -13,6 +13,7 @@
 
 #include "door/conference/exchange/directory_view.h"
 #include "door/conference/exchange/exchange_settings.h"
+#include "door/conference/exchange/exchange_trace.h"
 #include "platform/clock.h"
 #include "platform/wake_endpoint.h"
 
@@ -34,7 +35,12 @@ class MachineWakeups {
  public:
   // Without `settings.wakeups`, or a directory that cannot be looked at, nothing here wakes or is
   // woken: every look at the directory is this door's own.
-  MachineWakeups(const DirectoryView& view, const ExchangeSettings& settings);
+  MachineWakeups(const DirectoryView& view, const ExchangeSettings& settings,
+                 const ExchangeTrace& trace);
+  // A looker that ends gives the role up.
+  ~MachineWakeups();
+  MachineWakeups(const MachineWakeups&) = delete;
+  MachineWakeups& operator=(const MachineWakeups&) = delete;
 
   // Wakes the door of `node` for its file `fileName`.
   void Poke(int node, std::string_view fileName);
@@ -74,8 +80,11 @@ class MachineWakeups {
  private:
   // Takes what came on the endpoint off it, for the next look.
   void KeepPokes();
+  // Traces what the last call on the looker's name changed.
+  void TraceChange(platform::HoldState before, uint64_t watchesBefore) const;
 
   const DirectoryView& view_;
+  const ExchangeTrace& trace_;
   std::chrono::milliseconds listingLife_;
   std::optional<platform::DirectoryIdentity> identity_;
   std::optional<platform::WakeEndpoint> endpoint_;

@@ -22,8 +22,9 @@ bool TryDelivery(const platform::FilePath& path, const Delivery& d) {
 
 }  // namespace
 
-Sender::Sender(const DirectoryView& view, MachineWakeups& wakeups, platform::Clock& clock)
-    : view_(view), wakeups_(wakeups), clock_(clock) {}
+Sender::Sender(const DirectoryView& view, MachineWakeups& wakeups, platform::Clock& clock,
+               const ExchangeTrace& trace)
+    : view_(view), wakeups_(wakeups), clock_(clock), trace_(trace) {}
 
 BroadcastResult Sender::Broadcast(const std::vector<Delivery>& deliveries) {
   BroadcastResult result;
@@ -49,7 +50,9 @@ BroadcastResult Sender::Broadcast(const std::vector<Delivery>& deliveries) {
   std::stable_partition(order.begin(), order.end(),
                         [&](size_t i) { return !wakeups_.Unwoken(deliveries[i].node); });
   for (size_t i : order) {
-    if (!attempt(deliveries[i], i)) held.push_back(&deliveries[i]);
+    if (attempt(deliveries[i], i)) continue;
+    held.push_back(&deliveries[i]);
+    trace_(TraceEvent::kRetry, deliveries[i].fileName);
   }
   core::HeldRetry retry(clock_);
   while (!held.empty() && retry.Next()) {

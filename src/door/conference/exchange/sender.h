@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "door/conference/exchange/directory_view.h"
+#include "door/conference/exchange/exchange_trace.h"
 #include "door/conference/exchange/machine_wakeups.h"
 #include "platform/clock.h"
 
@@ -37,7 +38,8 @@ struct BroadcastResult {
 
 class Sender {
  public:
-  Sender(const DirectoryView& view, MachineWakeups& wakeups, platform::Clock& clock);
+  Sender(const DirectoryView& view, MachineWakeups& wakeups, platform::Clock& clock,
+         const ExchangeTrace& trace);
 
   // Every delivery, each appended under the exclusive lock. Each file is tried once in order;
   // the files another door held are tried again in rounds until all are in or the retry time is
@@ -51,6 +53,7 @@ class Sender {
   const DirectoryView& view_;
   MachineWakeups& wakeups_;
   platform::Clock& clock_;
+  const ExchangeTrace& trace_;
 };
 
 }  // namespace parly::door::conference

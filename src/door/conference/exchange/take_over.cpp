@@ -10,8 +10,8 @@ namespace parly::door::conference {
 using platform::ShareMode;
 
 TakeOver::TakeOver(DirectoryView& view, platform::Clock& clock,
-                   std::chrono::milliseconds keptWhileBusy)
-    : view_(view), clock_(clock), keptWhileBusy_(keptWhileBusy) {}
+                   std::chrono::milliseconds keptWhileBusy, const ExchangeTrace& trace)
+    : view_(view), clock_(clock), keptWhileBusy_(keptWhileBusy), trace_(trace) {}
 
 std::optional<TakenLines> TakeOver::Take(const std::string& fileName) {
   if (!view_.OwnFileMayBeThere(fileName)) return std::nullopt;
@@ -37,7 +37,10 @@ std::optional<TakenLines> TakeOver::Take(const std::string& fileName) {
       return std::nullopt;
     }
     // A sender is writing it: the next poll comes soon.
-    if (e.code() == platform::DosError::kPermissionDenied) retrySoon_ = true;
+    if (e.code() == platform::DosError::kPermissionDenied) {
+      retrySoon_ = true;
+      trace_(TraceEvent::kRetry, fileName);
+    }
     throw;
   }
   TakenLines taken;
@@ -73,6 +76,7 @@ std::optional<TakenLines> TakeOver::Take(const std::string& fileName) {
     view_.Forget(fileName);
   }
   if (taken.lines.empty() && !taken.cut) return std::nullopt;
+  trace_(TraceEvent::kTakenOver, fileName, static_cast<int>(taken.lines.size()));
   return taken;
 }
 

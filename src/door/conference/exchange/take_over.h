@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "door/conference/exchange/directory_view.h"
+#include "door/conference/exchange/exchange_trace.h"
 #include "platform/clock.h"
 
 namespace parly::door::conference {
@@ -28,7 +29,8 @@ constexpr uint64_t kBacklogBytes = 256 * 1024;
 class TakeOver {
  public:
   // An own file that had lines within `keptWhileBusy` is emptied rather than deleted once read.
-  TakeOver(DirectoryView& view, platform::Clock& clock, std::chrono::milliseconds keptWhileBusy);
+  TakeOver(DirectoryView& view, platform::Clock& clock, std::chrono::milliseconds keptWhileBusy,
+           const ExchangeTrace& trace);
 
   // Reads an own file whole (within the backlog) and empties or deletes it, under the lock the
   // senders append under; nullopt when there is nothing to read. Throws the file layer's error
@@ -46,6 +48,7 @@ class TakeOver {
   DirectoryView& view_;
   platform::Clock& clock_;
   std::chrono::milliseconds keptWhileBusy_;
+  const ExchangeTrace& trace_;
   // When each own file (upper-cased) last had lines: it is kept, emptied, while they come.
   std::map<std::string, platform::MonotonicTime> lastRead_;
   bool retrySoon_ = false;
