@@ -36,6 +36,7 @@ struct DoorEnvironment {
   std::chrono::milliseconds pollInterval =
       platform::PollIntervalSetting(platform::EnvironmentValue("PARLY_POLL_MS"));
   std::string parlyNode = platform::EnvironmentValue("PARLY_NODE").value_or("");
+  std::optional<std::string> traceFile = platform::EnvironmentValue("PARLY_TRACE");
 };
 
 // PARLY_STATUS_FD: a descriptor the launcher keeps open, on which the door writes the one line it
@@ -76,6 +77,8 @@ bool CallerOnStdio(const std::string& argument, const DoorEnvironment& environme
 int RunParly(const std::string& argument) {
   platform::InstallSignals(platform::EndSignals::kEndCall);
   const DoorEnvironment environment;
+  const door::conference::TraceFile trace =
+      door::conference::TraceFile::Open(environment.traceFile, std::cerr);
   platform::SystemClock clock;
   platform::TextDisplay display;
   platform::SystemEventWait wait;
@@ -117,7 +120,8 @@ int RunParly(const std::string& argument) {
     door::RunDoor(argument, deps,
                   {.wakeups = true,
                    .listingLife = environment.pollInterval,
-                   .servedListingLife = environment.pollInterval * kServedLooksApart});
+                   .servedListingLife = environment.pollInterval * kServedLooksApart,
+                   .trace = &trace});
   } catch (const door::io::DoorEnded&) {
   }
   return 0;

@@ -60,9 +60,9 @@ int main(int argc, char** argv) {
   // As the door runs: woken by pokes, the directory looked at once a poll interval.
   const parly::door::conference::ExchangeSettings settings{
       .wakeups = true, .listingLife = std::chrono::milliseconds(100)};
-  Exchange sender(dir, "1", clock, settings);
-  Exchange receiver(dir, "2", clock, settings);
-  PresenceFile presence(dir, nullptr, sender.directory());
+  Exchange ann(dir, "1", clock, settings);
+  Exchange bob(dir, "2", clock, settings);
+  PresenceFile presence(dir, nullptr, ann.view.held());
   PresenceRecord own;
   own.nameLength = 3;
   own.nameField.replace(0, 3, "Ann");
@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
   const Delivery line{2, "Bob", "TEXT.2", {"Ann: a line of the conference"}};
   std::vector<double> appendMs, takeMs, presenceMs, lookMs;
   for (int i = 0; i < rounds; ++i) {
-    appendMs.push_back(Timed([&] { sender.Broadcast({line}); }));
-    lookMs.push_back(Timed([&] { receiver.LookForOwnFiles(); }));
-    takeMs.push_back(Timed([&] { receiver.TakeOver("TEXT.2"); }));
+    appendMs.push_back(Timed([&] { ann.sender.Broadcast({line}); }));
+    lookMs.push_back(Timed([&] { bob.LookForOwnFiles(); }));
+    takeMs.push_back(Timed([&] { bob.takeOver.Take("TEXT.2"); }));
     presenceMs.push_back(Timed([&] { presence.ReadAll(); }));
   }
   std::printf("%s, %d rounds, milliseconds\n\n", dir.c_str(), rounds);

@@ -53,6 +53,12 @@ LocalDateTime SystemClock::Now() const {
                        tm.tm_wday};
 }
 
+int64_t SystemClock::EpochSeconds() const {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 void SystemClock::Sleep(std::chrono::milliseconds duration) {
   std::this_thread::sleep_for(duration);
 }

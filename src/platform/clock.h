@@ -1,6 +1,7 @@
-// The BIOS clock stand-in: ticks since midnight, clock seconds, tick waits, date and time of day.
-// One injectable interface; tests use a fake clock (tests/support) so that calls spanning midnight
-// need no waiting.
+// The BIOS clock stand-in: ticks since midnight, clock seconds, tick waits, date and time of day,
+// and the two times beside it that intervals and file stamps are measured in. One injectable
+// interface; tests use a fake clock (tests/support) so that calls spanning midnight, and waits of
+// seconds, need no waiting.
 #pragma once
 
 #include <chrono>
@@ -24,10 +25,16 @@ constexpr uint32_t kTicksPerDay = 1573040;
 // A day counted in clock seconds (ticks / 18).
 constexpr uint32_t kClockSecondsPerDay = 87391;
 
+// A moment for measuring intervals: it only moves forward, whatever is done to the time of day.
+using MonotonicTime = std::chrono::steady_clock::time_point;
+
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalDateTime Now() const = 0;
+  virtual MonotonicTime Monotonic() const = 0;
+  // Seconds since 1970-01-01 00:00 UTC, as the file system stamps files.
+  virtual int64_t EpochSeconds() const = 0;
   // Lets time pass (a real sleep, or an advance of a fake clock).
   virtual void Sleep(std::chrono::milliseconds duration) = 0;
 
@@ -46,6 +53,8 @@ uint32_t TicksAt(int hour, int minute, int second, int millisecond);
 class SystemClock : public Clock {
  public:
   LocalDateTime Now() const override;
+  MonotonicTime Monotonic() const override { return std::chrono::steady_clock::now(); }
+  int64_t EpochSeconds() const override;
   void Sleep(std::chrono::milliseconds duration) override;
 };
 

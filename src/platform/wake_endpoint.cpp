@@ -86,10 +86,11 @@ std::vector<std::string> WakeEndpoint::Take() {
 }
 
 bool HeldName::TryToHold() {
-  if (held_) return true;
-  if (watch_.valid()) {
+  if (state_ == HoldState::kHeld) return true;
+  if (state_ == HoldState::kWatching) {
     if (!line_fd::HungUp(watch_.get())) return false;
     watch_ = UniqueFd();
+    state_ = HoldState::kUnwatched;
   }
   sockaddr_un address;
   const socklen_t length = AbstractAddress(name_, address);
@@ -100,7 +101,7 @@ bool HeldName::TryToHold() {
     // A failed bind leaves the socket unbound, for the next try.
     if (::bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0) {
       if (::listen(socket_.get(), kHeldNameQueue) == 0) {
-        held_ = true;
+        state_ = HoldState::kHeld;
         return true;
       }
       socket_ = UniqueFd();
@@ -120,15 +121,18 @@ bool HeldName::Watch() {
     return false;
   watch_ = std::move(watch);
   ++watchesMade_;
+  state_ = HoldState::kWatching;
   return true;
 }
 
 void HeldName::DropWatchOfGoneHolder() {
-  if (watch_.valid() && line_fd::HungUp(watch_.get())) watch_ = UniqueFd();
+  if (state_ != HoldState::kWatching || !line_fd::HungUp(watch_.get())) return;
+  watch_ = UniqueFd();
+  state_ = HoldState::kUnwatched;
 }
 
 void HeldName::ServeWatchers() {
-  if (!held_) return;
+  if (state_ != HoldState::kHeld) return;
   bool came = false;
   for (;;) {
     const int fd = ::accept4(socket_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -155,7 +159,7 @@ void HeldName::Release() {
   // The watchers' connections go with the name: each of them wakes now.
   watchers_.clear();
   socket_ = UniqueFd();
-  held_ = false;
+  if (state_ == HoldState::kHeld) state_ = HoldState::kUnwatched;
 }
 
 std::optional<WakeSet> WakeSet::Make() {

@@ -50,6 +50,26 @@ class WakeEndpoint {
 // How many watchers may come between two serves of a held name's holder.
 inline constexpr int kHeldNameQueue = 4096;
 
+// Where a process stands towards a held name.
+//
+//   state       what it has                            invariant
+//   kUnwatched  nothing of the name's                  no watch, no watchers, its socket unbound
+//   kWatching   a connection to the holder (watchFd)   no watchers, its socket unbound; the watch
+//                                                      may be hung up already (the holder went)
+//   kHeld       the name, listening under it           no watch; the watchers it took (Serve...)
+//
+//   from        call                    when                              to
+//   kUnwatched  TryToHold               the name is free                  kHeld
+//   kUnwatched  TryToHold               a holder is there and takes us    kWatching (a new watch)
+//   kUnwatched  TryToHold               a holder's queue is full          kUnwatched
+//   kWatching   TryToHold               the holder is still there         kWatching (no new watch)
+//   kWatching   TryToHold               the holder went                   as from kUnwatched
+//   kWatching   DropWatchOfGoneHolder   the holder went                   kUnwatched
+//   kHeld       Release                                                   kUnwatched
+// Nothing else changes the state; Release outside kHeld and DropWatchOfGoneHolder outside
+// kWatching change nothing.
+enum class HoldState { kUnwatched, kWatching, kHeld };
+
 // A name of the abstract namespace that one process at a time holds. The holder listens under it;
 // every other process that tried for it connects and waits on that connection, which the kernel
 // hangs up the moment the holder lets go or ends. So the name passes on at once, even from a
@@ -63,7 +83,7 @@ class HeldName {
   // (watchFd); a try while it is still there costs one look at the watch. A holder that cannot
   // be watched (its queue is full) leaves no watch: try again later.
   bool TryToHold();
-  bool held() const { return held_; }
+  HoldState state() const { return state_; }
   // Readable once the holder let go; -1 when no holder is watched.
   int watchFd() const { return watch_.get(); }
   // Counts the watches made: a new one has a new number, even in the descriptor of the last.
@@ -85,7 +105,7 @@ class HeldName {
   UniqueFd watch_;
   std::vector<UniqueFd> watchers_;  // the holder's ends of the watchers' connections
   uint64_t watchesMade_ = 0;
-  bool held_ = false;
+  HoldState state_ = HoldState::kUnwatched;
 };
 
 // Several descriptors behind one: readable while any of them is. Each stays in until it is closed.

@@ -26,6 +26,30 @@ TEST(FakeClock, AdvancesOverMidnightIntoTheNextDay) {
   EXPECT_EQ(t.weekday, 6);  // a Saturday
 }
 
+TEST(FakeClock, CountsEpochSecondsFromItsTimeOfDayTakenAsUtc) {
+  struct Case {
+    LocalDateTime when;
+    int64_t seconds;
+  };
+  for (const Case& c :
+       {Case{{1970, 1, 1, 0, 0, 0, 0, 4}, 0}, Case{{1995, 3, 4, 14, 5, 9, 0, 6}, 794325909},
+        Case{{2000, 2, 29, 23, 59, 59, 999, 2}, 951868799},
+        Case{{2000, 3, 1, 0, 0, 0, 0, 3}, 951868800},
+        Case{{2026, 12, 31, 12, 0, 0, 0, 4}, 1798718400}}) {
+    EXPECT_EQ(FakeClock(c.when).EpochSeconds(), c.seconds) << c.when.year << "-" << c.when.month;
+  }
+}
+
+TEST(FakeClock, ItsMonotonicTimeMovesWithItsWaitsAndNotWithTheTimeOfDay) {
+  FakeClock clock;
+  const MonotonicTime start = clock.Monotonic();
+  clock.Sleep(std::chrono::milliseconds(1500));
+  EXPECT_EQ(clock.Monotonic() - start, std::chrono::milliseconds(1500));
+  clock.Set({1980, 1, 1, 0, 0, 0, 0, 2});
+  EXPECT_EQ(clock.Monotonic() - start, std::chrono::milliseconds(1500)) << "set back, not moved";
+  EXPECT_EQ(clock.EpochSeconds(), 315532800);
+}
+
 TEST(Clock, WaitTicksCountsTickChanges) {
   FakeClock clock;
   uint32_t before = clock.Ticks();

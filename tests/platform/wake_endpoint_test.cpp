@@ -63,26 +63,36 @@ TEST(HeldName, OneHoldsItTheOthersWaitOnItAndTheNextTakesItTheMomentItGoes) {
   const std::string name = LookerName(*IdentityOf(dir.path()));
   std::optional<HeldName> first(name);
   HeldName second(name), third(name);
+  EXPECT_EQ(second.state(), HoldState::kUnwatched);
   EXPECT_TRUE(first->TryToHold());
   EXPECT_FALSE(second.TryToHold());
   EXPECT_FALSE(third.TryToHold());
+  EXPECT_EQ(first->state(), HoldState::kHeld);
+  EXPECT_EQ(second.state(), HoldState::kWatching);
   ASSERT_GE(second.watchFd(), 0);
   SystemEventWait wait;
   wait.AddFd(second.watchFd());
   EXPECT_EQ(wait.WaitForEvent(std::chrono::milliseconds(0)), WakeReason::kTimeout)
       << "quiet while the holder is there";
+  const uint64_t secondWatches = second.watchesMade();
   EXPECT_FALSE(second.TryToHold());
+  EXPECT_EQ(second.watchesMade(), secondWatches) << "the watch it has is kept";
+  second.DropWatchOfGoneHolder();
+  EXPECT_EQ(second.state(), HoldState::kWatching) << "the holder is still there";
 
   first.reset();  // a process that ends lets go as one that releases
   EXPECT_EQ(wait.WaitForEvent(std::chrono::seconds(30)), WakeReason::kInput);
   EXPECT_TRUE(second.TryToHold());
+  EXPECT_EQ(second.state(), HoldState::kHeld);
   EXPECT_EQ(second.watchFd(), -1);
   const uint64_t watches = third.watchesMade();
   EXPECT_FALSE(third.TryToHold());
   EXPECT_EQ(third.watchesMade(), watches + 1) << "it waits on the new holder";
 
   second.Release();
+  EXPECT_EQ(second.state(), HoldState::kUnwatched);
   third.DropWatchOfGoneHolder();
+  EXPECT_EQ(third.state(), HoldState::kUnwatched);
   EXPECT_EQ(third.watchFd(), -1);
   EXPECT_TRUE(third.TryToHold());
 }

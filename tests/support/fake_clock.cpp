@@ -18,7 +18,19 @@ int DaysInMonth(int year, int month) {
 
 }  // namespace
 
+int64_t FakeClock::EpochSeconds() const {
+  // Days from the civil date (Howard Hinnant's algorithm), March-based years.
+  const int year = now_.month <= 2 ? now_.year - 1 : now_.year;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (now_.month + (now_.month > 2 ? -3 : 9)) + 2) / 5 + now_.day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  const int64_t days = era * 146097 + dayOfEra - 719468;
+  return ((days * 24 + now_.hour) * 60 + now_.minute) * 60 + now_.second;
+}
+
 void FakeClock::Advance(std::chrono::milliseconds duration) {
+  if (duration.count() > 0) monotonic_ += duration;
   int64_t ms = ((int64_t(now_.hour) * 60 + now_.minute) * 60 + now_.second) * 1000 +
                now_.millisecond + duration.count();
   constexpr int64_t kDay = 86400000;

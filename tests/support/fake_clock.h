@@ -1,5 +1,6 @@
 // A clock for tests: it stands still until told to move (Sleep advances it), so calls spanning
-// midnight need no waiting.
+// midnight, or waiting seconds, need no waiting. Its time of day is taken as UTC for the epoch
+// seconds; setting it moves no monotonic time, as a sysop setting the clock would not.
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,8 @@ class FakeClock : public Clock {
  public:
   explicit FakeClock(LocalDateTime start = {1995, 3, 4, 14, 5, 9, 0, 6});
   LocalDateTime Now() const override { return now_; }
+  MonotonicTime Monotonic() const override { return monotonic_; }
+  int64_t EpochSeconds() const override;
   void Sleep(std::chrono::milliseconds duration) override {
     Advance(duration);
     if (onNextSleep) std::exchange(onNextSleep, nullptr)();
@@ -26,6 +29,7 @@ class FakeClock : public Clock {
 
  private:
   LocalDateTime now_;
+  MonotonicTime monotonic_;
 };
 
 }  // namespace parly::platform

@@ -39,12 +39,12 @@ using shared::PromptId;
 Conference::Conference(const core::Session& session, core::CallerState& state, io::DoorIO& io,
                        ExchangeSettings exchange, platform::Speaker* speaker)
     : exchange_(session.dirs.semaphore, session.node, io.clock(), exchange),
-      presence_(session.dirs.semaphore, &io.clock(), exchange_.directory()),
+      presence_(session.dirs.semaphore, &io.clock(), exchange_.view.held()),
       liveness_(session.dirs.semaphore),
       room_(session, state, io, presence_, liveness_, exchange_, speaker ? *speaker : silent_),
       claim_(room_, liveness_) {
   // A door stuck at a prompt cannot look at the directory for the others: another door does.
-  room_.io.keys.OnLongWait([this] { exchange_.StopLooking(); });
+  room_.io.keys.OnLongWait([this] { exchange_.wakeups.StopLooking(); });
 }
 
 Conference::~Conference() {
@@ -85,7 +85,7 @@ void Conference::Enter() {
 }
 
 void Conference::Run() {
-  room_.io.keys.WakeOn(exchange_.WakeFd());
+  room_.io.keys.WakeOn(exchange_.wakeups.WakeFd());
   for (;;) {
     if (Pass()) continue;
     room_.io.keys.Idle(IdleWait());
@@ -93,10 +93,10 @@ void Conference::Run() {
 }
 
 std::chrono::milliseconds Conference::IdleWait() const {
-  if (exchange_.RetrySoon()) return std::chrono::milliseconds(kRetryWaitMilliseconds);
+  if (exchange_.takeOver.RetrySoon()) return std::chrono::milliseconds(kRetryWaitMilliseconds);
   const std::chrono::milliseconds longest(kIdleWaitMilliseconds);
   // While the caller types, keys end the wait; only the looker has a look to keep.
-  if (!line_.empty() && !exchange_.IsLooker()) return longest;
+  if (!line_.empty() && !exchange_.wakeups.IsLooker()) return longest;
   return std::min(exchange_.NextLookIn(), longest);
 }
 
@@ -139,7 +139,7 @@ bool Conference::Pass() {
   // in the ring count on it.
   const int now = room_.io.clock().SecondsSinceMidnight();
   const int every =
-      room_.exchange.directory() ? kNetworkDeadDoorSweepSeconds : kDeadDoorSweepSeconds;
+      room_.exchange.view.held() ? kNetworkDeadDoorSweepSeconds : kDeadDoorSweepSeconds;
   if (lastSweep_ < 0 || now < lastSweep_ || now - lastSweep_ >= every) {
     lastSweep_ = now;
     SweepDeadDoors(room_);

@@ -97,7 +97,7 @@ bool Sent::Gone(int node) const {
 namespace {
 
 BroadcastResult BroadcastTelling(Room& room, const std::vector<Delivery>& deliveries) {
-  BroadcastResult result = room.exchange.Broadcast(deliveries);
+  BroadcastResult result = room.exchange.sender.Broadcast(deliveries);
   for (const Undelivered& failure : result.undelivered) {
     room.io.out.NewLines(1);
     room.io.out.SetColour(core::kFailureForeground, core::kFailureBackground);

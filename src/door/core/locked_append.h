@@ -3,7 +3,6 @@
 // of ending this door.
 #pragma once
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,29 +12,40 @@
 
 namespace parly::door::core {
 
-// How long an append keeps trying while another door holds the file.
-constexpr int kAppendRetryMilliseconds = 2000;
-constexpr int kAppendRetryStepMilliseconds = 20;  // the longest pause between two tries
+// How long a file another door holds is tried for, all tries together.
+constexpr int kHeldRetryMilliseconds = 2000;
+constexpr int kHeldRetryStepMilliseconds = 20;  // the longest pause between two tries
+
+// The pauses between the tries of a file another door holds. The first try again is at once: most
+// often the holder was a receiver taking its file over, and the path already names a fresh file.
+// Later tries wait longer, up to the step, until the retry time is spent.
+class HeldRetry {
+ public:
+  explicit HeldRetry(platform::Clock& clock) : clock_(clock) {}
+  // Waits for the next try; false, without waiting, once the retry time is spent.
+  bool Next();
+
+ private:
+  platform::Clock& clock_;
+  int pause_ = 0;
+  int waited_ = 0;
+};
 
 // Runs `attempt` until it no longer meets the file held by another process (failure 70), for at
-// most the append retry time. Returns false when the file was still held then; every other
-// failure is thrown.
+// most the retry time. Returns false when the file was still held then; every other failure is
+// thrown.
 template <typename Attempt>
 bool RetryWhileHeld(platform::Clock& clock, Attempt&& attempt) {
-  // The first retry is at once: most often the holder was a receiver taking its file over, and
-  // the path already names a fresh file. Later retries wait longer, up to the step.
-  int waited = 0;
-  for (int pause = 0;; pause = std::min(std::max(1, pause * 2), kAppendRetryStepMilliseconds)) {
+  HeldRetry retry(clock);
+  do {
     try {
       attempt();
       return true;
     } catch (const platform::FileError& e) {
       if (e.code() != platform::DosError::kPermissionDenied) throw;
-      if (waited >= kAppendRetryMilliseconds) return false;
     }
-    if (pause > 0) clock.Sleep(std::chrono::milliseconds(pause));
-    waited += std::max(pause, 1);
-  }
+  } while (retry.Next());
+  return false;
 }
 
 // AppendLines, retried while the file is held by another process (failure 70). Returns false

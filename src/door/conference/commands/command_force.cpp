@@ -46,14 +46,14 @@ void Force(Room& room, const CommandLine& line) {
   const std::string forceFile = ForceFileName(node);
   // The file names its caller: a call of anyone else on the node is not forced by it. A door
   // starting there holds it for a moment while it looks.
-  const platform::FilePath forcePath = room.exchange.Path(forceFile);
+  const platform::FilePath forcePath = room.exchange.view.Path(forceFile);
   if (!core::RetryWhileHeld(room.io.clock(), [&] {
         platform::WriteLines(forcePath,
                              shared::ForceFileLines(core::ExchangeName(target->record.name)));
       }))
     throw platform::FileError(platform::DosError::kPermissionDenied, forcePath.shown(),
                               "held by another process");
-  room.exchange.Poke(target->node, forceFile);
+  room.exchange.wakeups.Poke(target->node, forceFile);
   // The board carries the force command out on that node.
   Deliver(room, {{target->node,
                   target->record.name,

@@ -24,8 +24,8 @@ bool WithdrawPending(Room& room, std::string_view name) {
   const std::optional<BoardCaller> target = FindOnBoard(room, name, false);
   if (!target || target->node == room.session.nodeNumber) return false;
   const std::string node = shared::NumText(target->node);
-  if (!core::WithdrawForce(room.io.clock(), room.exchange.Path(ForceFileName(node)),
-                           room.exchange.Path(shared::NodeRaName(node)),
+  if (!core::WithdrawForce(room.io.clock(), room.exchange.view.Path(ForceFileName(node)),
+                           room.exchange.view.Path(shared::NodeRaName(node)),
                            shared::ForceLine(room.session.config.forceCommand)))
     return false;
   FixedAnswer(room, PromptId::kReleased, kForceWithdrawn);
@@ -49,7 +49,7 @@ void Release(Room& room, const CommandLine& line) {
   }
   const std::string node = shared::NumText(target->node);
   try {
-    platform::DeleteFile(room.exchange.Path(ForceFileName(node)));
+    platform::DeleteFile(room.exchange.view.Path(ForceFileName(node)));
   } catch (const platform::FileError& e) {
     if (e.code() != platform::DosError::kFileNotFound) throw;
   }
@@ -79,7 +79,7 @@ bool StillForced(Room& room) {
     // The presence file cannot be read now: the force stands until a poll can tell.
     return true;
   }
-  const bool fileThere = room.exchange.OwnFileMayBeThere(ForceFileName(room.session.node));
+  const bool fileThere = room.exchange.view.OwnFileMayBeThere(ForceFileName(room.session.node));
   if (fileThere && (record.flags & presence_flag::kForced) != 0) return true;
   room.state.forced = false;
   if (record.present() && record.flags != PresenceFlags(room.state)) {

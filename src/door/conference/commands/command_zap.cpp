@@ -19,8 +19,8 @@ void Zap(Room& room, const CommandLine& line) {
   }
   const std::string semaphore = shared::ExitSemaphoreName(shared::NumText(target->node),
                                                           room.session.config.recycleErrorlevel);
-  platform::WriteLines(room.exchange.Path(semaphore), {"Zapping User"});
-  room.exchange.Poke(target->node, semaphore);
+  platform::WriteLines(room.exchange.view.Path(semaphore), {"Zapping User"});
+  room.exchange.wakeups.Poke(target->node, semaphore);
   room.say.Answer(PromptId::kZapped);
 }
 

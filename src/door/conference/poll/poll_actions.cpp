@@ -5,7 +5,8 @@
 namespace parly::door::conference {
 
 PollOutcome PollActions(Room& room) {
-  const std::optional<TakenLines> taken = room.exchange.TakeOver(ActionFileName(room.session.node));
+  const std::optional<TakenLines> taken =
+      room.exchange.takeOver.Take(ActionFileName(room.session.node));
   if (!taken) return NothingAt(core::Stage::kActions);
   room.say.LeaveInputPrompt();
   for (const std::string& line : taken->lines)

@@ -9,8 +9,8 @@ namespace parly::door::conference {
 PollOutcome PollExitSemaphore(Room& room) {
   const std::string name =
       shared::ExitSemaphoreName(room.session.node, room.session.config.recycleErrorlevel);
-  if (!room.exchange.OwnFileMayBeThere(name)) return NothingAt(core::Stage::kExitSemaphore);
-  platform::DosFile::Open(room.exchange.Path(name), platform::OpenFor::kInput,
+  if (!room.exchange.view.OwnFileMayBeThere(name)) return NothingAt(core::Stage::kExitSemaphore);
+  platform::DosFile::Open(room.exchange.view.Path(name), platform::OpenFor::kInput,
                           platform::ShareMode::kDenyNone)
       .Close();
   Leave(room);

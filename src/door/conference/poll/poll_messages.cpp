@@ -9,7 +9,7 @@ using shared::PromptId;
 
 PollOutcome PollMessages(Room& room) {
   const std::optional<TakenLines> taken =
-      room.exchange.TakeOver(MessageFileName(room.session.node));
+      room.exchange.takeOver.Take(MessageFileName(room.session.node));
   if (!taken) return NothingAt(core::Stage::kMessages);
   const std::vector<std::string>& lines = taken->lines;
   shared::ColourPair message = shared::SplitPromptColour(room.session.config.messageColor);

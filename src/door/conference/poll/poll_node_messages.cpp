@@ -46,7 +46,7 @@ void ShowNodeLine(Room& room, std::string_view line) {
 PollOutcome PollNodeMessages(Room& room) {
   if (StillForced(room)) return NothingAt(core::Stage::kNodeMessages);
   const std::optional<TakenLines> taken =
-      room.exchange.TakeOver(shared::NodeRaName(room.session.node));
+      room.exchange.takeOver.Take(shared::NodeRaName(room.session.node));
   if (!taken) return NothingAt(core::Stage::kNodeMessages);
   for (const std::string& line : taken->lines) ShowNodeLine(room, line);
   if (taken->cut) TellBacklogCut(room);

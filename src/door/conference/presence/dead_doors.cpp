@@ -18,7 +18,7 @@ bool FreeIfDead(Room& room, int node) {
   for (const NodeRecord& member :
        room.Alive(ChannelMembers(room.presence.ReadAll(), node, gone->channel)))
     deliveries.push_back(To(member, ActionFileName, {notice}));
-  room.exchange.Broadcast(deliveries);
+  room.exchange.sender.Broadcast(deliveries);
   return true;
 }
 

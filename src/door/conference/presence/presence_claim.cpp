@@ -11,7 +11,7 @@ namespace parly::door::conference {
 void DiscardLeftovers(Exchange& exchange, std::string_view node) {
   for (const std::string& name : {MessageFileName(node), ActionFileName(node)}) {
     try {
-      platform::DeleteFile(exchange.Path(name));
+      platform::DeleteFile(exchange.view.Path(name));
     } catch (const platform::FileError& e) {
       if (e.code() != platform::DosError::kFileNotFound) throw;
     }
@@ -70,7 +70,7 @@ void PresenceClaim::Release() noexcept {
       std::vector<Delivery> deliveries;
       for (const NodeRecord& member : room_.ChannelMembers())
         deliveries.push_back(To(member, ActionFileName, {notice}));
-      room_.exchange.Broadcast(deliveries);
+      room_.exchange.sender.Broadcast(deliveries);
     } catch (const platform::FileError&) {
     }
   }
@@ -80,7 +80,8 @@ void PresenceClaim::Release() noexcept {
   } catch (const platform::FileError&) {
   }
   // A force lasts one call: the next caller on the node is not forced by it.
-  core::EndForce(room_.io.clock(), room_.exchange.Path(shared::ForceFileName(s.node)), s.tookForce);
+  core::EndForce(room_.io.clock(), room_.exchange.view.Path(shared::ForceFileName(s.node)),
+                 s.tookForce);
   try {
     if (entryLogged_) s.log.Event(room_.io.clock(), s.userName + " leaves PARLY.");
   } catch (const platform::FileError&) {

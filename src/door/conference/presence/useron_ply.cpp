@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
 
+#include "door/core/locked_append.h"
 #include "platform/ascii_case.h"
 #include "shared/useron_bbs.h"
 
@@ -15,8 +15,6 @@ using shared::WhenMissing;
 
 // The file never holds more records than a board has nodes.
 constexpr size_t kMostRecords = shared::kHighestNode;
-// How long a write waits while another door writes the file.
-constexpr int kWriteRetryMilliseconds = 2000;
 
 }  // namespace
 
@@ -110,17 +108,13 @@ PresenceRecord PresenceFile::Read(int node) const {
 }
 
 PresenceRecordFile PresenceFile::OpenForWriting() const {
-  for (int waited = 0;; ++waited) {
+  platform::SystemClock system;
+  core::HeldRetry retry(clock_ != nullptr ? *clock_ : system);
+  for (;;) {
     try {
       return PresenceRecordFile(file_, WhenMissing::kCreateEmpty, ShareMode::kExclusive);
     } catch (const platform::FileError& e) {
-      if (e.code() != platform::DosError::kPermissionDenied || waited >= kWriteRetryMilliseconds)
-        throw;
-    }
-    if (clock_ != nullptr) {
-      clock_->Sleep(std::chrono::milliseconds(1));
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (e.code() != platform::DosError::kPermissionDenied || !retry.Next()) throw;
     }
   }
 }

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "platform/dos_file.h"
 #include "support/fake_clock.h"
@@ -34,23 +33,17 @@ struct OwnFiles {
 
   std::vector<std::string> Take(const std::string& name) {
     exchange.LookForOwnFiles();
-    std::optional<TakenLines> taken = exchange.TakeOver(name);
+    std::optional<TakenLines> taken = exchange.takeOver.Take(name);
     return taken ? taken->lines : std::vector<std::string>{};
   }
   void Append(const std::string& name, const std::string& line) {
     platform::AppendLines(dir.Join(name), {line}, ShareMode::kExclusive);
   }
-  // The directory's change time set back by `seconds`, as a listing long ago would have seen it.
-  timespec AgeDirectory(int seconds) {
-    struct stat st {};
-    ::stat(dir.path().c_str(), &st);
-    timespec times[2] = {st.st_atim, st.st_mtim};
-    times[1].tv_sec -= seconds;
-    ::utimensat(AT_FDCWD, dir.path().c_str(), times, 0);
-    return times[1];
-  }
-  void SetDirectoryTime(timespec when) {
-    timespec times[2] = {when, when};
+  // The directory's change time set to `age` before the clock's time of day, as a listing made
+  // then would have seen it.
+  void StampDirectory(std::chrono::seconds age) {
+    const timespec when{static_cast<time_t>(clock.EpochSeconds() - age.count()), 0};
+    const timespec times[2] = {when, when};
     ::utimensat(AT_FDCWD, dir.path().c_str(), times, 0);
   }
 };
@@ -61,16 +54,16 @@ TEST(TakeOver, AFileItsSenderStillHoldsIsReadAsSoonAsItIsLetGo) {
   sender.Append("Bob\r\nfirst\r\n");
   f.exchange.LookForOwnFiles();
   try {
-    f.exchange.TakeOver("TEXT.1");
+    f.exchange.takeOver.Take("TEXT.1");
     FAIL() << "a held file was read";
   } catch (const platform::FileError& e) {
     EXPECT_EQ(e.code(), platform::DosError::kPermissionDenied);
   }
-  EXPECT_TRUE(f.exchange.RetrySoon())
+  EXPECT_TRUE(f.exchange.takeOver.RetrySoon())
       << "the next poll comes in milliseconds, not at the idle wait";
   sender.Close();
   EXPECT_EQ(f.Take("TEXT.1"), (std::vector<std::string>{"Bob", "first"}));
-  EXPECT_FALSE(f.exchange.RetrySoon());
+  EXPECT_FALSE(f.exchange.takeOver.RetrySoon());
 }
 
 TEST(TakeOver, WhileLinesComeTheFileIsKeptEmptyAndOnceQuietItIsDeleted) {
@@ -99,23 +92,35 @@ TEST(LookForOwnFiles, AFileWrittenByAWriterThatWakesNobodyIsFoundAtTheNextLook) 
   // A directory unchanged since long before the look: its stamp is trusted, and a new name
   // changes it.
   OwnFiles settled;
-  settled.AgeDirectory(60);
+  settled.StampDirectory(std::chrono::seconds(60));
   EXPECT_EQ(settled.Take("TEXT.1"), std::vector<std::string>{});
   settled.dir.WriteFile("TEXT.1", "Bob\r\nby hand\r\n");
   EXPECT_EQ(settled.Take("TEXT.1"), (std::vector<std::string>{"Bob", "by hand"}));
+}
 
-  // A look made while the stamp was fresh is not trusted: a second name made in the same tick of
-  // a coarse clock leaves the stamp as it was, and is still found.
-  OwnFiles fresh;
-  fresh.dir.WriteFile("ACTION.1", "Cy waves.\r\n");
-  struct stat st {};
-  ::stat(fresh.dir.path().c_str(), &st);
-  EXPECT_EQ(fresh.Take("ACTION.1"), std::vector<std::string>{"Cy waves."});
-  ::stat(fresh.dir.path().c_str(), &st);
-  const timespec tick = st.st_mtim;
-  fresh.dir.WriteFile("TEXT.1", "Bob\r\nsame tick\r\n");
-  fresh.SetDirectoryTime(tick);
-  EXPECT_EQ(fresh.Take("TEXT.1"), (std::vector<std::string>{"Bob", "same tick"}));
+// A coarse clock gives a second name made in the same tick as the first the stamp of the first.
+// A listing made while its stamp was that fresh is not trusted, so the second name is still found;
+// one made once the stamp has stood a while is trusted, and the name waits for the stamp to move.
+TEST(LookForOwnFiles, AStampIsTrustedOnlyOnceItHasStoodAWhile) {
+  struct Case {
+    std::chrono::seconds ageAtListing;
+    bool found;
+  };
+  for (const Case& c :
+       {Case{std::chrono::seconds(0), true}, Case{std::chrono::seconds(kRacyStampSeconds), true},
+        Case{std::chrono::seconds(kRacyStampSeconds + 1), false}}) {
+    SCOPED_TRACE(c.ageAtListing.count());
+    OwnFiles f;
+    f.dir.WriteFile("ACTION.1", "Cy waves.\r\n");
+    f.StampDirectory(std::chrono::seconds(0));
+    f.clock.Advance(c.ageAtListing);
+    EXPECT_EQ(f.Take("ACTION.1"), std::vector<std::string>{"Cy waves."});
+    f.dir.WriteFile("TEXT.1", "Bob\r\nsame tick\r\n");
+    f.StampDirectory(c.ageAtListing);
+    EXPECT_EQ(f.Take("TEXT.1").size(), c.found ? 2u : 0u);
+    f.StampDirectory(std::chrono::seconds(0));
+    EXPECT_EQ(f.Take("TEXT.1").size(), c.found ? 0u : 2u) << "found once the stamp moved";
+  }
 }
 
 // Doors of one directory on one machine, woken by pokes; the ones that are not the looker trust
@@ -135,7 +140,7 @@ struct Machine {
 
 std::vector<std::string> Taken(Exchange& door, const std::string& name) {
   door.LookForOwnFiles();
-  std::optional<TakenLines> taken = door.TakeOver(name);
+  std::optional<TakenLines> taken = door.takeOver.Take(name);
   return taken ? taken->lines : std::vector<std::string>{};
 }
 
@@ -143,28 +148,28 @@ TEST(Looker, OneDoorLooksAndTheNextTakesOverWhenItGoesOrCannotLook) {
   Machine m;
   std::unique_ptr<Exchange> first = m.Door("1");
   std::unique_ptr<Exchange> second = m.Door("2");
-  EXPECT_TRUE(first->IsLooker());
-  EXPECT_FALSE(second->IsLooker());
+  EXPECT_TRUE(first->wakeups.IsLooker());
+  EXPECT_FALSE(second->wakeups.IsLooker());
   second->LookForOwnFiles();
-  EXPECT_FALSE(second->IsLooker()) << "the role stays with its holder";
+  EXPECT_FALSE(second->wakeups.IsLooker()) << "the role stays with its holder";
 
   first.reset();
   second->LookForOwnFiles();
-  EXPECT_TRUE(second->IsLooker()) << "a door that ended freed the role";
+  EXPECT_TRUE(second->wakeups.IsLooker()) << "a door that ended freed the role";
 
   std::unique_ptr<Exchange> third = m.Door("3");
-  second->StopLooking();
+  second->wakeups.StopLooking();
   third->LookForOwnFiles();
-  EXPECT_TRUE(third->IsLooker()) << "a door at a prompt gave the role up";
+  EXPECT_TRUE(third->wakeups.IsLooker()) << "a door at a prompt gave the role up";
   second->LookForOwnFiles();
-  EXPECT_FALSE(second->IsLooker());
+  EXPECT_FALSE(second->wakeups.IsLooker());
 
   m.dir.WriteFile("text.2", "Bob\r\nby hand\r\n");
   third->PollSkipped();
-  EXPECT_TRUE(third->IsLooker()) << "a looker whose caller types keeps the role";
+  EXPECT_TRUE(third->wakeups.IsLooker()) << "a looker whose caller types keeps the role";
   EXPECT_EQ(Taken(*second, "TEXT.2"), (std::vector<std::string>{"Bob", "by hand"}))
       << "and looks for the others meanwhile";
-  EXPECT_FALSE(second->IsLooker());
+  EXPECT_FALSE(second->wakeups.IsLooker());
 }
 
 // Whether a wait on `fd` would end at once.
@@ -178,24 +183,24 @@ TEST(Looker, TheDoorsWaitingOnTheLookerWakeTheMomentItGoesAndOneTakesTheRole) {
   std::unique_ptr<Exchange> looker = m.Door("1");
   std::unique_ptr<Exchange> second = m.Door("2");
   std::unique_ptr<Exchange> third = m.Door("3");
-  ASSERT_TRUE(looker->IsLooker());
-  EXPECT_FALSE(Readable(second->WakeFd()));
-  EXPECT_FALSE(Readable(third->WakeFd()));
+  ASSERT_TRUE(looker->wakeups.IsLooker());
+  EXPECT_FALSE(Readable(second->wakeups.WakeFd()));
+  EXPECT_FALSE(Readable(third->wakeups.WakeFd()));
 
   looker.reset();  // as a door killed outright: the kernel lets go of its name
-  EXPECT_TRUE(Readable(second->WakeFd()));
-  EXPECT_TRUE(Readable(third->WakeFd()));
+  EXPECT_TRUE(Readable(second->wakeups.WakeFd()));
+  EXPECT_TRUE(Readable(third->wakeups.WakeFd()));
   second->LookForOwnFiles();
   third->LookForOwnFiles();
-  EXPECT_TRUE(second->IsLooker());
-  EXPECT_FALSE(third->IsLooker());
-  EXPECT_FALSE(Readable(second->WakeFd()));
-  EXPECT_FALSE(Readable(third->WakeFd())) << "the third now waits on the second";
+  EXPECT_TRUE(second->wakeups.IsLooker());
+  EXPECT_FALSE(third->wakeups.IsLooker());
+  EXPECT_FALSE(Readable(second->wakeups.WakeFd()));
+  EXPECT_FALSE(Readable(third->wakeups.WakeFd())) << "the third now waits on the second";
 
-  second->StopLooking();
-  EXPECT_TRUE(Readable(third->WakeFd())) << "a looker at a prompt lets go at once";
+  second->wakeups.StopLooking();
+  EXPECT_TRUE(Readable(third->wakeups.WakeFd())) << "a looker at a prompt lets go at once";
   third->LookForOwnFiles();
-  EXPECT_TRUE(third->IsLooker());
+  EXPECT_TRUE(third->wakeups.IsLooker());
 }
 
 size_t OpenDescriptors() {
@@ -209,7 +214,7 @@ size_t OpenDescriptors() {
 TEST(Looker, DoorsThatCameAndWentNeverKeepTheNextFromWaitingOnTheLooker) {
   Machine m;
   std::unique_ptr<Exchange> looker = m.Door("1");
-  ASSERT_TRUE(looker->IsLooker());
+  ASSERT_TRUE(looker->wakeups.IsLooker());
   const size_t open = OpenDescriptors();
   for (int start = 0; start < platform::kHeldNameQueue + 100; ++start) {
     m.Door("2");
@@ -217,9 +222,9 @@ TEST(Looker, DoorsThatCameAndWentNeverKeepTheNextFromWaitingOnTheLooker) {
   }
   EXPECT_LE(OpenDescriptors(), open + 1);
   std::unique_ptr<Exchange> next = m.Door("3");
-  EXPECT_FALSE(Readable(next->WakeFd()));
+  EXPECT_FALSE(Readable(next->wakeups.WakeFd()));
   looker.reset();
-  EXPECT_TRUE(Readable(next->WakeFd())) << "it waits on the looker, not on its own polls";
+  EXPECT_TRUE(Readable(next->wakeups.WakeFd())) << "it waits on the looker, not on its own polls";
 }
 
 // A door that does not poll (its caller types, or it waits at a prompt) would find its wake set
@@ -230,23 +235,24 @@ TEST(Looker, WhatWakesADoorThatDoesNotPollIsKeptAndLeavesItsWaitsQuiet) {
     Machine m;
     std::unique_ptr<Exchange> looker = m.Door("1");
     std::unique_ptr<Exchange> served = m.Door("2");
-    BroadcastResult sent = looker->Broadcast({{2, "Bob", "TEXT.2", {"Ann", "hello"}}});
+    BroadcastResult sent = looker->sender.Broadcast({{2, "Bob", "TEXT.2", {"Ann", "hello"}}});
     ASSERT_EQ(sent.delivered, 1);
-    ASSERT_TRUE(Readable(served->WakeFd()));
+    ASSERT_TRUE(Readable(served->wakeups.WakeFd()));
     if (atPrompt) {
-      served->StopLooking();
+      served->wakeups.StopLooking();
     } else {
       served->PollSkipped();
     }
-    EXPECT_FALSE(Readable(served->WakeFd()));
+    EXPECT_FALSE(Readable(served->wakeups.WakeFd()));
     looker.reset();
-    EXPECT_TRUE(Readable(served->WakeFd()));
+    EXPECT_TRUE(Readable(served->wakeups.WakeFd()));
     if (atPrompt) {
-      served->StopLooking();
+      served->wakeups.StopLooking();
     } else {
       served->PollSkipped();
     }
-    EXPECT_FALSE(Readable(served->WakeFd())) << "the watch on a looker that went is dropped";
+    EXPECT_FALSE(Readable(served->wakeups.WakeFd()))
+        << "the watch on a looker that went is dropped";
     EXPECT_EQ(Taken(*served, "TEXT.2"), (std::vector<std::string>{"Ann", "hello"}))
         << "the poke was kept: this door trusts its last look for an hour";
   }
@@ -264,16 +270,16 @@ TEST(Looker, TheLookerWaitsAListingLifeAndTheOthersTheirOwn) {
   unpoked.wakeups = false;
   Exchange alone(dir.path(), "3", clock, unpoked);
   for (Exchange* door : {&looker, &served, &alone}) door->LookForOwnFiles();
-  ASSERT_TRUE(looker.IsLooker());
+  ASSERT_TRUE(looker.wakeups.IsLooker());
   EXPECT_GT(looker.NextLookIn(), std::chrono::seconds(50));
   EXPECT_LE(looker.NextLookIn(), std::chrono::minutes(1));
   EXPECT_GT(served.NextLookIn(), std::chrono::minutes(50));
   EXPECT_LE(alone.NextLookIn(), std::chrono::minutes(1)) << "nobody wakes it: it looks itself";
 
   dir.WriteFile("TEXT.2", "Bob\r\nhi\r\n");
-  looker.Poke(2, "TEXT.2");
+  looker.wakeups.Poke(2, "TEXT.2");
   served.LookForOwnFiles();
-  ASSERT_TRUE(served.TakeOver("TEXT.2"));
+  ASSERT_TRUE(served.takeOver.Take("TEXT.2"));
   EXPECT_LE(served.NextLookIn(), std::chrono::minutes(1))
       << "the file kept for the next lines takes them from other machines unseen";
 }
@@ -289,10 +295,10 @@ TEST(Looker, ADoorKeepingAFileWaitsFromItsLastPollNotFromItsLastListing) {
   looker.LookForOwnFiles();
   served.LookForOwnFiles();
   dir.WriteFile("TEXT.2", "Bob\r\nhi\r\n");
-  looker.Poke(2, "TEXT.2");
+  looker.wakeups.Poke(2, "TEXT.2");
   served.LookForOwnFiles();
-  ASSERT_TRUE(served.TakeOver("TEXT.2"));
-  std::this_thread::sleep_for(milliseconds(600));
+  ASSERT_TRUE(served.takeOver.Take("TEXT.2"));
+  clock.Advance(milliseconds(600));
   served.LookForOwnFiles();  // its listing is older than a listing life, and still trusted
   EXPECT_GT(served.NextLookIn(), milliseconds(0)) << "a wait of nothing would spin";
 }
@@ -303,14 +309,14 @@ TEST(Looker, APollSkippedSoonAfterALookKeepsTheRole) {
   Exchange door(dir.path(), "1", clock, {.wakeups = true, .listingLife = std::chrono::hours(1)});
   door.LookForOwnFiles();
   door.PollSkipped();
-  EXPECT_TRUE(door.IsLooker());
+  EXPECT_TRUE(door.wakeups.IsLooker());
 }
 
 TEST(Looker, WhatAWriterThatPokesNobodyWritesReachesTheOtherDoors) {
   Machine m;
   std::unique_ptr<Exchange> looker = m.Door("1");
   std::unique_ptr<Exchange> served = m.Door("2");
-  ASSERT_FALSE(served->IsLooker());
+  ASSERT_FALSE(served->wakeups.IsLooker());
   m.dir.WriteFile("text.2", "Bob\r\nby hand\r\n");
   EXPECT_EQ(Taken(*served, "TEXT.2"), std::vector<std::string>{}) << "not looked for itself";
   looker->LookForOwnFiles();
@@ -325,7 +331,7 @@ TEST(Looker, WhatAWriterThatPokesNobodyWritesReachesTheOtherDoors) {
   m.dir.WriteFile("RAXIT2.1", "");
   looker->LookForOwnFiles();
   served->LookForOwnFiles();
-  EXPECT_TRUE(served->OwnFileMayBeThere("RAXIT2.1"));
+  EXPECT_TRUE(served->view.OwnFileMayBeThere("RAXIT2.1"));
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// How an exchange learns that files of its node changed, and how long its looks hold.
+#pragma once
+
+#include <chrono>
+
+namespace parly::door::conference {
+
+class TraceFile;
+
+struct ExchangeSettings {
+  // Listen on the node's wake-up endpoint and poke the doors of the files this one writes. One
+  // door of the machine, the looker, then looks at the directory for all of them and pokes each
+  // door whose files it finds when the directory changed; the others are served by pokes.
+  bool wakeups = false;
+  // How long one look at the directory is trusted by the looker (and by a door that cannot be
+  // poked): writers that do not poke (the host board, older doors, other machines) are found at
+  // the next look after this. A door that is not the looker tries to take the role this often.
+  std::chrono::milliseconds listingLife{0};
+  // How long a door served by the looker trusts its own last look: a poke lost to a full queue
+  // costs at most this, never a line.
+  std::chrono::milliseconds servedListingLife{0};
+  // An own file that had lines this recently is emptied rather than deleted once read.
+  std::chrono::milliseconds keptWhileBusy{1000};
+  // Where the exchange's events are traced; nullptr: nowhere.
+  const TraceFile* trace = nullptr;
+};
+
+}  // namespace parly::door::conference

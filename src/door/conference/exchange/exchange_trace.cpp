@@ -1,0 +1,57 @@
+#include "door/conference/exchange/exchange_trace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace parly::door::conference {
+
+TraceFile TraceFile::Open(const std::optional<std::string>& path, std::ostream& complaints) {
+  if (!path) return {};
+  platform::UniqueFd fd(::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd.valid()) {
+    complaints << "parly: PARLY_TRACE=" << *path << ": " << std::strerror(errno)
+               << "; no trace is written\n";
+    return {};
+  }
+  return TraceFile(std::move(fd));
+}
+
+void TraceFile::Append(std::string_view line) const {
+  // A trace that cannot be written costs the call nothing: the line is dropped.
+  while (::write(fd_.get(), line.data(), line.size()) < 0 && errno == EINTR) {
+  }
+}
+
+ExchangeTrace::ExchangeTrace(const TraceFile* file, const platform::Clock& clock, std::string node)
+    : file_(file != nullptr && file->on() ? file : nullptr),
+      clock_(clock),
+      node_(std::move(node)) {}
+
+void ExchangeTrace::Write(TraceEvent event, std::string_view fileName, int number) const {
+  const platform::LocalDateTime t = clock_.Now();
+  char stamp[96];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day,
+                t.hour, t.minute, t.second, t.millisecond);
+  std::string line = std::string(stamp) + " node " + node_ + " ";
+  const std::string file(fileName);
+  const std::string n = std::to_string(number);
+  switch (event) {
+    case TraceEvent::kLookerTaken: line += "looker role taken"; break;
+    case TraceEvent::kLookerGivenUp: line += "looker role given up"; break;
+    case TraceEvent::kWatchMade: line += "watch on the looker made"; break;
+    case TraceEvent::kWatchDropped: line += "watch on the looker dropped"; break;
+    case TraceEvent::kPokeSent: line += "poke sent to node " + n + ": " + file; break;
+    case TraceEvent::kPokeRefused:
+      line += "poke refused, nobody listens for node " + n + ": " + file;
+      break;
+    case TraceEvent::kTakenOver: line += "taken over: " + file + ", " + n + " lines"; break;
+    case TraceEvent::kRetry: line += "retry: " + file + " held by another door"; break;
+  }
+  file_->Append(line + "\n");
+}
+
+}  // namespace parly::door::conference
