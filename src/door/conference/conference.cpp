@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "door/conference/actions.h"
 #include "door/conference/commands/commands.h"
 #include "door/conference/commands/dispatch.h"
-#include "door/conference/commands/force_commands.h"
 #include "door/conference/exchange/exchange_format.h"
-#include "door/conference/leaving.h"
 #include "door/conference/poll/poll.h"
-#include "door/conference/presence/dead_doors.h"
-#include "door/conference/screens.h"
-#include "door/conference/talk.h"
+#include "door/conference/room/actions.h"
+#include "door/conference/room/dead_doors.h"
+#include "door/conference/room/forced_call.h"
+#include "door/conference/room/leaving.h"
+#include "door/conference/room/screens.h"
+#include "door/conference/room/talk.h"
 #include "door/core/error_table.h"
 #include "door/core/failure.h"
 #include "platform/ascii_case.h"

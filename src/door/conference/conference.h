@@ -6,11 +6,11 @@
 #include <string>
 
 #include "door/conference/exchange/exchange.h"
-#include "door/conference/idle_guard.h"
 #include "door/conference/presence/liveness.h"
-#include "door/conference/presence/presence_claim.h"
 #include "door/conference/presence/useron_ply.h"
-#include "door/conference/room.h"
+#include "door/conference/room/idle_guard.h"
+#include "door/conference/room/presence_claim.h"
+#include "door/conference/room/room.h"
 #include "door/core/caller_state.h"
 #include "door/core/session.h"
 #include "door/io/door_io.h"

@@ -14,10 +14,10 @@
 #include <memory>
 #include <optional>
 
-#include "door/conference/presence/dead_doors.h"
 #include "door/conference/presence/liveness.h"
-#include "door/conference/room.h"
-#include "door/conference/shown_text.h"
+#include "door/conference/room/dead_doors.h"
+#include "door/conference/room/room.h"
+#include "door/conference/room/shown_text.h"
 #include "platform/dos_file.h"
 #include "platform/process_signals.h"
 #include "platform/slot_file.h"

@@ -1,9 +1,9 @@
 // The small rules of the conference: channel names, colour codes and the idle guard.
 #include <gtest/gtest.h>
 
-#include "door/conference/channel.h"
-#include "door/conference/colour_codes.h"
-#include "door/conference/idle_guard.h"
+#include "door/conference/room/channel.h"
+#include "door/conference/room/colour_codes.h"
+#include "door/conference/room/idle_guard.h"
 
 namespace parly::door::conference {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "door/conference/room.h"
+#include "door/conference/room/room.h"
 #include "shared/prompt_id.h"
 
 namespace parly::door::conference {

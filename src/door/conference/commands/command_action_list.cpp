@@ -1,7 +1,7 @@
 // /A: the list of actions, ACTIONS.ANS.
 #include "door/conference/commands/command_list.h"
-#include "door/conference/room.h"
-#include "door/conference/screens.h"
+#include "door/conference/room/room.h"
+#include "door/conference/room/screens.h"
 
 namespace parly::door::conference {
 

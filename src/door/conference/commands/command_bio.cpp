@@ -6,7 +6,7 @@
 
 #include "door/conference/commands/command_list.h"
 #include "door/conference/commands/commands.h"
-#include "door/conference/shown_text.h"
+#include "door/conference/room/shown_text.h"
 #include "door/core/error_table.h"
 #include "platform/ascii_case.h"
 #include "shared/colour.h"

@@ -1,7 +1,7 @@
 // /C n and MAIN: the caller moves to another channel; both channels are told.
-#include "door/conference/channel.h"
 #include "door/conference/commands/command_list.h"
 #include "door/conference/commands/commands.h"
+#include "door/conference/room/channel.h"
 #include "shared/text_ops.h"
 
 namespace parly::door::conference {

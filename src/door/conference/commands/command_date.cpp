@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "door/conference/commands/command_list.h"
-#include "door/conference/room.h"
+#include "door/conference/room/room.h"
 #include "shared/text_ops.h"
 
 namespace parly::door::conference {

@@ -1,7 +1,7 @@
 // /name text: a private line to one caller of the channel (the Whisper right).
-#include "door/conference/colour_codes.h"
 #include "door/conference/commands/command_list.h"
-#include "door/conference/room.h"
+#include "door/conference/room/colour_codes.h"
+#include "door/conference/room/room.h"
 #include "platform/ascii_case.h"
 #include "shared/number_text.h"
 #include "shared/text_ops.h"

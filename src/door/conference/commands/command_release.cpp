@@ -69,26 +69,6 @@ void Release(Room& room, const CommandLine& line) {
 
 }  // namespace
 
-bool StillForced(Room& room) {
-  if (!room.state.forced) return false;
-  const int own = room.session.nodeNumber;
-  PresenceRecord record;
-  try {
-    record = room.presence.Read(own);
-  } catch (const platform::FileError&) {
-    // The presence file cannot be read now: the force stands until a poll can tell.
-    return true;
-  }
-  const bool fileThere = room.exchange.view.OwnFileMayBeThere(ForceFileName(room.session.node));
-  if (fileThere && (record.flags & presence_flag::kForced) != 0) return true;
-  room.state.forced = false;
-  if (record.present() && record.flags != PresenceFlags(room.state)) {
-    record.flags = PresenceFlags(room.state);
-    room.presence.Write(own, record);
-  }
-  return false;
-}
-
 extern constinit const CommandEntry kCommandRelease{
     .word = "/U", .right = shared::SecurityRight::kForce, .usage = "/U name", .run = Release};
 

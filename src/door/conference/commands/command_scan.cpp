@@ -3,8 +3,8 @@
 
 #include "door/conference/commands/command_list.h"
 #include "door/conference/commands/scan_line.h"
-#include "door/conference/room.h"
-#include "door/conference/shown_text.h"
+#include "door/conference/room/room.h"
+#include "door/conference/room/shown_text.h"
 #include "shared/text_ops.h"
 
 namespace parly::door::conference {

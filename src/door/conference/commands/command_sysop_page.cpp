@@ -7,8 +7,8 @@
 
 #include "door/conference/commands/command_list.h"
 #include "door/conference/commands/sysop_page.h"
-#include "door/conference/room.h"
-#include "door/conference/screens.h"
+#include "door/conference/room/room.h"
+#include "door/conference/room/screens.h"
 #include "platform/detached_command.h"
 #include "shared/number_text.h"
 #include "shared/text_ops.h"

@@ -1,6 +1,6 @@
 // /Z name: ends the call of a caller elsewhere on the board through that node's exit semaphore.
 #include "door/conference/commands/command_list.h"
-#include "door/conference/room.h"
+#include "door/conference/room/room.h"
 #include "platform/dos_file.h"
 #include "shared/exit_semaphore.h"
 #include "shared/text_ops.h"

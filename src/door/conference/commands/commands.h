@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "door/conference/commands/command_entry.h"
-#include "door/conference/room.h"
+#include "door/conference/room/room.h"
 
 namespace parly::door::conference {
 

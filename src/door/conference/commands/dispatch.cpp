@@ -1,7 +1,7 @@
 #include "door/conference/commands/dispatch.h"
 
 #include "door/conference/commands/command_list.h"
-#include "door/conference/poll/poll.h"
+#include "door/conference/room/step_failure.h"
 #include "door/core/error_table.h"
 
 namespace parly::door::conference {
@@ -23,7 +23,7 @@ void RunCommand(Room& room, const CommandEntry& command, const CommandLine& line
   try {
     command.run(room, line);
   } catch (const core::StagedFailure& failure) {
-    ReactToFailure(room, failure.error, failure.stage);
+    AnswerStepFailure(room, failure.error, failure.stage);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "door/conference/room/step_failure.h"
 #include "door/core/error_table.h"
 #include "door/core/failure.h"
 #include "door/core/file_kinds.h"
@@ -93,29 +94,24 @@ consteval bool FailuresNeverSkipAStep() {
 }
 static_assert(FailuresNeverSkipAStep(), "a failure of a poll step goes on at the next step");
 
-}  // namespace
-
+// The pass goes on when the table goes on at the next step's stage; anything else that returns
+// (the top of the loop, a stage the poll has no step for, a failure answered to the caller) ends
+// it.
 PollOutcome ReactToFailure(Room& room, const platform::FileError& error, Stage stage) {
-  const core::Reaction reaction = core::DecideFailure(error.code(), stage);
+  const core::Reaction reaction = AnswerStepFailure(room, error, stage);
   switch (reaction.kind) {
     case core::ReactionKind::kContinueAt:
       return {.shown = false, .stops = !GoesOn(reaction, stage)};
     case core::ReactionKind::kTopOfLoop: return {.shown = false, .stops = true};
     case core::ReactionKind::kPictureMissing:
-      room.say.Line(shared::PromptId::kNoSuchPicture);
-      room.io.out.NewLines(1);
-      room.say.InputPrompt();
-      return {.shown = true, .stops = true};
     case core::ReactionKind::kCommandFailed:
-      core::TellCommandFailed(room.session, room.io, error);
-      room.say.InputPrompt();
-      return {.shown = true, .stops = true};
     case core::ReactionKind::kEndDoor:
     case core::ReactionKind::kUnexpected: break;
   }
-  core::EndDoorWithFailure(room.session, room.io, reaction, error, stage,
-                           core::CallPhase::kConference);
+  return {.shown = true, .stops = true};
 }
+
+}  // namespace
 
 bool RunPoll(Room& room) {
   io::Output::Batch batch(room.io.out);

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "door/conference/room.h"
+#include "door/conference/room/room.h"
 #include "door/core/stages.h"
 #include "platform/dos_error.h"
 
@@ -21,12 +21,6 @@ using PollStep = PollOutcome (*)(Room&);
 
 // One pass of the poll. True when it showed anything.
 bool RunPoll(Room& room);
-
-// What the error table says for a failure of a conference step at `stage`: the pass goes on when
-// the table goes on at the next step's stage; anything else that returns (the top of the loop, a
-// stage the poll has no step for) ends it. A missing picture and a command's failed board file are
-// answered here; an end of the door does not return.
-PollOutcome ReactToFailure(Room& room, const platform::FileError& error, core::Stage stage);
 
 // A step whose file is not there goes on as the error table says for a missing file at its
 // stage, without a failure being made and caught for it: most polls find nothing.

@@ -1,6 +1,6 @@
 // The action lines and notices other nodes sent this one, shown as they came.
 #include "door/conference/poll/poll.h"
-#include "door/conference/shown_text.h"
+#include "door/conference/room/shown_text.h"
 
 namespace parly::door::conference {
 

@@ -1,6 +1,6 @@
 // The exit semaphore: another node (or the board) asks this call to end.
-#include "door/conference/leaving.h"
 #include "door/conference/poll/poll.h"
+#include "door/conference/room/leaving.h"
 #include "platform/dos_file.h"
 #include "shared/exit_semaphore.h"
 

@@ -1,6 +1,6 @@
 // The messages other nodes sent this one: each shown with its rule, sender and text.
 #include "door/conference/poll/poll.h"
-#include "door/conference/shown_text.h"
+#include "door/conference/room/shown_text.h"
 #include "shared/colour.h"
 
 namespace parly::door::conference {

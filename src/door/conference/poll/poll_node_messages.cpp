@@ -1,9 +1,9 @@
 // The host's node messages for this node, NODE<node>.RA: pages from other callers (the door's
 // own and the board's), global pages and pictures, and force lines, which are the board's to
 // carry out and never shown. A forced call leaves the file to the board.
-#include "door/conference/commands/force_commands.h"
 #include "door/conference/poll/poll.h"
-#include "door/conference/shown_text.h"
+#include "door/conference/room/forced_call.h"
+#include "door/conference/room/shown_text.h"
 #include "shared/node_ra.h"
 #include "shared/text_ops.h"
 

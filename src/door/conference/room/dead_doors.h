@@ -2,7 +2,7 @@
 // that notices, with the departure notice to the channel they were in.
 #pragma once
 
-#include "door/conference/room.h"
+#include "door/conference/room/room.h"
 
 namespace parly::door::conference {
 

@@ -11,7 +11,7 @@
 #include "door/conference/exchange/exchange.h"
 #include "door/conference/presence/liveness.h"
 #include "door/conference/presence/useron_ply.h"
-#include "door/conference/prompt_writer.h"
+#include "door/conference/room/prompt_writer.h"
 #include "door/core/caller_state.h"
 #include "door/core/session.h"
 #include "door/io/door_io.h"

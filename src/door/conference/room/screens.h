@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "door/conference/room.h"
+#include "door/conference/room/room.h"
 
 namespace parly::door::conference {
 

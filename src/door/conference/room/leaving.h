@@ -2,7 +2,7 @@
 // the departure notice and the log line.
 #pragma once
 
-#include "door/conference/room.h"
+#include "door/conference/room/room.h"
 
 namespace parly::door::conference {
 

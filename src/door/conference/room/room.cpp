@@ -1,10 +1,10 @@
-#include "door/conference/room.h"
+#include "door/conference/room/room.h"
 
 #include <algorithm>
 #include <cerrno>
 
-#include "door/conference/presence/dead_doors.h"
-#include "door/conference/shown_text.h"
+#include "door/conference/room/dead_doors.h"
+#include "door/conference/room/shown_text.h"
 #include "door/core/error_table.h"
 #include "door/core/failure.h"
 #include "shared/text_ops.h"

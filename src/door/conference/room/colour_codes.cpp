@@ -1,4 +1,4 @@
-#include "door/conference/colour_codes.h"
+#include "door/conference/room/colour_codes.h"
 
 #include <array>
 

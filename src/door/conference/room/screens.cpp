@@ -1,8 +1,8 @@
-#include "door/conference/screens.h"
+#include "door/conference/room/screens.h"
 
 #include <cstdio>
 
-#include "door/conference/shown_text.h"
+#include "door/conference/room/shown_text.h"
 #include "shared/colour.h"
 #include "shared/text_ops.h"
 

@@ -1,4 +1,4 @@
-#include "door/conference/shown_text.h"
+#include "door/conference/room/shown_text.h"
 
 #include <array>
 #include <cstdint>

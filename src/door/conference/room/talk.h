@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/conference/room.h"
+#include "door/conference/room/room.h"
 
 namespace parly::door::conference {
 

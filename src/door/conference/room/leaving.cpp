@@ -1,4 +1,4 @@
-#include "door/conference/leaving.h"
+#include "door/conference/room/leaving.h"
 
 namespace parly::door::conference {
 

@@ -1,4 +1,4 @@
-#include "door/conference/presence/presence_claim.h"
+#include "door/conference/room/presence_claim.h"
 
 #include "door/core/failure.h"
 #include "door/core/forcing.h"

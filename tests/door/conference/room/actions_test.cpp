@@ -1,4 +1,4 @@
-#include "door/conference/actions.h"
+#include "door/conference/room/actions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "door/conference/actions.h"
+#include "door/conference/room/actions.h"
 
-#include "door/conference/colour_codes.h"
 #include "door/conference/exchange/exchange_format.h"
-#include "door/conference/presence/dead_doors.h"
-#include "door/conference/talk.h"
+#include "door/conference/room/colour_codes.h"
+#include "door/conference/room/dead_doors.h"
+#include "door/conference/room/talk.h"
 #include "platform/ascii_case.h"
 #include "shared/colour.h"
 #include "shared/number_text.h"

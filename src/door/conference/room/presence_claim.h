@@ -7,7 +7,7 @@
 #pragma once
 
 #include "door/conference/presence/liveness.h"
-#include "door/conference/room.h"
+#include "door/conference/room/room.h"
 
 namespace parly::door::conference {
 

@@ -1,4 +1,4 @@
-#include "door/conference/channel.h"
+#include "door/conference/room/channel.h"
 
 #include "shared/text_ops.h"
 

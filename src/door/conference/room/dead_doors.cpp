@@ -1,4 +1,4 @@
-#include "door/conference/presence/dead_doors.h"
+#include "door/conference/room/dead_doors.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Bytes below 32 and 127 in text from the shared files: the glyphs a caller's terminal draws
 // get through, the controls it acts on do not.
-#include "door/conference/shown_text.h"
+#include "door/conference/room/shown_text.h"
 
 #include <gtest/gtest.h>
 

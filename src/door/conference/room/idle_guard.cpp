@@ -1,4 +1,4 @@
-#include "door/conference/idle_guard.h"
+#include "door/conference/room/idle_guard.h"
 
 namespace parly::door::conference {
 

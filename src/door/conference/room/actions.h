@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "door/conference/presence/useron_ply.h"
-#include "door/conference/room.h"
+#include "door/conference/room/room.h"
 #include "shared/actions_cfg.h"
 
 namespace parly::door::conference {

@@ -1,6 +1,6 @@
-#include "door/conference/talk.h"
+#include "door/conference/room/talk.h"
 
-#include "door/conference/presence/dead_doors.h"
+#include "door/conference/room/dead_doors.h"
 #include "platform/ascii_case.h"
 #include "shared/number_text.h"
 #include "shared/text_ops.h"

@@ -1,4 +1,4 @@
-#include "door/conference/prompt_writer.h"
+#include "door/conference/room/prompt_writer.h"
 
 #include "platform/ascii_case.h"
 
