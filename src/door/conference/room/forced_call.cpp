@@ -16,7 +16,8 @@ bool StillForced(Room& room) {
     // The presence file cannot be read now: the force stands until a poll can tell.
     return true;
   }
-  const bool fileThere = room.exchange.view.OwnFileMayBeThere(shared::ForceFileName(room.session.node));
+  const bool fileThere =
+      room.exchange.view.OwnFileMayBeThere(shared::ForceFileName(room.session.node));
   if (fileThere && (record.flags & presence_flag::kForced) != 0) return true;
   room.state.forced = false;
   if (record.present() && record.flags != PresenceFlags(room.state)) {
