@@ -19,14 +19,10 @@ int DaysInMonth(int year, int month) {
 }  // namespace
 
 int64_t FakeClock::EpochSeconds() const {
-  // Days from the civil date (Howard Hinnant's algorithm), March-based years.
-  const int year = now_.month <= 2 ? now_.year - 1 : now_.year;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear = (153 * (now_.month + (now_.month > 2 ? -3 : 9)) + 2) / 5 + now_.day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  const int64_t days = era * 146097 + dayOfEra - 719468;
-  return ((days * 24 + now_.hour) * 60 + now_.minute) * 60 + now_.second;
+  using namespace std::chrono;
+  const sys_days date{year{now_.year} / now_.month / now_.day};
+  const seconds time = hours{now_.hour} + minutes{now_.minute} + seconds{now_.second};
+  return (date.time_since_epoch() + time).count();
 }
 
 void FakeClock::Advance(std::chrono::milliseconds duration) {
