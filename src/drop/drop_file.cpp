@@ -1,7 +1,5 @@
 #include "drop/drop_file.h"
 
-#include <algorithm>
-
 #include "drop/drop_readers.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_file.h"
@@ -51,11 +49,6 @@ constexpr KindName kKindNames[] = {
     {DropFileKind::kPcboard, "PCBOARD"},  {DropFileKind::kDoor32Sys, "DOOR32.SYS"},
 };
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A node number is decimal digits read as their value, so 03 is node 3 (and TEXT.3 reaches it).
 // Returns the value as text, or empty when the digits are not a node number.
 std::string NodeValue(std::string_view digits) {
@@ -77,7 +70,7 @@ std::string DorinfoNameDigits(std::string_view path) {
     return {};
   }
   std::string digits = name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
-  return AllDigits(digits) ? digits : std::string();
+  return platform::AllDigits(digits) ? digits : std::string();
 }
 
 bool HasOwnNode(DropFileKind kind) {
@@ -197,7 +190,7 @@ DropFileResult ReadDropFile(std::string_view path, std::string_view parlyNode) {
     result.notes.push_back("node: none (this kind names no node; set PARLY_NODE)");
   }
   if (!node.empty()) {
-    std::string value = AllDigits(node) ? NodeValue(node) : std::string();
+    std::string value = platform::AllDigits(node) ? NodeValue(node) : std::string();
     if (value.empty()) return BadNode(kind, node, source);
     if (value != node) result.notes.push_back("node: " + node + " read as " + value);
     node = value;

@@ -8,6 +8,15 @@
 
 namespace parly::platform {
 
+// Whether `text` is one or more decimal digits and nothing else, whatever their number.
+constexpr bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 // The value of `text` when it is decimal digits only (no sign, no blanks) and fits in T; nullopt
 // otherwise. Leading zeros are allowed.
 template <std::integral T>

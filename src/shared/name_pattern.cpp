@@ -1,19 +1,9 @@
 #include "shared/name_pattern.h"
 
-#include <algorithm>
-
 #include "platform/ascii_case.h"
+#include "platform/parse_decimal.h"
 
 namespace parly::shared {
-namespace {
-
-bool Digits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-}  // namespace
-
 std::string NamePattern::Build(std::string_view node, std::string_view tailText) const {
   std::string name;
   name.reserve(prefix.size() + node.size() + suffix.size() + tailText.size());
@@ -37,7 +27,7 @@ std::string_view NamePattern::NodeOf(std::string_view name) const {
     if (end == std::string_view::npos || end + suffix.size() >= name.size()) return {};
   }
   const std::string_view node = name.substr(prefix.size(), end - prefix.size());
-  return Digits(node) ? node : std::string_view{};
+  return platform::AllDigits(node) ? node : std::string_view{};
 }
 
 }  // namespace parly::shared

@@ -27,5 +27,12 @@ TEST(ParseDecimal, TakesDigitsOnlyThatFitTheType) {
   EXPECT_EQ(ParseDecimal<uint16_t>("65536"), std::nullopt);
 }
 
+TEST(AllDigits, HoldsForDecimalDigitsOfAnyLengthOnly) {
+  EXPECT_TRUE(AllDigits("0"));
+  EXPECT_TRUE(AllDigits("00000000000000000000009"));
+  for (std::string_view text : {"", " 1", "1 ", "-1", "1a", "\xb9"})
+    EXPECT_FALSE(AllDigits(text)) << text;
+}
+
 }  // namespace
 }  // namespace parly::platform
