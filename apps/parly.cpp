@@ -21,6 +21,7 @@
 #include "platform/process_environment.h"
 #include "platform/process_signals.h"
 #include "platform/text_display.h"
+#include "platform/trace_file.h"
 
 namespace {
 
@@ -77,8 +78,7 @@ bool CallerOnStdio(const std::string& argument, const DoorEnvironment& environme
 int RunParly(const std::string& argument) {
   platform::InstallSignals(platform::EndSignals::kEndCall);
   const DoorEnvironment environment;
-  const door::conference::TraceFile trace =
-      door::conference::TraceFile::Open(environment.traceFile, std::cerr);
+  const platform::TraceFile trace = platform::TraceFile::Open(environment.traceFile, std::cerr);
   platform::SystemClock clock;
   platform::TextDisplay display;
   platform::SystemEventWait wait;

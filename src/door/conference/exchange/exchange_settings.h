@@ -3,9 +3,11 @@
 
 #include <chrono>
 
-namespace parly::door::conference {
-
+namespace parly::platform {
 class TraceFile;
+}
+
+namespace parly::door::conference {
 
 struct ExchangeSettings {
   // Listen on the node's wake-up endpoint and poke the doors of the files this one writes. One
@@ -22,7 +24,7 @@ struct ExchangeSettings {
   // An own file that had lines this recently is emptied rather than deleted once read.
   std::chrono::milliseconds keptWhileBusy{1000};
   // Where the exchange's events are traced; nullptr: nowhere.
-  const TraceFile* trace = nullptr;
+  const platform::TraceFile* trace = nullptr;
 };
 
 }  // namespace parly::door::conference

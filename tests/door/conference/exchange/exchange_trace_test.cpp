@@ -17,6 +17,7 @@ namespace {
 using platform::DosFile;
 using platform::OpenFor;
 using platform::ShareMode;
+using platform::TraceFile;
 
 struct TracedMachine {
   testing::TempDir dir;
