@@ -8,20 +8,31 @@ platform::SlotFile* Liveness::File() {
 }
 
 bool Liveness::Claim(int node) {
-  const auto slot = static_cast<uint32_t>(node);
+  if (!Reserve(node)) return false;
+  Mark(node, true);
+  return true;
+}
+
+bool Liveness::Reserve(int node) {
   try {
-    if (!File()->Hold(slot)) return false;
-    held_ = node;
-    file_->Mark(slot, true);
+    if (!File()->Hold(static_cast<uint32_t>(node))) return false;
+    held_.insert(node);
   } catch (const platform::FileError&) {
     // Without the file the call goes on as an older door's would: never judged dead.
   }
   return true;
 }
 
+void Liveness::Mark(int node, bool marked) noexcept {
+  if (!held_.contains(node)) return;
+  try {
+    file_->Mark(static_cast<uint32_t>(node), marked);
+  } catch (const platform::FileError&) {
+  }
+}
+
 void Liveness::Release(int node, bool recordFreed) noexcept {
-  if (held_ != node) return;
-  held_ = 0;
+  if (held_.erase(node) == 0) return;
   if (recordFreed) {
     try {
       file_->Mark(static_cast<uint32_t>(node), false);
@@ -33,7 +44,7 @@ void Liveness::Release(int node, bool recordFreed) noexcept {
 }
 
 Liveness::Verdict Liveness::Judge(int node) {
-  if (node == held_) return Verdict::kThere;
+  if (held_.contains(node)) return Verdict::kThere;
   try {
     const auto slot = static_cast<uint32_t>(node);
     platform::SlotFile* file = File();

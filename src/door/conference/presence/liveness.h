@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,12 @@ class Liveness {
   // when another door holds it: a caller is in the conference on that node already. A file that
   // cannot be made leaves the call unmarked (and true).
   bool Claim(int node);
+  // Holds the node's byte without marking it: a bridge holds the bytes of its whole range while
+  // it runs, and marks a node's only while a record of its is present there. False when another
+  // holds it.
+  bool Reserve(int node);
+  // Marks or unmarks a byte this process holds (nothing for one it does not).
+  void Mark(int node, bool marked) noexcept;
   // At the end of the call the lock is let go. The mark is taken back only when the call's record
   // was freed: a record left present is then a dead door's, which the other doors free. Never
   // throws.
@@ -41,7 +48,7 @@ class Liveness {
 
   std::string path_;
   std::optional<platform::SlotFile> file_;
-  int held_ = 0;  // the node whose byte this door holds, 0 for none
+  std::set<int> held_;  // the nodes whose bytes this process holds through this object
 };
 
 }  // namespace parly::door::conference

@@ -6,20 +6,33 @@
 
 namespace parly::door::conference {
 
-bool FreeIfDead(Room& room, int node) {
+namespace {
+
+DeadDoorParts PartsOf(Room& room) {
+  return {room.presence, room.liveness, room.exchange.sender,
+          room.say.ForExchange(shared::PromptId::kLeft)};
+}
+
+}  // namespace
+
+bool FreeIfDead(const DeadDoorParts& parts, int node) {
   // A door that entered on that node meanwhile holds its byte before it writes its record, so its
   // record is never taken for dead.
   std::optional<PresenceRecord> gone =
-      room.presence.FreeIf(node, [&] { return room.liveness.IsDead(node); });
+      parts.presence.FreeIf(node, [&] { return parts.liveness.IsDead(node); });
   if (!gone) return false;
-  const std::string notice =
-      NoticeLine(core::ExchangeName(gone->name()), room.say.ForExchange(shared::PromptId::kLeft));
+  const std::string notice = NoticeLine(core::ExchangeName(gone->name()), parts.left);
   std::vector<Delivery> deliveries;
-  for (const NodeRecord& member :
-       room.Alive(ChannelMembers(room.presence.ReadAll(), node, gone->channel)))
-    deliveries.push_back(To(member, ActionFileName, {notice}));
-  room.exchange.sender.Broadcast(deliveries);
+  for (const NodeRecord& member : ChannelMembers(parts.presence.ReadAll(), node, gone->channel)) {
+    if (!parts.liveness.IsDead(member.node))
+      deliveries.push_back(To(member, ActionFileName, {notice}));
+  }
+  parts.sender.Broadcast(deliveries);
   return true;
+}
+
+bool FreeIfDead(Room& room, int node) {
+  return FreeIfDead(PartsOf(room), node);
 }
 
 bool DoorGone(Room& room, int node) {
@@ -32,21 +45,24 @@ bool DoorGone(Room& room, int node) {
 }
 
 int SweepDeadDoors(Room& room) {
+  return SweepDeadDoors(PartsOf(room), room.session.nodeNumber);
+}
+
+int SweepDeadDoors(const DeadDoorParts& parts, int own) {
   int freed = 0;
   try {
-    const std::vector<PresenceRecord> records = room.presence.ReadAll();
+    const std::vector<PresenceRecord> records = parts.presence.ReadAll();
     const int count = static_cast<int>(records.size());
-    const int own = room.session.nodeNumber;
     // Each door looks at the nodes after its own, in a ring, up to the next door that is there:
     // that door looks on from it. Every dead record is still found within a sweep, and the cost
     // of a sweep does not grow with the number of doors.
     for (int step = 1; step < std::max(count, own); ++step) {
       const int node = (own - 1 + step) % std::max(count, own) + 1;
       if (node > count || !records[static_cast<size_t>(node - 1)].present()) continue;
-      const Liveness::Verdict verdict = room.liveness.Judge(node);
+      const Liveness::Verdict verdict = parts.liveness.Judge(node);
       if (verdict == Liveness::Verdict::kThere) break;
       if (verdict != Liveness::Verdict::kDead) continue;
-      if (FreeIfDead(room, node)) ++freed;
+      if (FreeIfDead(parts, node)) ++freed;
     }
   } catch (const platform::FileError&) {
   }

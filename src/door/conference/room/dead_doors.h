@@ -13,8 +13,18 @@ constexpr int kDeadDoorSweepSeconds = 1;
 // every door the round trips of a sweep each second.
 constexpr int kNetworkDeadDoorSweepSeconds = 5;
 
+// What freeing a dead door's record takes, for a door and for a bridge alike: the presence file,
+// the liveness bytes, a sender for the departure notice and that notice's prompt.
+struct DeadDoorParts {
+  PresenceFile& presence;
+  Liveness& liveness;
+  Sender& sender;
+  PromptText left;
+};
+
 // Frees `node`'s present record when its door is dead, asked again under the presence file's
 // lock, with the departure notice to the channel it was in. Returns whether this door freed it.
+bool FreeIfDead(const DeadDoorParts& parts, int node);
 bool FreeIfDead(Room& room, int node);
 
 // Whether `node`'s door is dead. Its record is then freed with the departure notice (or left for
@@ -24,6 +34,7 @@ bool DoorGone(Room& room, int node);
 // Frees the present records of the nodes after this door's own whose doors are gone, up to the
 // next door that is there (which looks after the ones behind it). Returns how many it freed.
 // Failures of the shared directory are left for the next sweep.
+int SweepDeadDoors(const DeadDoorParts& parts, int ownNode);
 int SweepDeadDoors(Room& room);
 
 }  // namespace parly::door::conference
