@@ -8,6 +8,7 @@
 #include "host/bio.h"
 #include "host/board.h"
 #include "host/board_port.h"
+#include "host/bridge_run.h"
 #include "host/check.h"
 #include "host/host_drop.h"
 #include "host/level_map.h"
@@ -259,6 +260,14 @@ int Run(const std::vector<std::string>& args, std::ostream&, std::ostream& err) 
                  CharsetEnvironment(o), err);
 }
 
+int Bridge(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+  Options o = Parse(args, {"board", "server", "nick", "map", "nodes", "ca", "rate"}, 0);
+  BridgeRequest request{o.Required("board"), o.Required("server"), o.Required("nick"),
+                        o.All("map"),        o.Get("nodes"),       o.Get("ca"),
+                        o.Get("rate")};
+  return RunBridge(request, err);
+}
+
 struct Command {
   const char* name;
   const char* usage;
@@ -297,6 +306,13 @@ const Command kCommands[] = {
      "      board's port PORT of this machine); MAP like\n"
      "      0-19=10,20-89=100,90-65535=255 (the default), or \"same\"",
      Run},
+    {"bridge",
+     "bridge --board DIR --server irc://HOST[:PORT]|ircs://HOST[:PORT] --nick NICK\n"
+     "      --map N=#CHANNEL [--map ...] [--nodes FIRST-LAST] [--ca FILE] [--rate LINES[,BYTES]]\n"
+     "      link the board's conference channels to IRC channels until stopped; the remote\n"
+     "      participants take the nodes FIRST-LAST (the board's top 20 unless given); a password\n"
+     "      comes from PARLY_IRC_PASSWORD",
+     Bridge},
     {"show",
      "show FILE [--rows 1..1000] [--avatar 0|1] [--bin OUT]   a screen file as the door draws\n"
      "      it, in a window of that many rows (23 unless given)",

@@ -67,7 +67,7 @@ void OnEndSignal(int signal) {
   }
   const int savedErrno = errno;
   if (signal == SIGHUP) gHangup = 1;
-  if (signal == SIGTERM) gTerminate = 1;
+  if (signal == SIGTERM || signal == SIGINT) gTerminate = 1;
   if (gWakeWrite >= 0) {
     const char byte = 1;
     // A full pipe already wakes the waiter; the byte is not needed then.
@@ -108,7 +108,8 @@ void ResetSignalsForChild() {
 }
 
 void InstallSignals(EndSignals ends) {
-  gEndCall = ends == EndSignals::kEndCall ? 1 : 0;
+  gEndCall = ends == EndSignals::kEndProgram ? 0 : 1;
+  if (ends == EndSignals::kEndService && !StartedIgnored(SIGINT)) SetHandler(SIGINT, OnEndSignal);
   if (gInstalled) return;
   gInstalled = true;
   int fds[2];
@@ -121,7 +122,8 @@ void InstallSignals(EndSignals ends) {
   SetHandler(SIGHUP, OnEndSignal);
   SetHandler(SIGTERM, OnEndSignal);
   for (int signal : kFatalSignals) {
-    if (!StartedIgnored(signal)) SetHandler(signal, EndBySignal);
+    if (!StartedIgnored(signal) && (signal != SIGINT || ends != EndSignals::kEndService))
+      SetHandler(signal, EndBySignal);
   }
   SetHandler(SIGTSTP, OnStop);
   SetHandler(SIGWINCH, OnWindowChange);

@@ -10,6 +10,7 @@ namespace parly::platform {
 enum class EndSignals {
   kEndProgram,  // SIGHUP and SIGTERM end the program, the terminal given back first (the editor)
   kEndCall,     // SIGHUP and SIGTERM are noted and the door ends the call in order (the door)
+  kEndService,  // as kEndCall, and SIGINT is noted as SIGTERM is (a program in the foreground)
 };
 
 // Installs every handler, once, from main; before or after the console is opened makes no
