@@ -20,6 +20,7 @@ set(below_door/conference ${below_door/conference/room} door/conference/room
 set(below_door platform shared drop door/io door/core door/startup door/conference)
 set(below_config platform shared)
 set(below_host platform shared drop screen)
+set(below_irc platform shared)
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(faults "")
