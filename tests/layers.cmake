@@ -19,6 +19,7 @@ set(below_door/conference ${below_door/conference/room} door/conference/room
     door/conference/commands door/conference/poll)
 set(below_door platform shared drop door/io door/core door/startup door/conference)
 set(below_config platform shared)
+set(below_irc platform shared)
 set(below_bridge platform shared irc door/io door/core door/conference/exchange
     door/conference/presence door/conference/room)
 set(below_host platform shared drop screen irc bridge)

@@ -24,15 +24,19 @@ struct IrcMessage {
 };
 
 // One line without its CR LF (IRCv3 message tags are skipped). nullopt for a line with no
-// command, a command that is neither letters nor three digits, or more parameters than allowed.
+// command, a command that is neither letters nor three digits, more parameters than allowed, a
+// NUL, CR or LF in it, or more than kMaxLineBytes - 2 bytes after the tags.
 std::optional<IrcMessage> ParseMessage(std::string_view line);
 
 // The line for `message` with its CR LF; the last parameter is sent as a trailing one (after
 // " :") when it is empty, holds a blank or starts with a colon. nullopt when it would be longer
-// than kMaxLineBytes, or a parameter holds CR, LF or NUL, or a middle parameter a blank.
+// than kMaxLineBytes, the command is not one ParseMessage takes, the prefix or a parameter holds
+// CR, LF or NUL, the prefix a blank, or a middle parameter is empty, holds a blank or starts with
+// a colon.
 std::optional<std::string> FormatMessage(const IrcMessage& message);
 
-// The nick of a prefix "nick!user@host" (the whole prefix when it has no "!").
+// The nick of a prefix "nick!user@host" or "nick@host" (the whole prefix when it has neither
+// "!" nor "@").
 std::string_view NickOf(std::string_view prefix);
 
 // How many bytes of text fit in the trailing parameter of "PRIVMSG <target> :" as the server
@@ -46,6 +50,8 @@ class LineReader {
   static constexpr size_t kMaxBuffered = 8192;
   // Appends what was read; the complete lines are returned in order.
   std::vector<std::string> Feed(std::string_view bytes);
+  // The bytes of a line still waiting for its LF.
+  size_t buffered() const { return partial_.size(); }
 
  private:
   std::string partial_;

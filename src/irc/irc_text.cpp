@@ -1,0 +1,1 @@
+#include "irc/irc_text.h"
