@@ -87,10 +87,11 @@ void Bridge::Run() {
     if (!participants_.empty() && (!lastSweep_ || now - *lastSweep_ >= kLongestWait)) {
       lastSweep_ = now;
       // The doors behind this bridge's last node in the ring count on it, as on a door.
-      const int last = std::max_element(participants_.begin(), participants_.end(),
-                                        [](const auto& a, const auto& b) {
-                                          return a->node < b->node;
-                                        })->get()->node;
+      const int last =
+          std::max_element(participants_.begin(), participants_.end(),
+                           [](const auto& a, const auto& b) { return a->node < b->node; })
+              ->get()
+              ->node;
       conference::SweepDeadDoors({presence_, liveness_, home_->sender, prompts_.left}, last);
     }
   }
@@ -143,9 +144,9 @@ std::string Bridge::ToDoorText(std::string_view ircText) const {
            std::string_view("_-[]{}\\|^`").find(c) != std::string_view::npos;
   };
   for (size_t at = 0; at + own.size() <= text.size();) {
-    const bool match = platform::AsciiEqualNoCase(std::string_view(text).substr(at, own.size()),
-                                                  own) &&
-                       (at + own.size() == text.size() || !nickChar(text[at + own.size()]));
+    const bool match =
+        platform::AsciiEqualNoCase(std::string_view(text).substr(at, own.size()), own) &&
+        (at + own.size() == text.size() || !nickChar(text[at + own.size()]));
     if (match) {
       text.erase(at, own.size());
     } else {

@@ -122,9 +122,10 @@ void Bridge::TellLocalCaller(const std::string& name, const std::string& line) {
     if (caller.name != name) continue;
     try {
       home_->sender.Broadcast(
-          {{caller.node, caller.name, conference::ActionFileName(shared::NumText(caller.node)),
-            {shared::SgrSequence(door::core::kFailureForeground,
-                                 door::core::kFailureBackground) +
+          {{caller.node,
+            caller.name,
+            conference::ActionFileName(shared::NumText(caller.node)),
+            {shared::SgrSequence(door::core::kFailureForeground, door::core::kFailureBackground) +
              line}}});
     } catch (const platform::FileError&) {
     }
@@ -167,8 +168,8 @@ Bridge::Participant* Bridge::Place(const std::string& ircChannel, const std::str
   try {
     conference::DiscardLeftovers(*p->exchange, nodeText);
     liveness_.Mark(node, true);
-    presence_.Write(node, conference::PresenceRecord::Present(
-                              p->name, 0, static_cast<uint8_t>(p->channel)));
+    presence_.Write(
+        node, conference::PresenceRecord::Present(p->name, 0, static_cast<uint8_t>(p->channel)));
   } catch (const platform::FileError& e) {
     log_("cannot list " + p->name + " on node " + nodeText + ": " + e.what());
     liveness_.Mark(node, false);
@@ -283,18 +284,20 @@ void Bridge::Heard(Participant& p, const bridge::Heard& heard) {
       Say("PRIVMSG", link->ircChannel, SpokenForm(sender, ""), text, "", heard.sender);
       break;
     case HeardKind::kDirected:
-      Say("PRIVMSG", link->ircChannel,
-          SpokenForm(sender, irc::DoorToIrc(heard.addressee) + ": "), text, "", heard.sender);
+      Say("PRIVMSG", link->ircChannel, SpokenForm(sender, irc::DoorToIrc(heard.addressee) + ": "),
+          text, "", heard.sender);
       break;
     case HeardKind::kAction:
-      Say("PRIVMSG", link->ircChannel, "\x01" "ACTION ", text, "\x01", heard.sender);
+      Say("PRIVMSG", link->ircChannel,
+          "\x01"
+          "ACTION ",
+          text, "\x01", heard.sender);
       break;
     case HeardKind::kPrivate:
       if (p.remote.empty()) {
         Say("PRIVMSG", p.nick, SpokenForm(sender, ""), text, "", heard.sender);
       } else {
-        Say("PRIVMSG", p.nick,
-            PrivateLineName(p.remote) + " " + SpokenForm(sender, ""), text, "",
+        Say("PRIVMSG", p.nick, PrivateLineName(p.remote) + " " + SpokenForm(sender, ""), text, "",
             heard.sender);
       }
       break;

@@ -32,7 +32,9 @@ std::string RemoteName(std::string_view name, std::string_view nick) {
          irc::IrcToDoor(board);
 }
 
-std::string Key(std::string_view text) { return platform::AsciiUpper(text); }
+std::string Key(std::string_view text) {
+  return platform::AsciiUpper(text);
+}
 
 // The sub-action's colour: what an IRC user's action is shown in.
 const std::string kActionColour = shared::SgrSequence(15, 0);
@@ -42,9 +44,7 @@ const std::string kActionColour = shared::SgrSequence(15, 0);
 void Bridge::OnClientEvent(const irc::ClientEvent& event) {
   using Kind = irc::ClientEvent::Kind;
   switch (event.kind) {
-    case Kind::kConnected:
-      log_("connected to " + event.text + " as " + event.nick);
-      break;
+    case Kind::kConnected: log_("connected to " + event.text + " as " + event.nick); break;
     case Kind::kJoined: {
       const ChannelLink* link = LinkOf(event.channel);
       if (!link) break;
@@ -127,9 +127,8 @@ void Bridge::OnMessage(const irc::IrcMessage& m) {
     if (IsOwnNick(param(1))) {
       log_("kicked from " + param(0) + " by " + nick);
       const std::string channel = param(0);
-      RemoveWhere([&](const Participant& p) {
-        return platform::AsciiEqualNoCase(p.ircChannel, channel);
-      });
+      RemoveWhere(
+          [&](const Participant& p) { return platform::AsciiEqualNoCase(p.ircChannel, channel); });
       if (const ChannelLink* link = LinkOf(channel)) {
         announced_.erase(link->channel);
         client_.Send({"", "JOIN", {link->ircChannel}});
@@ -252,9 +251,8 @@ void Bridge::OnChannelMessage(const std::string& nick, const std::string& ircCha
     if (action) actionLine = kActionColour + sender + " " + ToDoorText(*action);
   }
   if (action) {
-    ToLocalCallers(link->channel, conference::ActionFileName, [&](const LocalCaller&) {
-      return std::vector<std::string>{actionLine};
-    });
+    ToLocalCallers(link->channel, conference::ActionFileName,
+                   [&](const LocalCaller&) { return std::vector<std::string>{actionLine}; });
     return;
   }
   if (std::optional<Spoken> addressed = ParseAddressed(body)) {
@@ -316,14 +314,15 @@ void Bridge::OnPrivateMessage(const std::string& nick, const std::string& text) 
   }
   try {
     home_->sender.Broadcast(
-        {{found->node, found->name, conference::MessageFileName(shared::NumText(found->node)),
+        {{found->node,
+          found->name,
+          conference::MessageFileName(shared::NumText(found->node)),
           {conference::PrivateHeader(sender, prompts_.privateHeader), ToDoorText(body)}}});
   } catch (const platform::FileError&) {
   }
 }
 
-void Bridge::OnNotice(const std::string& nick, const std::string& target,
-                      const std::string& text) {
+void Bridge::OnNotice(const std::string& nick, const std::string& target, const std::string& text) {
   const std::optional<RosterNotice> roster = ParseRosterNotice(text);
   if (!roster) return;
   const ChannelLink* link = LinkOf(target);

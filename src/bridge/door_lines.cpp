@@ -23,8 +23,10 @@ Heard FromHeader(std::string_view header, const ExchangePrompts& prompts,
   // The forms with an empty sender are what follows a sender's name.
   const std::string privateTail = door::PrivateHeader("", prompts.privateHeader);
   if (header.size() > privateTail.size() && header.ends_with(privateTail))
-    return {HeardKind::kPrivate, std::string(header.substr(0, header.size() - privateTail.size())),
-            std::string(ownName), {}};
+    return {HeardKind::kPrivate,
+            std::string(header.substr(0, header.size() - privateTail.size())),
+            std::string(ownName),
+            {}};
   const std::string directedMiddle = door::DirectedHeader("", prompts.speakingTo, "");
   if (const size_t at = header.find(directedMiddle); at != std::string_view::npos && at > 0) {
     std::string addressee(header.substr(at + directedMiddle.size()));
@@ -35,8 +37,8 @@ Heard FromHeader(std::string_view header, const ExchangePrompts& prompts,
 }
 
 bool IsNotice(std::string_view rest, const door::PromptText& prompt) {
-  return !prompt.text.empty() && rest.size() > prompt.text.size() &&
-         rest.ends_with(prompt.text) && rest[rest.size() - prompt.text.size() - 1] == ' ';
+  return !prompt.text.empty() && rest.size() > prompt.text.size() && rest.ends_with(prompt.text) &&
+         rest[rest.size() - prompt.text.size() - 1] == ' ';
 }
 
 }  // namespace

@@ -60,7 +60,9 @@ std::optional<Spoken> ParseAddressed(std::string_view text) {
 }
 
 std::optional<std::string> CtcpActionText(std::string_view text) {
-  constexpr std::string_view kOpen = "\x01" "ACTION ";
+  constexpr std::string_view kOpen =
+      "\x01"
+      "ACTION ";
   if (!text.starts_with(kOpen)) return std::nullopt;
   text.remove_prefix(kOpen.size());
   // Some clients leave the closing mark out.
@@ -69,7 +71,9 @@ std::optional<std::string> CtcpActionText(std::string_view text) {
 }
 
 std::string CtcpAction(std::string_view text) {
-  return "\x01" "ACTION " + std::string(text) + "\x01";
+  return "\x01"
+         "ACTION " +
+         std::string(text) + "\x01";
 }
 
 std::string HereNotice(const std::vector<std::string>& names) {

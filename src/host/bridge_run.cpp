@@ -62,8 +62,8 @@ bridge::BridgeSettings SettingsOf(const BridgeRequest& request, const Board& boa
       request.nodes ? bridge::ParseNodeRange(*request.nodes, highest)
                     : bridge::NodeRange{highest - kDefaultBridgeNodes + 1, highest};
   if (!range)
-    throw HostError("--nodes must be FIRST-LAST within 1-" + std::to_string(highest) +
-                    ", not \"" + request.nodes.value_or("") + "\"");
+    throw HostError("--nodes must be FIRST-LAST within 1-" + std::to_string(highest) + ", not \"" +
+                    request.nodes.value_or("") + "\"");
   settings.nodes = *range;
   settings.pollInterval =
       platform::PollIntervalSetting(platform::EnvironmentValue("PARLY_POLL_MS"));

@@ -10,9 +10,9 @@ namespace parly::host {
 
 struct BridgeRequest {
   std::string boardDir;
-  std::string server;             // irc://HOST:PORT or ircs://HOST:PORT
+  std::string server;  // irc://HOST:PORT or ircs://HOST:PORT
   std::string nick;
-  std::vector<std::string> maps;  // N=#chan
+  std::vector<std::string> maps;     // N=#chan
   std::optional<std::string> nodes;  // FIRST-LAST
   std::optional<std::string> caFile;
   std::optional<std::string> rate;

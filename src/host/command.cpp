@@ -262,9 +262,8 @@ int Run(const std::vector<std::string>& args, std::ostream&, std::ostream& err) 
 
 int Bridge(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
   Options o = Parse(args, {"board", "server", "nick", "map", "nodes", "ca", "rate"}, 0);
-  BridgeRequest request{o.Required("board"), o.Required("server"), o.Required("nick"),
-                        o.All("map"),        o.Get("nodes"),       o.Get("ca"),
-                        o.Get("rate")};
+  BridgeRequest request{o.Required("board"), o.Required("server"), o.Required("nick"), o.All("map"),
+                        o.Get("nodes"),      o.Get("ca"),          o.Get("rate")};
   return RunBridge(request, err);
 }
 
