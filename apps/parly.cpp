@@ -27,9 +27,6 @@ namespace {
 
 using namespace parly;
 
-// A door served by the looker looks at the directory itself once in this many poll intervals.
-constexpr int kServedLooksApart = 20;
-
 // The settings the door takes from its environment, read once before anything starts.
 struct DoorEnvironment {
   platform::LineEnvironment line = platform::LineEnvironmentFromProcess();
@@ -114,14 +111,8 @@ int RunParly(const std::string& argument) {
       &speaker,
   };
   try {
-    // Doors wake each other for their own files; what nobody pokes for is found at the looker's
-    // next look at the directory, one poll interval on. The other doors look for themselves only
-    // seldom, in case a poke was lost.
     door::RunDoor(argument, deps,
-                  {.wakeups = true,
-                   .listingLife = environment.pollInterval,
-                   .servedListingLife = environment.pollInterval * kServedLooksApart,
-                   .trace = &trace});
+                  door::conference::RunningDoorExchange(environment.pollInterval, &trace));
   } catch (const door::io::DoorEnded&) {
   }
   return 0;

@@ -17,9 +17,6 @@ using shared::PromptId;
 
 namespace {
 
-// A door served by the looker looks at the directory itself once in this many poll intervals,
-// and so does a participant's exchange.
-constexpr int kServedLooksApart = 20;
 constexpr std::chrono::milliseconds kLongestWait{1000};
 
 shared::LanguageTable LoadPrompts(const std::string& file) {
@@ -35,13 +32,6 @@ conference::PromptText PromptOf(const shared::LanguageTable& table, PromptId id)
   return {prompt.text, prompt.colour};
 }
 
-conference::ExchangeSettings ExchangeSettingsOf(const BridgeSettings& settings) {
-  return {.wakeups = true,
-          .listingLife = settings.pollInterval,
-          .servedListingLife = settings.pollInterval * kServedLooksApart,
-          .trace = settings.trace};
-}
-
 }  // namespace
 
 Bridge::Bridge(BridgeSettings settings, platform::Clock& clock, EventLog log)
@@ -53,8 +43,9 @@ Bridge::Bridge(BridgeSettings settings, platform::Clock& clock, EventLog log)
                PromptOf(language_, PromptId::kPrivateHeader),
                PromptOf(language_, PromptId::kJoined), PromptOf(language_, PromptId::kLeft)},
       // Its node is no number: nobody pokes it, and it has no files of its own.
-      home_(std::make_unique<conference::Exchange>(settings_.semaphoreDir, "bridge", clock,
-                                                   ExchangeSettingsOf(settings_))),
+      home_(std::make_unique<conference::Exchange>(
+          settings_.semaphoreDir, "bridge", clock,
+          conference::RunningDoorExchange(settings_.pollInterval, settings_.trace))),
       presence_(settings_.semaphoreDir, &clock, home_->view.held()),
       liveness_(settings_.semaphoreDir),
       client_(settings_.irc, clock) {

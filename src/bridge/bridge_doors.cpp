@@ -161,10 +161,7 @@ Bridge::Participant* Bridge::Place(const std::string& ircChannel, const std::str
   const std::string nodeText = shared::NumText(node);
   p->exchange = std::make_unique<conference::Exchange>(
       settings_.semaphoreDir, nodeText, clock_,
-      conference::ExchangeSettings{.wakeups = true,
-                                   .listingLife = settings_.pollInterval,
-                                   .servedListingLife = settings_.pollInterval * 20,
-                                   .trace = settings_.trace});
+      conference::RunningDoorExchange(settings_.pollInterval, settings_.trace));
   try {
     conference::DiscardLeftovers(*p->exchange, nodeText);
     liveness_.Mark(node, true);

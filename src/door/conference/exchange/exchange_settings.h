@@ -27,4 +27,18 @@ struct ExchangeSettings {
   const platform::TraceFile* trace = nullptr;
 };
 
+// A door served by the looker looks at the directory itself once in this many poll intervals.
+constexpr int kServedLooksApart = 20;
+
+// How a running door's exchange is set: doors wake each other for their own files; what nobody
+// pokes for is found at the looker's next look, one poll interval on. The other doors look for
+// themselves only seldom, in case a poke was lost.
+inline ExchangeSettings RunningDoorExchange(std::chrono::milliseconds pollInterval,
+                                            const platform::TraceFile* trace) {
+  return {.wakeups = true,
+          .listingLife = pollInterval,
+          .servedListingLife = pollInterval * kServedLooksApart,
+          .trace = trace};
+}
+
 }  // namespace parly::door::conference
