@@ -22,6 +22,7 @@ constexpr char kReset = '\x0f';
 constexpr char kBlank = ' ';
 // The doors' plain text: light grey on black.
 constexpr uint8_t kPlain = 7;
+constexpr std::string_view kDoorReset = "\x1b[0m";
 
 uint8_t Byte(char c) {
   return static_cast<uint8_t>(c);
@@ -149,8 +150,8 @@ bool IsInvisible(char32_t codePoint) {
          (codePoint >= 0x2060 && codePoint <= 0x206F) || codePoint == 0xFEFF;
 }
 
-// The colour attribute after the select graphic rendition parameters of `sequence` (ESC "["
-// digits and semicolons "m"), as the local screen applies them.
+// The colour attribute after the parameters of a colour sequence (ESC "[" digits and semicolons
+// "m"), as the local screen applies them.
 uint8_t ApplySgr(uint8_t attribute, std::string_view parameters) {
   if (parameters.empty()) return kPlain;
   while (!parameters.empty()) {
@@ -294,37 +295,27 @@ std::string DoorToIrc(std::string_view door) {
 std::string IrcToDoor(std::string_view irc) {
   const bool utf8 = IsUtf8(irc);
   std::string out;
-  int foreground = kPlain & 15;
-  int background = 0;
+  int background = 0;  // a colour code without one keeps the background before
   for (size_t at = 0; at < irc.size();) {
-    if (irc[at] == kColour) {
-      const ColourCode code = ReadColourCode(irc, at);
-      at += code.length;
-      if (!code.foreground) {
-        foreground = kPlain & 15;
-        background = 0;
-        out += "\x1b[0m";
-        continue;
-      }
-      foreground = PcForegroundOfMirc(*code.foreground).value_or(kPlain & 15);
-      if (code.background) background = PcBackgroundOfMirc(*code.background).value_or(0);
-      out += shared::SgrSequence(foreground, background);
-      continue;
-    }
-    if (irc[at] == kReset) {
-      foreground = kPlain & 15;
+    const ColourCode code = irc[at] == kColour ? ReadColourCode(irc, at) : ColourCode{};
+    if (irc[at] == kReset || (code.length > 0 && !code.foreground)) {
       background = 0;
-      out += "\x1b[0m";
-      ++at;
+      out += kDoorReset;
+      at += std::max<size_t>(code.length, 1);
       continue;
     }
-    if (const size_t code = FormattingLength(irc, at); code > 0) {
-      at += code;
+    if (code.foreground) {
+      if (code.background) background = PcBackgroundOfMirc(*code.background).value_or(0);
+      out += shared::SgrSequence(PcForegroundOfMirc(*code.foreground).value_or(kPlain), background);
+      at += code.length;
+      continue;
+    }
+    if (const size_t length = FormattingLength(irc, at); length > 0) {
+      at += length;
       continue;
     }
     char32_t codePoint = Byte(irc[at]);
-    const size_t length = utf8 ? Utf8At(irc, at, codePoint) : 1;
-    at += length;
+    at += utf8 ? Utf8At(irc, at, codePoint) : 1;
     if (IsControl(codePoint)) continue;
     const std::optional<uint8_t> byte = platform::UnicodeToCp437(codePoint);
     // The code page's glyphs in its low positions are controls to a terminal.
