@@ -69,15 +69,15 @@ TEST_P(ActionLines, AreTheSpeakersActionsAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bridge, ActionLines,
-    ::testing::Values(
-        ActionCase{"an action", "\x1b[1;33;44mAnn laughs out loud.", "Ann"},
-        ActionCase{"the longest name wins", "\x1b[1;33;44mAnn Lee hugs Bob.", "Ann Lee"},
-        ActionCase{"a sub-action", "\x1b[1;37;40mBob grins", "Bob"},
-        ActionCase{"an arrival notice",
-                   conference::NoticeLine("Ann", kPrompts.joined), std::nullopt},
-        ActionCase{"a departure notice", conference::NoticeLine("Bob", kPrompts.left),
-                   std::nullopt},
-        ActionCase{"nobody of the channel", "\x1b[1;33;44mZed waves.", std::nullopt}),
+    ::testing::Values(ActionCase{"an action", "\x1b[1;33;44mAnn laughs out loud.", "Ann"},
+                      ActionCase{"the longest name wins", "\x1b[1;33;44mAnn Lee hugs Bob.",
+                                 "Ann Lee"},
+                      ActionCase{"a sub-action", "\x1b[1;37;40mBob grins", "Bob"},
+                      ActionCase{"an arrival notice",
+                                 conference::NoticeLine("Ann", kPrompts.joined), std::nullopt},
+                      ActionCase{"a departure notice", conference::NoticeLine("Bob", kPrompts.left),
+                                 std::nullopt},
+                      ActionCase{"nobody of the channel", "\x1b[1;33;44mZed waves.", std::nullopt}),
     parly::testing::CaseName());
 
 TEST(RelayForm, SpokenAndAddressedLines) {
@@ -92,9 +92,16 @@ TEST(RelayForm, SpokenAndAddressedLines) {
 }
 
 TEST(RelayForm, CtcpActions) {
-  EXPECT_EQ(CtcpAction("waves"), "\x01" "ACTION waves\x01");
-  EXPECT_EQ(CtcpActionText("\x01" "ACTION waves\x01"), "waves");
-  EXPECT_EQ(CtcpActionText("\x01" "ACTION waves"), "waves") << "the closing mark left out";
+  EXPECT_EQ(CtcpAction("waves"),
+            "\x01"
+            "ACTION waves\x01");
+  EXPECT_EQ(CtcpActionText("\x01"
+                           "ACTION waves\x01"),
+            "waves");
+  EXPECT_EQ(CtcpActionText("\x01"
+                           "ACTION waves"),
+            "waves")
+      << "the closing mark left out";
   EXPECT_FALSE(CtcpActionText("\x01VERSION\x01"));
   EXPECT_FALSE(CtcpActionText("ACTION waves"));
 }
@@ -107,8 +114,7 @@ TEST(RelayForm, RosterNoticesRoundTrip) {
             (RosterNotice{RosterKind::kHere, "#chat", names}));
   EXPECT_EQ(ParseRosterNotice(ArrivedNotice("Bob Smith")),
             (RosterNotice{RosterKind::kArrived, "", {"Bob Smith"}}));
-  EXPECT_EQ(ParseRosterNotice(LeftNotice("Ann")),
-            (RosterNotice{RosterKind::kLeft, "", {"Ann"}}));
+  EXPECT_EQ(ParseRosterNotice(LeftNotice("Ann")), (RosterNotice{RosterKind::kLeft, "", {"Ann"}}));
   EXPECT_EQ(HereNotice({"Smith, Bob"}), "*** Here: Smith Bob") << "a comma would split the name";
   for (std::string_view other : {"Here: Ann", "*** something else", "*** has left",
                                  "*** No caller whose name begins with x is in the conference."})

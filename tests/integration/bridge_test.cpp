@@ -75,9 +75,11 @@ class Bridges : public ::testing::Test {
                                      "0=" + std::string(kChannel),
                                      "--rate",
                                      "0"};
-    if (std::none_of(extra.begin(), extra.end(), [](const std::string& a) { return a == "--server"; }))
+    if (std::none_of(extra.begin(), extra.end(),
+                     [](const std::string& a) { return a == "--server"; }))
       extra.insert(extra.end(), {"--server", "irc://127.0.0.1:" + std::to_string(server.port())});
-    if (std::none_of(extra.begin(), extra.end(), [](const std::string& a) { return a == "--nodes"; }))
+    if (std::none_of(extra.begin(), extra.end(),
+                     [](const std::string& a) { return a == "--nodes"; }))
       extra.insert(extra.end(), {"--nodes", "201-210"});
     argv.insert(argv.end(), extra.begin(), extra.end());
     auto bridge = std::make_unique<PtyProgram>(argv, TerminalEnvironment(board.Env()));
@@ -121,8 +123,8 @@ TEST_F(Bridges, TwoBoardsAndAnIrcUserTalkWhisperAndAct) {
   EXPECT_TRUE(dave.WaitFor(From("boardA", "PRIVMSG", "<Ann> hello everyone")));
 
   Say(*bob, ".ann how are you", Tag(PromptId::kDirectedDelivered));
-  EXPECT_TRUE(Shows(*ann, Received("Bob@boardB, " + Tag(PromptId::kSpeakingTo) + " you",
-                                   "how are you")))
+  EXPECT_TRUE(
+      Shows(*ann, Received("Bob@boardB, " + Tag(PromptId::kSpeakingTo) + " you", "how are you")))
       << ann->transcript();
   EXPECT_TRUE(dave.WaitFor(From("boardB", "PRIVMSG", "<Bob> Ann@boardA: how are you")));
 
@@ -134,7 +136,10 @@ TEST_F(Bridges, TwoBoardsAndAnIrcUserTalkWhisperAndAct) {
   };
   const std::optional<irc::IrcMessage> action = dave.WaitFor(fromA);
   ASSERT_TRUE(action);
-  EXPECT_TRUE(action->params.back().starts_with("\x01" "ACTION ")) << action->params.back();
+  EXPECT_TRUE(
+      action->params.back().starts_with("\x01"
+                                        "ACTION "))
+      << action->params.back();
   EXPECT_NE(action->params.back().find("Ann waves"), std::string::npos);
   Say(*ann, "/bob psst", Tag(PromptId::kPrivateDelivered));
   EXPECT_TRUE(Shows(*bob, Received("Ann@boardA " + Tag(PromptId::kPrivateHeader), "psst")))
@@ -150,7 +155,9 @@ TEST_F(Bridges, TwoBoardsAndAnIrcUserTalkWhisperAndAct) {
   dave.SendLine("PRIVMSG boardA :ann just for you");
   EXPECT_TRUE(Shows(*ann, Received("dave " + Tag(PromptId::kPrivateHeader), "just for you")))
       << ann->transcript();
-  dave.SendLine("PRIVMSG #chat :\x01" "ACTION dances\x01");
+  dave.SendLine(
+      "PRIVMSG #chat :\x01"
+      "ACTION dances\x01");
   EXPECT_TRUE(Shows(*bob, "dave dances")) << bob->transcript();
   Say(*bob, "/dave psst dave", Tag(PromptId::kPrivateDelivered));
   EXPECT_TRUE(dave.WaitFor(From("boardB", "PRIVMSG", "<Bob> psst dave")));
@@ -204,9 +211,9 @@ TEST_F(Bridges, ARangeInUseIsRefused) {
     std::string nodes;
     std::string said;
   };
-  for (const Case& c : {Case{"205-215", "node 205 is another bridge's"},
-                        Case{"1-5", "hold the board's own node 1"},
-                        Case{"9-3", "--nodes must be FIRST-LAST"}}) {
+  for (const Case& c :
+       {Case{"205-215", "node 205 is another bridge's"}, Case{"1-5", "hold the board's own node 1"},
+        Case{"9-3", "--nodes must be FIRST-LAST"}}) {
     std::unique_ptr<PtyProgram> second = Bridge(a, "boardA2", {"--nodes", c.nodes});
     EXPECT_EQ(second->WaitForExit(), 1) << c.nodes << "\n" << second->transcript();
     EXPECT_NE(second->transcript().find(c.said), std::string::npos) << second->transcript();
