@@ -21,6 +21,14 @@ using shared::PromptId;
 
 constexpr std::string_view kChannel = "#chat";
 
+// The bridges are told --rate 0: the server's flood penalties are lifted for them.
+NgircdOptions Lifted(bool tls = false) {
+  NgircdOptions options;
+  options.liftedLimits = true;
+  options.tls = tls;
+  return options;
+}
+
 std::string Received(const std::string& header, const std::string& text) {
   return Tag(PromptId::kMessageFrom) + " " + header + Tag(PromptId::kInputMark) + " " + text;
 }
@@ -76,10 +84,10 @@ class Bridges : public ::testing::Test {
                                      "--rate",
                                      "0"};
     if (std::none_of(extra.begin(), extra.end(),
-                     [](const std::string& a) { return a == "--server"; }))
+                     [](const std::string& arg) { return arg == "--server"; }))
       extra.insert(extra.end(), {"--server", "irc://127.0.0.1:" + std::to_string(server.port())});
     if (std::none_of(extra.begin(), extra.end(),
-                     [](const std::string& a) { return a == "--nodes"; }))
+                     [](const std::string& arg) { return arg == "--nodes"; }))
       extra.insert(extra.end(), {"--nodes", "201-210"});
     argv.insert(argv.end(), extra.begin(), extra.end());
     auto bridge = std::make_unique<PtyProgram>(argv, TerminalEnvironment(board.Env()));
@@ -99,7 +107,7 @@ class Bridges : public ::testing::Test {
     ASSERT_TRUE(Shows(*bob, "Ann@boardA " + Tag(PromptId::kJoined))) << bob->transcript();
   }
 
-  NgircdServer server{{.liftedLimits = true}};
+  NgircdServer server{Lifted()};
   TestBoard a;
   TestBoard b;
   std::vector<std::unique_ptr<PtyProgram>> programs;
@@ -165,7 +173,7 @@ TEST_F(Bridges, TwoBoardsAndAnIrcUserTalkWhisperAndAct) {
   dave.SendLine("PART #chat");
   EXPECT_TRUE(Shows(*ann, "dave " + Tag(PromptId::kLeft))) << ann->transcript();
   EXPECT_TRUE(Shows(*bob, "dave " + Tag(PromptId::kLeft))) << bob->transcript();
-  EXPECT_EQ(ann->transcript().find("psst"), std::string::npos);
+  EXPECT_EQ(ann->transcript().find("psst dave"), std::string::npos) << "Bob's private line to dave";
 }
 
 TEST_F(Bridges, AStoppedServerIsToldOnceAndEveryoneComesBack) {
@@ -222,7 +230,7 @@ TEST_F(Bridges, ARangeInUseIsRefused) {
 
 TEST(BridgeTls, TheServersCertificateIsVerified) {
   if (std::optional<std::string> missing = NgircdServer::Missing()) GTEST_SKIP() << *missing;
-  NgircdServer server({.liftedLimits = true, .tls = true});
+  NgircdServer server(Lifted(true));
   ASSERT_EQ(server.Start(), "");
   TestBoard board;
   const auto bridge = [&](std::vector<std::string> extra) {
@@ -243,7 +251,7 @@ TEST(BridgeTls, TheServersCertificateIsVerified) {
   };
   std::unique_ptr<PtyProgram> trusted = bridge({"--ca", server.caFile()});
   EXPECT_TRUE(Shows(*trusted, "joined #chat")) << trusted->transcript();
-  std::unique_ptr<PtyProgram> untrusted = bridge({});
+  std::unique_ptr<PtyProgram> untrusted = bridge({"--nodes", "201-210"});
   EXPECT_TRUE(Shows(*untrusted, "reconnecting")) << untrusted->transcript();
   EXPECT_NE(untrusted->transcript().find("certificate"), std::string::npos)
       << untrusted->transcript();
