@@ -89,6 +89,8 @@ class Bridge {
   void RemoveWhere(const std::function<bool(const Participant&)>& which);
   void ToLocalCallers(int channel, std::string (*fileName)(std::string_view),
                       const std::function<std::vector<std::string>(const LocalCaller&)>& lines);
+  // Each delivery appended and its door woken; what the shared directory refused is logged.
+  void Deliver(const std::vector<door::conference::Delivery>& deliveries);
   void TellLocalCaller(const std::string& name, const std::string& line);
   void ScanLocalCallers();
   void ReadParticipants();

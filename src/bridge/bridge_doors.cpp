@@ -110,25 +110,28 @@ void Bridge::ToLocalCallers(
     deliveries.push_back(
         {caller.node, caller.name, fileName(shared::NumText(caller.node)), lines(caller)});
   }
-  if (deliveries.empty()) return;
+  if (!deliveries.empty()) Deliver(deliveries);
+}
+
+void Bridge::Deliver(const std::vector<conference::Delivery>& deliveries) {
   try {
-    home_->sender.Broadcast(deliveries);
-  } catch (const platform::FileError&) {
+    // What the shared directory refused is the sysop's to know: the caller it was for never will.
+    for (const conference::Undelivered& failure : home_->sender.Broadcast(deliveries).undelivered)
+      log_("not delivered to " + failure.recipient + " (" + failure.fileName +
+           "): " + (failure.held ? "held by another door all the time there was" : failure.reason));
+  } catch (const platform::FileError& e) {
+    log_(std::string("not delivered: ") + e.what());
   }
 }
 
 void Bridge::TellLocalCaller(const std::string& name, const std::string& line) {
   for (const LocalCaller& caller : LocalCallers()) {
     if (caller.name != name) continue;
-    try {
-      home_->sender.Broadcast(
-          {{caller.node,
-            caller.name,
-            conference::ActionFileName(shared::NumText(caller.node)),
-            {shared::SgrSequence(door::core::kFailureForeground, door::core::kFailureBackground) +
-             line}}});
-    } catch (const platform::FileError&) {
-    }
+    Deliver({{caller.node,
+              caller.name,
+              conference::ActionFileName(shared::NumText(caller.node)),
+              {shared::SgrSequence(door::core::kFailureForeground, door::core::kFailureBackground) +
+               line}}});
     return;
   }
 }

@@ -312,14 +312,10 @@ void Bridge::OnPrivateMessage(const std::string& nick, const std::string& text) 
     Notice(nick, "No caller whose name begins with " + line->name + " is in the conference.");
     return;
   }
-  try {
-    home_->sender.Broadcast(
-        {{found->node,
-          found->name,
-          conference::MessageFileName(shared::NumText(found->node)),
-          {conference::PrivateHeader(sender, prompts_.privateHeader), ToDoorText(body)}}});
-  } catch (const platform::FileError&) {
-  }
+  Deliver({{found->node,
+            found->name,
+            conference::MessageFileName(shared::NumText(found->node)),
+            {conference::PrivateHeader(sender, prompts_.privateHeader), ToDoorText(body)}}});
 }
 
 void Bridge::OnNotice(const std::string& nick, const std::string& target, const std::string& text) {

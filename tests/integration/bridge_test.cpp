@@ -228,6 +228,42 @@ TEST_F(Bridges, ARangeInUseIsRefused) {
   }
 }
 
+TEST(BridgeFlood, ABurstGoesOutWholeInOrderAndWithinTheServersLimits) {
+  if (std::optional<std::string> missing = NgircdServer::Missing()) GTEST_SKIP() << *missing;
+  NgircdServer server;  // ngircd's own flood limits
+  ASSERT_EQ(server.Start(), "");
+  TestBoard board;
+  IrcPeer dave;
+  ASSERT_EQ(dave.Register(server.port(), "dave"), "");
+  ASSERT_TRUE(dave.Join("#chat"));
+  std::vector<std::string> env = board.Env();
+  env.push_back("PARLY_CONSOLE=none");
+  PtyProgram ann({std::string(PARLY_BIN_DIR) + "/parly", board.Login(1, "Ann", 1)},
+                 TerminalEnvironment(env));
+  ann.KeepTranscript();
+  EnterConference(ann);
+  PtyProgram bridge({std::string(PARLY_BIN_DIR) + "/parlyhost", "bridge", "--board",
+                     board.dir.path(), "--nick", "boardF", "--map", "0=#chat", "--server",
+                     "irc://127.0.0.1:" + std::to_string(server.port())},
+                    TerminalEnvironment(board.Env()));
+  bridge.KeepTranscript();
+  ASSERT_TRUE(Shows(bridge, "joined #chat")) << bridge.transcript();
+  ASSERT_TRUE(Shows(ann, "dave " + Tag(PromptId::kJoined))) << ann.transcript();
+  constexpr int kLines = 12;
+  for (int i = 1; i <= kLines; ++i)
+    Say(ann, "line " + std::to_string(i), Tag(PromptId::kMessageSent));
+  for (int i = 1; i <= kLines; ++i) {
+    const std::optional<irc::IrcMessage> m = dave.WaitFor(
+        [](const irc::IrcMessage& message) {
+          return irc::NickOf(message.prefix) == "boardF" && message.command == "PRIVMSG";
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(m) << "line " << i << "\n" << bridge.transcript();
+    EXPECT_EQ(m->params.back(), "<Ann> line " + std::to_string(i));
+  }
+  EXPECT_EQ(bridge.transcript().find("lost"), std::string::npos) << bridge.transcript();
+}
+
 TEST(BridgeTls, TheServersCertificateIsVerified) {
   if (std::optional<std::string> missing = NgircdServer::Missing()) GTEST_SKIP() << *missing;
   NgircdServer server(Lifted(true));
