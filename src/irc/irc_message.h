@@ -40,11 +40,13 @@ std::optional<std::string> FormatMessage(const IrcMessage& message);
 std::string_view NickOf(std::string_view prefix);
 
 // How many bytes of text fit in the trailing parameter of "PRIVMSG <target> :" as the server
-// relays it to others, with the sender's prefix in front (its longest form assumed).
+// relays it to others, with the sender's prefix in front (its longest form assumed: a user name
+// of up to 10 bytes and a host name of up to 63).
 size_t TextRoom(std::string_view command, std::string_view target, std::string_view nick);
 
 // Lines taken out of the bytes a connection reads: split at LF (a CR before it dropped). A line
-// longer than kMaxLineBytes is dropped whole, and at most `kMaxBuffered` bytes wait for their LF.
+// longer than kMaxLineBytes with its CR LF is dropped whole, and at most `kMaxBuffered` bytes wait
+// for their LF.
 class LineReader {
  public:
   static constexpr size_t kMaxBuffered = 8192;
