@@ -92,6 +92,13 @@ TEST_F(RealServer, RegistersJoinsAndTalksWithAnotherClient) {
   const IrcMessage& got = driver->Last(Kind::kMessage)->message;
   EXPECT_EQ(NickOf(got.prefix), "peer");
   EXPECT_EQ(got.params, (std::vector<std::string>{"#parly", "hello from irc"}));
+
+  client->Quit("the board closes");
+  EXPECT_EQ(client->Fd(), -1);
+  const auto quit = peer.WaitFor([](const IrcMessage& m) { return m.command == "QUIT"; });
+  ASSERT_TRUE(quit.has_value());
+  EXPECT_EQ(NickOf(quit->prefix), "parlybridge");
+  EXPECT_NE(quit->params.back().find("the board closes"), std::string::npos);
 }
 
 TEST_F(RealServer, TlsIsVerifiedWithTheGivenCaAndRefusedWithoutIt) {
