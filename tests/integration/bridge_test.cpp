@@ -33,11 +33,11 @@ std::string Received(const std::string& header, const std::string& text) {
   return Tag(PromptId::kMessageFrom) + " " + header + Tag(PromptId::kInputMark) + " " + text;
 }
 
-// Reads until `wanted` is anywhere in what the program showed since it started.
+// Reads until `wanted` is in what the program showed since it started, at `from` or later.
 bool Shows(PtyProgram& program, std::string_view wanted,
-           std::chrono::seconds bound = std::chrono::seconds(30)) {
+           std::chrono::seconds bound = std::chrono::seconds(30), size_t from = 0) {
   const auto until = std::chrono::steady_clock::now() + bound;
-  while (program.transcript().find(wanted) == std::string::npos) {
+  while (program.transcript().find(wanted, from) == std::string::npos) {
     if (std::chrono::steady_clock::now() > until || program.closed()) return false;
     program.Read(std::chrono::milliseconds(100));
     program.text().clear();
@@ -180,16 +180,19 @@ TEST_F(Bridges, AStoppedServerIsToldOnceAndEveryoneComesBack) {
   LinkTwoBoards();
   server.Stop();
   EXPECT_TRUE(Shows(*ann, "Bob@boardB " + Tag(PromptId::kLeft))) << ann->transcript();
-  EXPECT_TRUE(Shows(*ann, "The link to IRC is lost")) << ann->transcript();
+  ASSERT_TRUE(Shows(*ann, "The link to IRC is lost")) << ann->transcript();
+  ASSERT_TRUE(Shows(*bob, "The link to IRC is lost")) << bob->transcript();
   EXPECT_TRUE(Shows(*bridgeA, "reconnecting")) << bridgeA->transcript();
   ASSERT_EQ(server.Start(), "");
-  EXPECT_TRUE(Shows(*ann, "The link to IRC is back.", std::chrono::seconds(90)))
+  ASSERT_TRUE(Shows(*ann, "The link to IRC is back.", std::chrono::seconds(90)))
       << ann->transcript();
-  const size_t back = ann->transcript().find("The link to IRC is back.");
-  EXPECT_TRUE(Shows(*ann, "Bob@boardB " + Tag(PromptId::kJoined)));
-  EXPECT_NE(ann->transcript().find("Bob@boardB " + Tag(PromptId::kJoined), back - 200),
-            std::string::npos)
-      << "Bob listed again after the link came back";
+  const size_t lost = ann->transcript().find("The link to IRC is lost");
+  EXPECT_TRUE(Shows(*ann, "Bob@boardB " + Tag(PromptId::kJoined), std::chrono::seconds(30), lost))
+      << "Bob listed again once the link is back\n"
+      << ann->transcript();
+  EXPECT_TRUE(Shows(*bob, "Ann@boardA " + Tag(PromptId::kJoined), std::chrono::seconds(30),
+                    bob->transcript().find("The link to IRC is lost")))
+      << bob->transcript();
   Say(*ann, "still here?", Tag(PromptId::kMessageSent));
   EXPECT_TRUE(Shows(*bob, Received("Ann@boardA", "still here?"))) << bob->transcript();
   const std::string& seen = ann->transcript();
@@ -206,9 +209,11 @@ TEST_F(Bridges, ABridgeKilledOutrightLeavesNoGhost) {
   door::conference::PresenceFile presence(a.semaphores);
   for (int node = 201; node <= 210; ++node) EXPECT_FALSE(presence.Read(node).present()) << node;
   // Its range is free again for a bridge that starts anew.
+  const size_t gone = ann->transcript().find("Bob@boardB " + Tag(PromptId::kLeft));
   bridgeA = Bridge(a, "boardA");
   EXPECT_TRUE(Shows(*bridgeA, "joined #chat")) << bridgeA->transcript();
-  EXPECT_TRUE(Shows(*ann, "Bob@boardB " + Tag(PromptId::kJoined), std::chrono::seconds(30)));
+  EXPECT_TRUE(Shows(*ann, "Bob@boardB " + Tag(PromptId::kJoined), std::chrono::seconds(30), gone))
+      << ann->transcript();
 }
 
 TEST_F(Bridges, ARangeInUseIsRefused) {
