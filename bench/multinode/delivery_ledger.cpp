@@ -17,13 +17,13 @@ int64_t Percentile(const std::vector<int64_t>& sorted, double p) {
   return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
 }
 
+}  // namespace
+
 DeliverySummary::Spread SpreadOf(std::vector<int64_t> ns) {
   std::sort(ns.begin(), ns.end());
   return {static_cast<int64_t>(ns.size()), Ms(Percentile(ns, 50)), Ms(Percentile(ns, 99)),
           ns.empty() ? 0 : Ms(ns.back())};
 }
-
-}  // namespace
 
 DeliveryLedger::DeliveryLedger(int callers, std::vector<int> machineOf)
     : callers_(callers),
@@ -31,7 +31,13 @@ DeliveryLedger::DeliveryLedger(int callers, std::vector<int> machineOf)
                                    : std::move(machineOf)),
       entered_(static_cast<size_t>(callers)),
       channels_(static_cast<size_t>(callers), std::vector<Channel>(static_cast<size_t>(callers))),
-      answered_(static_cast<size_t>(callers), 0) {}
+      answered_(static_cast<size_t>(callers), 0) {
+  const size_t machines =
+      machineOf_.empty()
+          ? 1
+          : static_cast<size_t>(*std::max_element(machineOf_.begin(), machineOf_.end())) + 1;
+  betweenNs_.assign(machines, std::vector<std::vector<int64_t>>(machines));
+}
 
 void DeliveryLedger::Entered(int sender, Moment at) {
   if (expected_ == 0) firstEnter_ = at;
@@ -56,6 +62,7 @@ void DeliveryLedger::Received(int receiver, int sender, int sequence, Moment at)
   const int64_t ns = (at - entered_[sender][sequence]).count();
   latenciesNs_.push_back(ns);
   (machineOf_[receiver] == machineOf_[sender] ? sameMachineNs_ : otherMachineNs_).push_back(ns);
+  betweenNs_[machineOf_[sender]][machineOf_[receiver]].push_back(ns);
 }
 
 void DeliveryLedger::Answered(int sender, Moment at) {
@@ -81,6 +88,10 @@ DeliverySummary DeliveryLedger::Summarise() const {
   s.maxMs = all.maxMs;
   s.sameMachine = SpreadOf(sameMachineNs_);
   s.otherMachine = SpreadOf(otherMachineNs_);
+  for (const auto& from : betweenNs_) {
+    s.between.emplace_back();
+    for (const auto& to : from) s.between.back().push_back(SpreadOf(to));
+  }
   std::vector<int64_t> sorted = fanOutNs_;
   std::sort(sorted.begin(), sorted.end());
   s.fanOutP50Ms = Ms(Percentile(sorted, 50));

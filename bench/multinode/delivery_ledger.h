@@ -25,10 +25,14 @@ struct DeliverySummary {
     double p50Ms = 0, p99Ms = 0, maxMs = 0;
   };
   Spread sameMachine, otherMachine;
+  std::vector<std::vector<Spread>> between;  // [the sender's machine][the receiver's]
   // Enter to the sender's own answer, which it shows once its last copy is written.
   double fanOutP50Ms = 0, fanOutP99Ms = 0;
   double deliveriesPerSecond = 0;
 };
+
+// The count, p50, p99 and max of latencies in nanoseconds.
+DeliverySummary::Spread SpreadOf(std::vector<int64_t> ns);
 
 class DeliveryLedger {
  public:
@@ -39,6 +43,7 @@ class DeliveryLedger {
   // The caller's next line is number LinesEntered(sender), entered at `at`.
   void Entered(int sender, Moment at);
   int LinesEntered(int sender) const { return static_cast<int>(entered_[sender].size()); }
+  Moment EnteredAt(int sender, int sequence) const { return entered_[sender][sequence]; }
   void Received(int receiver, int sender, int sequence, Moment at);
   // The sender showed its answer to its oldest line not yet answered.
   void Answered(int sender, Moment at);
@@ -63,6 +68,7 @@ class DeliveryLedger {
   std::vector<std::vector<Channel>> channels_;  // [receiver][sender]
   std::vector<int64_t> latenciesNs_;
   std::vector<int64_t> sameMachineNs_, otherMachineNs_;
+  std::vector<std::vector<std::vector<int64_t>>> betweenNs_;  // [from machine][to machine]
   std::vector<size_t> answered_;  // [sender]: lines whose answer was seen
   std::vector<int64_t> fanOutNs_;
   int64_t expected_ = 0;

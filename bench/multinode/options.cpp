@@ -2,11 +2,8 @@
 
 #include <unistd.h>
 
-#include <optional>
-#include <sstream>
-
 #include "host_board.h"
-#include "platform/parse_decimal.h"
+#include "option_values.h"
 
 namespace parly::bench {
 
@@ -21,25 +18,6 @@ const char kUsage[] =
     "  reports same-mount and cross-mount latency apart and the CPU of the file system's client\n"
     "  and server processes named by --clients and --brick. PARLY_POLL_MS reaches the doors.\n";
 
-namespace {
-
-int Number(const std::string& text, const char* what) {
-  const std::optional<int> value = platform::ParseDecimal<int>(text);
-  if (!value || *value < 1) {
-    throw HarnessError{std::string(what) + " wants a positive number, not \"" + text + "\""};
-  }
-  return *value;
-}
-
-std::vector<std::string> Split(const std::string& text) {
-  std::vector<std::string> parts;
-  std::istringstream in(text);
-  for (std::string part; std::getline(in, part, ',');) parts.push_back(part);
-  return parts;
-}
-
-}  // namespace
-
 Options ParseOptions(int argc, char** argv) {
   Options o;
   bool nodesGiven = false;
@@ -53,14 +31,15 @@ Options ParseOptions(int argc, char** argv) {
     std::string value = argv[++i];
     if (flag == "--nodes") {
       o.nodes.clear();
-      for (const std::string& n : Split(value)) o.nodes.push_back(Number(n, "--nodes"));
+      for (const std::string& n : SplitCommas(value))
+        o.nodes.push_back(PositiveNumber(n, "--nodes"));
       nodesGiven = true;
     } else if (flag == "--seconds") {
-      o.loadSeconds = Number(value, "--seconds");
+      o.loadSeconds = PositiveNumber(value, "--seconds");
     } else if (flag == "--idle") {
-      o.idleSeconds = Number(value, "--idle");
+      o.idleSeconds = PositiveNumber(value, "--idle");
     } else if (flag == "--interval-ms") {
-      o.intervalMs = Number(value, "--interval-ms");
+      o.intervalMs = PositiveNumber(value, "--interval-ms");
     } else if (flag == "--bin") {
       o.bin = value;
     } else if (flag == "--dir") {
@@ -68,13 +47,14 @@ Options ParseOptions(int argc, char** argv) {
     } else if (flag == "--transcripts") {
       o.transcripts = value;
     } else if (flag == "--cluster") {
-      o.mounts = Split(value);
+      o.mounts = SplitCommas(value);
       if (o.mounts.size() != 2) throw HarnessError{"--cluster wants two mounts: A,B"};
     } else if (flag == "--clients") {
       o.clients.clear();
-      for (const std::string& pid : Split(value)) o.clients.push_back(Number(pid, "--clients"));
+      for (const std::string& pid : SplitCommas(value))
+        o.clients.push_back(PositiveNumber(pid, "--clients"));
     } else if (flag == "--brick") {
-      o.brick = Number(value, "--brick");
+      o.brick = PositiveNumber(value, "--brick");
     } else {
       throw HarnessError{"unknown option " + flag + "\n" + kUsage};
     }

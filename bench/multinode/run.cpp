@@ -1,6 +1,5 @@
 #include "run.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,84 +16,19 @@
 #include "door_cpu.h"
 #include "host_board.h"
 #include "platform/process_environment.h"
-#include "shared/language_cfg.h"
-#include "shared/prompt_id.h"
 #include "support/pty_program.h"
+#include "talkers.h"
 
 namespace parly::bench {
 
-volatile std::sig_atomic_t gStop = 0;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using testing::PtyProgram;
 
 constexpr auto kSettle = milliseconds(2000);    // arrival notices die down before measuring
 constexpr auto kDrain = milliseconds(5000);     // lines still on their way after the last send
-constexpr auto kEchoWait = milliseconds(2000);  // a typed line not echoed by then is entered anyway
 constexpr auto kStopWait = milliseconds(5000);  // SIGTERM to the end of the door
-
-// The texts a caller's terminal shows, from the board's own LANGUAGE.CFG.
-struct DoorTexts {
-  std::string pressEnter;   // after the opening screen
-  std::string talk;         // the last line of the conference screen
-  std::string listHeld;     // the who-is-here list waits for a key
-  std::string inputPrompt;  // ends the input prompt; also follows the sender of a received line
-  std::string from;         // starts the header of a received line
-  std::string unheard;      // nobody else in the channel heard the line
-  std::string sent;         // the sender's answer once every copy is written
-};
-
-DoorTexts LoadDoorTexts(const std::vector<std::string>& environment) {
-  std::string korva;
-  for (const std::string& e : environment) {
-    if (e.rfind("KORVA=", 0) == 0) korva = e.substr(6);
-  }
-  if (korva.empty()) throw HarnessError{"parlyhost env gave no KORVA directory"};
-  shared::LanguageTable table = shared::LoadLanguageTable(korva + "LANGUAGE.CFG");
-  auto text = [&table](shared::PromptId id) { return table.prompt(static_cast<int>(id)).text; };
-  using shared::PromptId;
-  return {text(PromptId::kPressEnter),  text(PromptId::kScreenTalkLine),
-          text(PromptId::kMorePause),   text(PromptId::kInputMark),
-          text(PromptId::kMessageFrom), text(PromptId::kNobodyHeard),
-          text(PromptId::kMessageSent)};
-}
-
-std::string CallerName(int caller) {
-  return "Caller " + std::to_string(caller + 1);
-}
-
-// A line carries its sender and number up front: "q3x17 ..." is caller 3's line 17. The first
-// word is no action word, so the line goes out as a plain line.
-std::string Payload(int caller, int sequence) {
-  return "q" + std::to_string(caller + 1) + "x" + std::to_string(sequence) +
-         " steady load from the harness";
-}
-
-struct Received {
-  int sender = -1;  // -1: a received line that names no line of the run
-  int sequence = -1;
-};
-
-// A line as a receiver shows it: the "from" text, a blank, the sender's name, the input prompt
-// text, a blank, then the line's text. Nothing when the line is not a received line.
-std::optional<Received> ParseReceived(const std::string& line, const DoorTexts& texts) {
-  const std::string head = texts.from + " ";
-  if (line.rfind(head, 0) != 0) return std::nullopt;
-  Received r;
-  size_t split = line.find(texts.inputPrompt + " ", head.size());
-  if (split == std::string::npos) return r;
-  std::string name = line.substr(head.size(), split - head.size());
-  std::string text = line.substr(split + texts.inputPrompt.size() + 1);
-  int caller = 0, sequence = 0, used = 0;
-  if (std::sscanf(text.c_str(), "q%dx%d %n", &caller, &sequence, &used) != 2 || used == 0) return r;
-  if (text != Payload(caller - 1, sequence) || name != CallerName(caller - 1)) return r;
-  r.sender = caller - 1;
-  r.sequence = sequence;
-  return r;
-}
 
 // Which machine each caller is on: all on one, or the first half on the first mount and the
 // rest on the second.
@@ -155,6 +89,7 @@ class NodeRun {
       doors_.push_back(std::make_unique<PtyProgram>(
           std::vector<std::string>{options.bin + "/parly", drop}, environment));
       if (!options.transcripts.empty()) doors_.back()->KeepTranscript();
+      terminals_.push_back(doors_.back().get());
     }
   }
 
@@ -189,30 +124,8 @@ class NodeRun {
     }
   }
 
-  using OnText = std::function<void(int door, Clock::time_point at)>;
-
-  // One wait on every open terminal, at most until `until`; each door that received something
-  // goes to `onText` with the moment it was read.
   void PumpOnce(Clock::time_point until, const OnText& onText) {
-    std::vector<pollfd> fds;
-    std::vector<int> which;
-    for (int i = 0; i < nodes_; ++i) {
-      if (doors_[i]->closed()) continue;
-      fds.push_back({doors_[i]->fd(), POLLIN, 0});
-      which.push_back(i);
-    }
-    auto left = std::chrono::ceil<milliseconds>(until - Clock::now()).count();
-    if (left <= 0) return;
-    if (fds.empty()) {
-      ::usleep(static_cast<useconds_t>(std::min<long>(left, 100) * 1000));
-      return;
-    }
-    if (::poll(fds.data(), fds.size(), static_cast<int>(left)) <= 0) return;
-    for (size_t k = 0; k < fds.size(); ++k) {
-      if (fds[k].revents == 0) continue;
-      doors_[which[k]]->Read();
-      onText(which[k], Clock::now());
-    }
+    bench::PumpOnce(terminals_, until, onText);
   }
 
   // Reads every terminal for `span`, throwing the text away.
@@ -223,58 +136,7 @@ class NodeRun {
     }
   }
 
-  // Takes every door past the opening screen into the conference, answering the who-is-here
-  // list when it waits for a key, until each shows its input prompt.
-  bool EnterConference() {
-    std::vector<int> step(nodes_, 0);
-    std::vector<size_t> mark(nodes_, 0);
-    int ready = 0;
-    auto advance = [&](int i, Clock::time_point) {
-      std::string& text = doors_[i]->text();
-      for (;;) {
-        size_t at;
-        if (step[i] == 0 && (at = text.find(texts_.pressEnter, mark[i])) != std::string::npos) {
-          mark[i] = at + texts_.pressEnter.size();
-          doors_[i]->Type("\r");
-          step[i] = 1;
-          continue;
-        }
-        if (step[i] == 1) {
-          size_t held =
-              texts_.listHeld.empty() ? std::string::npos : text.find(texts_.listHeld, mark[i]);
-          size_t talk = text.find(texts_.talk, mark[i]);
-          if (held != std::string::npos && (talk == std::string::npos || held < talk)) {
-            mark[i] = held + texts_.listHeld.size();
-            doors_[i]->Type(" ");
-            continue;
-          }
-          if (talk != std::string::npos) {
-            mark[i] = talk + texts_.talk.size();
-            step[i] = 2;
-            continue;
-          }
-        }
-        if (step[i] == 2 && (at = text.find(texts_.inputPrompt, mark[i])) != std::string::npos) {
-          step[i] = 3;
-          ++ready;
-          text.clear();
-        }
-        return;
-      }
-    };
-    auto deadline = Clock::now() + std::chrono::seconds(30) + nodes_ * milliseconds(250);
-    while (ready < nodes_ && Clock::now() < deadline && !gStop) PumpOnce(deadline, advance);
-    for (int i = 0; i < nodes_; ++i) {
-      if (step[i] == 3) continue;
-      std::string tail = doors_[i]->text();
-      if (tail.size() > 300) tail = tail.substr(tail.size() - 300);
-      result_.faults.push_back("node " + std::to_string(i + 1) +
-                               " did not reach the conference's input prompt; its terminal "
-                               "ended with: \"" +
-                               tail + "\"");
-    }
-    return ready == nodes_;
-  }
+  bool EnterConference() { return bench::EnterConference(terminals_, texts_, result_.faults); }
 
   double TotalCpu(std::vector<double>* each = nullptr) const {
     double total = 0;
@@ -324,50 +186,26 @@ class NodeRun {
     result_.idleCpuPerMinuteMax = busiest * 60.0 / seconds;
   }
 
-  struct Sender {
-    Clock::time_point due;
-    bool typed = false;  // the line's text is typed, its Enter not yet
-    Clock::time_point typedAt;
-    std::string line;
-  };
-
   // Every caller types a line each interval, starting evenly spread over the first interval, and
   // presses Enter once the door has echoed the line. Received lines go into the ledger.
   void MeasureLoad() {
-    const auto interval = milliseconds(options_.intervalMs);
     const auto start = Clock::now() + milliseconds(100);
     const auto loadEnd = start + std::chrono::seconds(options_.loadSeconds);
     const auto drainEnd = loadEnd + kDrain;
-    std::vector<Sender> senders(nodes_);
-    for (int i = 0; i < nodes_; ++i) senders[i].due = start + interval * i / nodes_;
-    auto scheduleNext = [&](int i) {
-      senders[i].typed = false;
-      senders[i].due = start + interval * i / nodes_ + interval * ledger_.LinesEntered(i);
-    };
-    auto enter = [&](int i) {
-      Clock::time_point now = Clock::now();
-      doors_[i]->Type("\r");
-      ledger_.Entered(i, now);
-      double lag = std::chrono::duration<double, std::milli>(now - senders[i].due).count();
-      result_.maxSendLagMs = std::max(result_.maxSendLagMs, lag);
-      scheduleNext(i);
-    };
+    Talkers talkers(terminals_, ledger_, milliseconds(options_.intervalMs),
+                    [](int i) { return "node " + std::to_string(i + 1); });
+    talkers.Begin(start, loadEnd);
     auto onText = [&](int i, Clock::time_point at) {
-      std::string& text = doors_[i]->text();
-      size_t begin = 0, end;
-      while ((end = text.find('\n', begin)) != std::string::npos) {
-        std::string line = text.substr(begin, end - begin);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        begin = end + 1;
+      TakeLines(doors_[i]->text(), [&](const std::string& line) {
         if (auto r = ParseReceived(line, texts_)) {
+          if (r->sender >= 0 && r->name != CallerName(r->sender)) r->sender = -1;
           ledger_.Received(i, r->sender, r->sequence, at);
-          continue;
+          return;
         }
         if (line == texts_.unheard) ++result_.unheard;
         if (line == texts_.sent || line == texts_.unheard) ledger_.Answered(i, at);
-      }
-      text.erase(0, begin);
-      if (senders[i].typed && text.find(senders[i].line) != std::string::npos) enter(i);
+      });
+      talkers.Shown(i);
     };
 
     double cpuBefore = TotalCpu();
@@ -375,33 +213,13 @@ class NodeRun {
     double harnessBefore = HarnessCpu();
     const FsCpu fsBefore = FsCpuNow();
     for (;;) {
-      auto now = Clock::now();
-      bool typing = false;
-      auto wake = drainEnd;
-      for (int i = 0; i < nodes_; ++i) {
-        Sender& s = senders[i];
-        if (s.typed && now - s.typedAt >= kEchoWait) {
-          result_.faults.push_back("node " + std::to_string(i + 1) + ": no echo of \"" + s.line +
-                                   "\" within 2 s; Enter pressed anyway");
-          enter(i);
-        }
-        if (!s.typed && s.due <= now && s.due < loadEnd) {
-          s.line = Payload(i, ledger_.LinesEntered(i));
-          s.typed = true;
-          s.typedAt = now;
-          doors_[i]->Type(s.line);
-        }
-        if (s.typed) {
-          typing = true;
-          wake = std::min(wake, s.typedAt + kEchoWait);
-        } else if (s.due < loadEnd) {
-          wake = std::min(wake, s.due);
-        }
-      }
+      const auto wake = std::min(drainEnd, talkers.Step(Clock::now(), result_.faults));
+      const auto now = Clock::now();
       if (gStop || now >= drainEnd) break;
-      if (now >= loadEnd && !typing && ledger_.Complete()) break;
+      if (now >= loadEnd && !talkers.typing() && ledger_.Complete()) break;
       PumpOnce(wake, onText);
     }
+    result_.maxSendLagMs = talkers.maxSendLagMs();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     result_.loadCorePercent = (TotalCpu() - cpuBefore) / nodes_ / seconds * 100.0;
     result_.loadWakeupsPerSecond =
@@ -463,6 +281,7 @@ class NodeRun {
       }
     }
     if (!options_.transcripts.empty()) WriteTranscripts();
+    terminals_.clear();
     doors_.clear();
   }
 
@@ -476,6 +295,7 @@ class NodeRun {
   DoorTexts texts_;
   DeliveryLedger ledger_;
   std::vector<std::unique_ptr<PtyProgram>> doors_;
+  std::vector<PtyProgram*> terminals_;  // the doors, as one wait takes them
   RunResult result_;
 };
 

@@ -2,17 +2,14 @@
 // conference, left idle, then saying lines at a steady rate; what it measured.
 #pragma once
 
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "delivery_ledger.h"
+#include "door_terminals.h"
 #include "options.h"
 
 namespace parly::bench {
-
-// Ctrl-C or a terminate request: the current run stops early, cleans up and reports.
-extern volatile std::sig_atomic_t gStop;
 
 struct RunResult {
   int nodes = 0;

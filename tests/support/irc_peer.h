@@ -29,6 +29,9 @@ class IrcPeer {
   std::optional<irc::IrcMessage> WaitFor(const std::function<bool(const irc::IrcMessage&)>& match,
                                          std::chrono::seconds bound = std::chrono::seconds(20));
   const std::string& serverName() const { return serverName_; }
+  // The connection, for a caller that waits on it beside other descriptors and then takes what
+  // came with WaitFor(match, 0 s).
+  int fd() const { return fd_.get(); }
 
  private:
   platform::UniqueFd fd_;

@@ -1,0 +1,26 @@
+#include "option_values.h"
+
+#include <optional>
+#include <sstream>
+
+#include "host_board.h"
+#include "platform/parse_decimal.h"
+
+namespace parly::bench {
+
+int PositiveNumber(const std::string& text, const char* what) {
+  const std::optional<int> value = platform::ParseDecimal<int>(text);
+  if (!value || *value < 1) {
+    throw HarnessError{std::string(what) + " wants a positive number, not \"" + text + "\""};
+  }
+  return *value;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, ',');) parts.push_back(part);
+  return parts;
+}
+
+}  // namespace parly::bench

@@ -1,0 +1,14 @@
+// The values the harnesses' command lines take.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace parly::bench {
+
+// Throws HarnessError naming `what` unless `text` is a positive decimal number.
+int PositiveNumber(const std::string& text, const char* what);
+// "2,16,64" as its parts.
+std::vector<std::string> SplitCommas(const std::string& text);
+
+}  // namespace parly::bench
