@@ -4,17 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "option_values.h"
 #include "platform/process_environment.h"
 
 namespace parly::bench {
 
 namespace {
-
-std::string Fixed(double value, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
-}
 
 // "copies | p50 | p99 | max" of one path.
 std::string Cells(const DeliverySummary::Spread& s) {

@@ -33,9 +33,6 @@ namespace {
 using std::chrono::milliseconds;
 using testing::PtyProgram;
 
-constexpr auto kSettle = milliseconds(2000);  // arrival notices die down before measuring
-constexpr auto kDrain = milliseconds(5000);   // lines still on their way after the last send
-constexpr auto kStopWait = milliseconds(5000);
 constexpr char kChannel[] = "#chat";
 constexpr char kWatcherNick[] = "watcher";
 

@@ -16,6 +16,12 @@ namespace parly::bench {
 
 using Clock = std::chrono::steady_clock;
 
+// Arrival notices die down this long before measuring; lines still on their way after the last
+// send are waited for this long; a door is given this long from SIGTERM to its end.
+constexpr std::chrono::milliseconds kSettle{2000};
+constexpr std::chrono::milliseconds kDrain{5000};
+constexpr std::chrono::milliseconds kStopWait{5000};
+
 // Ctrl-C or a terminate request: the current run stops early, cleans up and reports.
 extern volatile std::sig_atomic_t gStop;
 

@@ -1,5 +1,6 @@
 #include "option_values.h"
 
+#include <cstdio>
 #include <optional>
 #include <sstream>
 
@@ -21,6 +22,12 @@ std::vector<std::string> SplitCommas(const std::string& text) {
   std::istringstream in(text);
   for (std::string part; std::getline(in, part, ',');) parts.push_back(part);
   return parts;
+}
+
+std::string Fixed(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
 }
 
 }  // namespace parly::bench

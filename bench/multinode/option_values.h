@@ -11,4 +11,7 @@ int PositiveNumber(const std::string& text, const char* what);
 // "2,16,64" as its parts.
 std::vector<std::string> SplitCommas(const std::string& text);
 
+// A figure with `decimals` digits after the point, as the tables print it.
+std::string Fixed(double value, int decimals);
+
 }  // namespace parly::bench

@@ -4,15 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "option_values.h"
+
 namespace parly::bench {
 
 namespace {
-
-std::string Fixed(double value, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
-}
 
 // Doors on two mounts: the latency within a mount and across, and what the file system's own
 // processes cost beside the doors.

@@ -26,10 +26,6 @@ namespace {
 using std::chrono::milliseconds;
 using testing::PtyProgram;
 
-constexpr auto kSettle = milliseconds(2000);    // arrival notices die down before measuring
-constexpr auto kDrain = milliseconds(5000);     // lines still on their way after the last send
-constexpr auto kStopWait = milliseconds(5000);  // SIGTERM to the end of the door
-
 // Which machine each caller is on: all on one, or the first half on the first mount and the
 // rest on the second.
 std::vector<int> MachinesOf(const Options& options, int nodes) {
