@@ -103,6 +103,13 @@ const ChannelLink* Bridge::LinkOf(std::string_view ircChannel) const {
   return nullptr;
 }
 
+Bridge::Participant* Bridge::AtNode(int node) {
+  for (const std::unique_ptr<Participant>& p : participants_) {
+    if (p->node == node) return p.get();
+  }
+  return nullptr;
+}
+
 Bridge::Participant* Bridge::Find(std::string_view ircChannel, std::string_view name) {
   for (const std::unique_ptr<Participant>& p : participants_) {
     if (platform::AsciiEqualNoCase(p->ircChannel, ircChannel) &&
@@ -128,7 +135,7 @@ bool Bridge::IsOwnNick(std::string_view nick) const {
 std::string Bridge::ToDoorText(std::string_view ircText) const {
   std::string text = irc::IrcToDoor(ircText);
   // "Bob@boardB" on board B is its own caller Bob.
-  const std::string own = "@" + platform::AsciiUpper(client_.Nick());
+  const std::string own = "@" + client_.Nick();
   if (client_.Nick().empty()) return text;
   const auto nickChar = [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||

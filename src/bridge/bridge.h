@@ -89,6 +89,9 @@ class Bridge {
   void RemoveWhere(const std::function<bool(const Participant&)>& which);
   void ToLocalCallers(int channel, std::string (*fileName)(std::string_view),
                       const std::function<std::vector<std::string>(const LocalCaller&)>& lines);
+  // The same lines to every caller of the channel.
+  void ToLocalCallers(int channel, std::string (*fileName)(std::string_view),
+                      const std::vector<std::string>& lines);
   // Each delivery appended and its door woken; what the shared directory refused is logged.
   void Deliver(const std::vector<door::conference::Delivery>& deliveries);
   void TellLocalCaller(const std::string& name, const std::string& line);
@@ -120,6 +123,7 @@ class Bridge {
 
   const ChannelLink* LinkOf(int channel) const;
   const ChannelLink* LinkOf(std::string_view ircChannel) const;
+  Participant* AtNode(int node);
   Participant* Find(std::string_view ircChannel, std::string_view name);
   Participant* FindPlain(std::string_view ircChannel, std::string_view nick);
   bool IsOwnNick(std::string_view nick) const;

@@ -44,8 +44,7 @@ void Bridge::ReserveRange() {
               presence_.FreeIf(node, [] { return true; })) {
         const std::string notice =
             conference::NoticeLine(door::core::ExchangeName(left->name()), prompts_.left);
-        ToLocalCallers(left->channel, conference::ActionFileName,
-                       [&](const LocalCaller&) { return std::vector<std::string>{notice}; });
+        ToLocalCallers(left->channel, conference::ActionFileName, {notice});
       }
     }
   } catch (const platform::FileError& e) {
@@ -113,6 +112,11 @@ void Bridge::ToLocalCallers(
   if (!deliveries.empty()) Deliver(deliveries);
 }
 
+void Bridge::ToLocalCallers(int channel, std::string (*fileName)(std::string_view),
+                            const std::vector<std::string>& lines) {
+  ToLocalCallers(channel, fileName, [&](const LocalCaller&) { return lines; });
+}
+
 void Bridge::Deliver(const std::vector<conference::Delivery>& deliveries) {
   try {
     // What the shared directory refused is the sysop's to know: the caller it was for never will.
@@ -143,8 +147,7 @@ Bridge::Participant* Bridge::Place(const std::string& ircChannel, const std::str
   if (Participant* there = Find(ircChannel, name)) return there;
   int node = 0;
   for (int candidate : reserved_) {
-    if (std::none_of(participants_.begin(), participants_.end(),
-                     [&](const auto& p) { return p->node == candidate; })) {
+    if (!AtNode(candidate)) {
       node = candidate;
       break;
     }
@@ -176,8 +179,7 @@ Bridge::Participant* Bridge::Place(const std::string& ircChannel, const std::str
     return nullptr;
   }
   const std::string notice = conference::NoticeLine(p->name, prompts_.joined);
-  ToLocalCallers(p->channel, conference::ActionFileName,
-                 [&](const LocalCaller&) { return std::vector<std::string>{notice}; });
+  ToLocalCallers(p->channel, conference::ActionFileName, {notice});
   participants_.push_back(std::move(p));
   return participants_.back().get();
 }
@@ -194,8 +196,7 @@ void Bridge::Remove(Participant& participant, bool announce) {
   echoes_.Forget(node);
   if (announce) {
     const std::string notice = conference::NoticeLine(participant.name, prompts_.left);
-    ToLocalCallers(participant.channel, conference::ActionFileName,
-                   [&](const LocalCaller&) { return std::vector<std::string>{notice}; });
+    ToLocalCallers(participant.channel, conference::ActionFileName, {notice});
   }
   std::erase_if(participants_, [node](const auto& p) { return p->node == node; });
 }
@@ -206,9 +207,7 @@ void Bridge::RemoveWhere(const std::function<bool(const Participant&)>& which) {
     if (which(*p)) nodes.push_back(p->node);
   }
   for (int node : nodes) {
-    const auto it = std::find_if(participants_.begin(), participants_.end(),
-                                 [node](const auto& p) { return p->node == node; });
-    if (it != participants_.end()) Remove(**it, true);
+    if (Participant* p = AtNode(node)) Remove(*p, true);
   }
 }
 
@@ -234,10 +233,10 @@ void Bridge::ReadParticipants() {
   std::vector<int> nodes;
   for (const std::unique_ptr<Participant>& p : participants_) nodes.push_back(p->node);
   for (int node : nodes) {
-    const auto it = std::find_if(participants_.begin(), participants_.end(),
-                                 [node](const auto& p) { return p->node == node; });
-    if (it == participants_.end()) continue;
-    Participant& p = **it;
+    // Reading one participant's lines may not remove another, but the list is asked afresh.
+    Participant* found = AtNode(node);
+    if (!found) continue;
+    Participant& p = *found;
     const std::string nodeText = shared::NumText(node);
     p.exchange->LookForOwnFiles();
     std::vector<bridge::Heard> heard;

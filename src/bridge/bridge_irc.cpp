@@ -58,9 +58,8 @@ void Bridge::OnClientEvent(const irc::ClientEvent& event) {
           waiting_[{Key(link->ircChannel), nick}] = now;
       }
       if (lostTold_.erase(link->channel) > 0) {
-        ToLocalCallers(link->channel, conference::ActionFileName, [](const LocalCaller&) {
-          return std::vector<std::string>{kActionColour + "The link to IRC is back."};
-        });
+        ToLocalCallers(link->channel, conference::ActionFileName,
+                       {kActionColour + "The link to IRC is back."});
       }
       break;
     }
@@ -91,10 +90,9 @@ void Bridge::LinkLost() {
   // Told once, and only where the link was up.
   for (const ChannelLink& link : settings_.links) {
     if (!announced_.contains(link.channel) || !lostTold_.insert(link.channel).second) continue;
-    ToLocalCallers(link.channel, conference::ActionFileName, [](const LocalCaller&) {
-      return std::vector<std::string>{
-          kActionColour + "The link to IRC is lost: its callers are gone until it is back."};
-    });
+    ToLocalCallers(
+        link.channel, conference::ActionFileName,
+        {kActionColour + "The link to IRC is lost: its callers are gone until it is back."});
   }
   bridges_.clear();
   waiting_.clear();
@@ -251,8 +249,7 @@ void Bridge::OnChannelMessage(const std::string& nick, const std::string& ircCha
     if (action) actionLine = kActionColour + sender + " " + ToDoorText(*action);
   }
   if (action) {
-    ToLocalCallers(link->channel, conference::ActionFileName,
-                   [&](const LocalCaller&) { return std::vector<std::string>{actionLine}; });
+    ToLocalCallers(link->channel, conference::ActionFileName, {actionLine});
     return;
   }
   if (std::optional<Spoken> addressed = ParseAddressed(body)) {
@@ -266,10 +263,8 @@ void Bridge::OnChannelMessage(const std::string& nick, const std::string& ircCha
       return;
     }
   }
-  const std::string line = ToDoorText(body);
-  ToLocalCallers(link->channel, conference::MessageFileName, [&](const LocalCaller&) {
-    return std::vector<std::string>{conference::PlainHeader(sender), line};
-  });
+  ToLocalCallers(link->channel, conference::MessageFileName,
+                 {conference::PlainHeader(sender), ToDoorText(body)});
 }
 
 std::optional<std::string> Bridge::Addressee(std::string_view typed, const ChannelLink& link,

@@ -36,46 +36,10 @@ bool IsHexDigit(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// The length of the well-formed UTF-8 sequence at `at` (no overlong forms, no surrogates, none
-// beyond U+10FFFF) with its code point; 0 when the bytes there are not one.
-size_t Utf8At(std::string_view text, size_t at, char32_t& codePoint) {
-  const uint8_t lead = Byte(text[at]);
-  size_t length = 1;
-  char32_t lowest = 0;
-  if (lead < 0x80) {
-    codePoint = lead;
-    return 1;
-  }
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    lowest = 0x80;
-    codePoint = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    lowest = 0x800;
-    codePoint = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    lowest = 0x10000;
-    codePoint = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    const uint8_t next = Byte(text[at + i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  if (codePoint < lowest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-    return 0;
-  return length;
-}
-
 bool IsUtf8(std::string_view text) {
   char32_t codePoint = 0;
   for (size_t at = 0; at < text.size();) {
-    const size_t length = Utf8At(text, at, codePoint);
+    const size_t length = platform::Utf8At(text, at, codePoint);
     if (length == 0) return false;
     at += length;
   }
@@ -207,7 +171,7 @@ std::string IrcColourOf(uint8_t attribute) {
 size_t UnitLength(std::string_view text, size_t at) {
   if (const size_t code = FormattingLength(text, at); code > 0) return code;
   char32_t codePoint = 0;
-  return std::max<size_t>(Utf8At(text, at, codePoint), 1);
+  return std::max<size_t>(platform::Utf8At(text, at, codePoint), 1);
 }
 
 // The colour mIRC's codes leave in force: a colour without a background keeps the one before.
@@ -315,7 +279,7 @@ std::string IrcToDoor(std::string_view irc) {
       continue;
     }
     char32_t codePoint = Byte(irc[at]);
-    at += utf8 ? Utf8At(irc, at, codePoint) : 1;
+    at += utf8 ? platform::Utf8At(irc, at, codePoint) : 1;
     if (IsControl(codePoint)) continue;
     const std::optional<uint8_t> byte = platform::UnicodeToCp437(codePoint);
     // The code page's glyphs in its low positions are controls to a terminal.
@@ -369,7 +333,7 @@ std::string CleanName(std::string_view name, size_t width) {
       continue;
     }
     char32_t codePoint = 0;
-    const size_t length = Utf8At(name, at, codePoint);
+    const size_t length = platform::Utf8At(name, at, codePoint);
     if (length > 0 && !IsControl(codePoint) && !IsInvisible(codePoint))
       kept.append(name.substr(at, length));
     at += std::max<size_t>(length, 1);

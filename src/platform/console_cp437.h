@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace parly::platform {
 
@@ -20,5 +21,10 @@ std::optional<uint8_t> UnicodeToCp437(char32_t codePoint);
 
 // Appends the UTF-8 form of a code point (invalid code points as U+FFFD).
 void AppendUtf8(std::string& out, char32_t codePoint);
+
+// The length of the well-formed UTF-8 sequence at `at` of `text` (no overlong forms, no
+// surrogates, none beyond U+10FFFF), its code point in `codePoint`; 0 when the bytes there are
+// not one.
+size_t Utf8At(std::string_view text, size_t at, char32_t& codePoint);
 
 }  // namespace parly::platform
