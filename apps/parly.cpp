@@ -22,6 +22,7 @@
 #include "platform/process_signals.h"
 #include "platform/text_display.h"
 #include "platform/trace_file.h"
+#include "spy/spy_server.h"
 
 namespace {
 
@@ -87,9 +88,15 @@ int RunParly(const std::string& argument) {
     std::cerr << "parly: " << e.what() << "\n";
   }
   platform::NullKeyboard noKeys;
-  platform::Keyboard& keyboard = console ? console->keyboard() : noKeys;
-  if (keyboard.PollFd() >= 0) wait.AddFd(keyboard.PollFd());
-  platform::ConsoleSpeaker speaker(console ? console->fd() : -1);
+  platform::Keyboard& consoleKeys = console ? console->keyboard() : noKeys;
+  if (consoleKeys.PollFd() >= 0) wait.AddFd(consoleKeys.PollFd());
+  // The sysop may also attach from any terminal of the machine: the spies' keys are local keys,
+  // and the page tune rings on them too.
+  spy::SpyServer spies(display, ::geteuid());
+  wait.AddFd(spies.PollFd());
+  platform::KeyboardPair keyboard(consoleKeys, spies.keyboard());
+  platform::ConsoleSpeaker consoleSpeaker(console ? console->fd() : -1);
+  spy::SpeakerWithSpies speaker(consoleSpeaker, spies);
 
   door::startup::StartUpDeps deps{
       display,
@@ -109,6 +116,7 @@ int RunParly(const std::string& argument) {
       },
       StartReportOf(platform::EnvironmentValue("PARLY_STATUS_FD")),
       &speaker,
+      &spies,
   };
   try {
     door::RunDoor(argument, deps,

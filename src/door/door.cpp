@@ -1,5 +1,9 @@
 #include "door/door.h"
 
+#include <iostream>
+
+#include "door/spy_listen.h"
+
 namespace parly::door {
 
 std::unique_ptr<Door> StartDoor(std::string_view argument, startup::StartUpDeps& deps,
@@ -7,6 +11,10 @@ std::unique_ptr<Door> StartDoor(std::string_view argument, startup::StartUpDeps&
   auto door = std::make_unique<Door>();
   door->call = startup::StartUp(argument, deps);
   startup::StartedCall& call = *door->call;
+  if (deps.spies != nullptr) {
+    call.session.spyCommand =
+        ListenForSpies(*deps.spies, call, deps.environment, std::cerr).value_or("");
+  }
   door->conference = std::make_unique<conference::Conference>(call.session, call.state, *call.io,
                                                               exchange, deps.speaker);
   door->conference->Enter();

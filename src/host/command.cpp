@@ -17,6 +17,7 @@
 #include "host/screen_preview.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_error.h"
+#include "platform/detached_command.h"
 #include "platform/dos_file.h"
 #include "platform/parse_decimal.h"
 #include "platform/process_environment.h"
@@ -129,12 +130,6 @@ LoginRequest LoginFrom(const Options& o) {
   return r;
 }
 
-std::string ShellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 int Init(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
   Options o = Parse(args, {"nodes", "bbs", "sysop", "shared"}, 1);
   InitRequest request;
@@ -157,7 +152,7 @@ int Env(const std::vector<std::string>& args, std::ostream& out, std::ostream&) 
     throw HostError(board.root + " holds no board (no RA/CONFIG.RA)");
   }
   for (const BoardEnvironmentEntry& entry : BoardEnvironment(board)) {
-    out << "export " << entry.name << "=" << ShellQuoted(entry.value) << "\n";
+    out << "export " << entry.name << "=" << platform::ShellQuoted(entry.value) << "\n";
   }
   return 0;
 }

@@ -59,6 +59,12 @@ std::vector<std::string> CommandWords(std::string_view setting) {
   return words;
 }
 
+std::string ShellQuoted(std::string_view word) {
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 std::optional<DetachedCommand> DetachedCommand::Start(const std::vector<std::string>& argv,
                                                       const std::vector<std::string>& environment) {
   if (argv.empty()) return std::nullopt;

@@ -15,6 +15,9 @@ namespace parly::platform {
 // globbing or expansion; the first word is the program (looked up in PATH).
 std::vector<std::string> CommandWords(std::string_view setting);
 
+// A word in single quotes, as a POSIX shell reads it back whatever it holds.
+std::string ShellQuoted(std::string_view word);
+
 // A program started with this program's environment plus `environment` ("NAME=value",
 // replacing a variable of the same name), in a session and process group of its own, with
 // /dev/null for its input and output and none of this program's other descriptors (no lock this

@@ -53,4 +53,24 @@ class NullKeyboard final : public Keyboard {
   std::optional<KeyEvent> Take() override { return std::nullopt; }
 };
 
+// Two keyboards as one: the local console's and the keys typed at the spies attached to the door.
+// The first's keys come first; the descriptor is the first's (the door waits on both anyway).
+class KeyboardPair final : public Keyboard {
+ public:
+  KeyboardPair(Keyboard& first, Keyboard& second) : first_(first), second_(second) {}
+  std::optional<KeyEvent> Peek() override {
+    if (std::optional<KeyEvent> key = first_.Peek()) return key;
+    return second_.Peek();
+  }
+  std::optional<KeyEvent> Take() override {
+    if (std::optional<KeyEvent> key = first_.Take()) return key;
+    return second_.Take();
+  }
+  int PollFd() const override { return first_.PollFd(); }
+
+ private:
+  Keyboard& first_;
+  Keyboard& second_;
+};
+
 }  // namespace parly::platform

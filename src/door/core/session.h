@@ -49,6 +49,9 @@ struct Session {
   // PARLY_SYSOP_PAGE_COMMAND: what to start (no shell) when a caller pages the sysop; empty for
   // nothing.
   std::string sysOpPageCommand;
+  // The command line that attaches a spy to this door (PARLY_PAGE_SPY of the notification);
+  // empty when no spy can attach.
+  std::string spyCommand;
   // The call started forced, having taken its node's force file: the file goes when the call
   // ends.
   bool tookForce = false;

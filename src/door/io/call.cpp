@@ -98,7 +98,7 @@ void Call::StatusMessage(std::string_view message) {
 
 int Call::MinutesLeft() {
   Tick();
-  return static_cast<int>(SecondsLeft() / 60 + 1);
+  return MinutesLeftUnticked();
 }
 
 void Call::AddMinute() {

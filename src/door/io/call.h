@@ -41,6 +41,9 @@ class Call {
   // A message centred on the status row, over whatever it showed.
   void StatusMessage(std::string_view text);
   int MinutesLeft();
+  // The minutes left without the tick (which may end the call): for a view that asks while the
+  // door draws.
+  int MinutesLeftUnticked() { return static_cast<int>(SecondsLeft() / 60 + 1); }
   // Clock seconds since the first reading, counting on across midnight.
   long CallSecond();
   // The sysop's time keys: a minute more or less for the call.

@@ -28,10 +28,11 @@ DoorIO::DoorIO(const IoTexts& texts, const IoSettings& settings, DoorIODeps deps
       clock_(deps.clock),
       line_(OpenLine(texts_, deps)),
       lineKind_(line_ ? line_->kind() : platform::LineKind::kLocal),
-      out(deps.display, deps.console, LineInUse(), TerminalKind(texts_), settings_, call),
+      out(deps.display, {deps.console, deps.spies}, LineInUse(), TerminalKind(texts_), settings_,
+          call),
       call(deps.display, deps.clock, LineInUse(), deps.console, texts_, settings_, out),
       keys(deps.keyboard, deps.wait, deps.clock, LineInUse(), texts_, settings_, out, call, sysop),
-      sysop(deps.keyboard, deps.console, texts_, settings_, out, keys, call),
+      sysop(deps.keyboard, {deps.console, deps.spies}, texts_, settings_, out, keys, call),
       screens(deps.clock, texts_, settings_, out, keys, call) {}
 
 DoorIO::~DoorIO() = default;

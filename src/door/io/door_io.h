@@ -22,6 +22,9 @@
 namespace parly::platform {
 class TerminalConsole;
 }
+namespace parly::spy {
+class SpyServer;
+}
 
 namespace parly::door::io {
 
@@ -34,6 +37,8 @@ struct DoorIODeps {
   std::function<std::unique_ptr<platform::CallerLine>()> openLine;
   // The sysop's terminal the display is mirrored onto; null when there is none.
   platform::TerminalConsole* console = nullptr;
+  // The spies attached to the door from other terminals; null for none.
+  spy::SpyServer* spies = nullptr;
 };
 
 class DoorIO {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "door/io/call.h"
-#include "platform/console_terminal.h"
 #include "platform/pc_colour.h"
 
 namespace parly::door::io {
@@ -25,10 +24,10 @@ std::string AnsiColour(int base, int pc) {
 
 }  // namespace
 
-Output::Output(platform::TextDisplay& display, platform::TerminalConsole* console,
+Output::Output(platform::TextDisplay& display, SysOpViews views,
                platform::CallerLine* line, int terminalKind, const IoSettings& settings, Call& call)
     : display_(display),
-      console_(console),
+      views_(views),
       line_(line),
       terminalKind_(terminalKind),
       call_(call),
@@ -126,7 +125,7 @@ void Output::ClearScreen() {
 
 void Output::Flush() {
   SendHeld();
-  if (console_ != nullptr) console_->Render(display_);
+  views_.Render(display_);
 }
 
 void Output::Purge() {
@@ -145,7 +144,7 @@ void Output::MoveLocalCursor(int row, int column) {
 }
 
 void Output::Render() {
-  if (batchDepth_ == 0 && console_ != nullptr) console_->Render(display_);
+  if (batchDepth_ == 0) views_.Render(display_);
 }
 
 void Output::SendHeld() {

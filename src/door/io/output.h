@@ -7,12 +7,9 @@
 #include <string_view>
 
 #include "door/io/io_tables.h"
+#include "door/io/sysop_views.h"
 #include "platform/caller_line.h"
 #include "platform/text_display.h"
-
-namespace parly::platform {
-class TerminalConsole;
-}
 
 namespace parly::door::io {
 
@@ -20,9 +17,9 @@ class Call;
 
 class Output {
  public:
-  // `line` is null when no caller's line is in use (local mode); `console` when there is no
-  // sysop's terminal. Clears the local screen. Every text shown ticks `call`'s clock.
-  Output(platform::TextDisplay& display, platform::TerminalConsole* console,
+  // `line` is null when no caller's line is in use (local mode); `views` are where the sysop sees
+  // the display. Clears the local screen. Every text shown ticks `call`'s clock.
+  Output(platform::TextDisplay& display, SysOpViews views,
          platform::CallerLine* line, int terminalKind, const IoSettings& settings, Call& call);
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -43,8 +40,7 @@ class Output {
   // A text that opens with a form feed, as the caller's terminal clears its screen.
   std::string ForTerminal(std::string_view text) const;
 
-  // Sends what is held back for the caller and mirrors the display onto the sysop's console
-  // (nothing without one).
+  // Sends what is held back for the caller and mirrors the display onto the sysop's views.
   void Flush();
   // Drops what is held back and what the line has not sent yet.
   void Purge();
@@ -73,12 +69,12 @@ class Output {
 
  private:
   void Draw(std::string_view text);
-  // The display mirrored onto the console, unless a batch is open.
+  // The display mirrored onto the sysop's views, unless a batch is open.
   void Render();
   void SendHeld();
 
   platform::TextDisplay& display_;
-  platform::TerminalConsole* console_;
+  SysOpViews views_;
   platform::CallerLine* line_;
   const int terminalKind_;
   Call& call_;

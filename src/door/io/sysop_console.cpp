@@ -6,6 +6,7 @@
 #include "door/io/output.h"
 #include "platform/console_shell.h"
 #include "platform/process_signals.h"
+#include "spy/spy_server.h"
 
 namespace parly::door::io {
 
@@ -15,11 +16,10 @@ constexpr std::string_view kNoShell = "\r\nNo command interpreter could be start
 
 }  // namespace
 
-SysOpConsole::SysOpConsole(platform::Keyboard& keyboard, platform::TerminalConsole* terminal,
-                           const IoTexts& texts, const IoSettings& settings, Output& out,
-                           Keys& keys, Call& call)
+SysOpConsole::SysOpConsole(platform::Keyboard& keyboard, SysOpViews views, const IoTexts& texts,
+                           const IoSettings& settings, Output& out, Keys& keys, Call& call)
     : keyboard_(keyboard),
-      terminal_(terminal),
+      views_(views),
       texts_(texts),
       settings_(settings),
       out_(out),
@@ -85,12 +85,22 @@ void SysOpConsole::Shell() {
   keys_.LongWaitBegins();
   // Without a console (the caller on standard input and output) there is no shell to run;
   // the sysop is told and the call goes on.
-  if (!platform::RunShell(terminal_)) out_.EchoLocal(kNoShell);
+  if (!platform::RunShell(views_.console)) out_.EchoLocal(kNoShell);
   afterChatOrShell_ = true;
   call_.RedrawStatus();
   call_.Tick();
   out_.MoveLocalCursor(1, 1);
   out_.PrintLine("\r\n" + texts_[text::kShellReturned]);
+}
+
+void SysOpConsole::PageWaits(std::string_view caller, std::string_view reason) {
+  if (views_.spies != nullptr) {
+    views_.spies->SetPage(spy::Page{true, std::string(caller), std::string(reason)});
+  }
+}
+
+void SysOpConsole::PageOver() {
+  if (views_.spies != nullptr) views_.spies->SetPage(std::nullopt);
 }
 
 }  // namespace parly::door::io

@@ -1,16 +1,16 @@
-// The sysop's console: the sysop's Alt keys, the chat with the caller and the shell. It reaches
-// the rest of the door only through the parts it is given (what the caller is shown, the keys,
-// the call's time and ends), and the sysop only through the keyboard and terminal it is given.
+// The sysop's console: the sysop's Alt keys, the chat with the caller, the shell and the SysOp
+// page waiting for an answer. It reaches the rest of the door only through the parts it is given
+// (what the caller is shown, the keys, the call's time and ends), and the sysop only through the
+// keyboard and the views it is given: the local terminal, and the spies attached from elsewhere,
+// whose keys the keyboard gives with the local ones.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "door/io/io_tables.h"
+#include "door/io/sysop_views.h"
 #include "platform/keyboard.h"
-
-namespace parly::platform {
-class TerminalConsole;
-}
 
 namespace parly::door::io {
 
@@ -20,9 +20,9 @@ class Output;
 
 class SysOpConsole {
  public:
-  // `keyboard` gives the sysop's keys; `terminal`, the sysop's terminal the shell runs on, is
-  // null when there is none.
-  SysOpConsole(platform::Keyboard& keyboard, platform::TerminalConsole* terminal,
+  // `keyboard` gives the sysop's keys; the shell runs on the views' local terminal, and not
+  // without one.
+  SysOpConsole(platform::Keyboard& keyboard, SysOpViews views,
                const IoTexts& texts, const IoSettings& settings, Output& out, Keys& keys,
                Call& call);
   SysOpConsole(const SysOpConsole&) = delete;
@@ -34,6 +34,9 @@ class SysOpConsole {
   // Both sides type, each in its own colour, until the sysop's ESC.
   void Chat();
   void Shell();
+  // A caller's SysOp page waits for the sysop's C from now on, until PageOver: every spy is told.
+  void PageWaits(std::string_view caller, std::string_view reason);
+  void PageOver();
 
   // Set once a chat or a shell has run.
   bool afterChatOrShell() const { return afterChatOrShell_; }
@@ -43,7 +46,7 @@ class SysOpConsole {
   void Dispatch(uint8_t scan);
 
   platform::Keyboard& keyboard_;
-  platform::TerminalConsole* terminal_;
+  SysOpViews views_;
   const IoTexts& texts_;
   const IoSettings& settings_;
   Output& out_;

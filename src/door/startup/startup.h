@@ -19,6 +19,10 @@
 #include "platform/speaker.h"
 #include "platform/text_display.h"
 
+namespace parly::spy {
+class SpyServer;
+}
+
 namespace parly::door::startup {
 
 struct StartUpDeps {
@@ -37,6 +41,9 @@ struct StartUpDeps {
   core::StartReport startReport;
   // The sysop's speaker for the page tune; none: the tune's time just passes.
   platform::Speaker* speaker = nullptr;
+  // The spies attached to the door from other terminals, listening once the node is known; none:
+  // no spy can attach.
+  spy::SpyServer* spies = nullptr;
 };
 
 // The call as start-up leaves it: the session (read-only from here on), the caller's state as the

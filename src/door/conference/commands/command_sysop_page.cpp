@@ -134,9 +134,13 @@ class BoardTune {
 std::optional<platform::DetachedCommand> Notify(const Room& room, std::string_view reason) {
   const std::vector<std::string> words = platform::CommandWords(room.session.sysOpPageCommand);
   if (words.empty()) return std::nullopt;
-  return platform::DetachedCommand::Start(
-      words, {"PARLY_PAGE_NAME=" + room.session.userName, "PARLY_PAGE_NODE=" + room.session.node,
-              "PARLY_PAGE_REASON=" + std::string(reason)});
+  std::vector<std::string> environment = {"PARLY_PAGE_NAME=" + room.session.userName,
+                                          "PARLY_PAGE_NODE=" + room.session.node,
+                                          "PARLY_PAGE_REASON=" + std::string(reason)};
+  if (!room.session.spyCommand.empty()) {
+    environment.push_back("PARLY_PAGE_SPY=" + room.session.spyCommand);
+  }
+  return platform::DetachedCommand::Start(words, environment);
 }
 
 }  // namespace
@@ -201,6 +205,7 @@ void PageSysOp(Room& room, const CommandLine& line) {
                                                  room.say.TextOf(PromptId::kPagingSeconds));
     room.io.out.Flush();
     std::optional<platform::DetachedCommand> notice = Notify(room, reason);
+    room.io.sysop.PageWaits(room.session.userName, reason);
     BoardTune tune(room.session.dirs.ra + "PAGE.RA");
     const TuneEnd end = PlayTune(
         [&tune] { return tune.Next(); }, room.speaker, room.io.clock(), config.pageLength,
@@ -209,6 +214,7 @@ void PageSysOp(Room& room, const CommandLine& line) {
           return key == platform::KeyEvent::Char('C') || key == platform::KeyEvent::Char('c');
         });
     notice.reset();
+    room.io.sysop.PageOver();
     if (end == TuneEnd::kAnswered) {
       room.io.sysop.Chat();
       room.state.sysOpPages = 0;

@@ -1,0 +1,33 @@
+// The door's spy socket, made once start-up knows the board and the node: spies attach to the
+// call from here on. A socket that cannot be made costs the call nothing; the sysop is told why on
+// the door's standard error.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "door/startup/startup.h"
+
+namespace parly::spy {
+class SpyServer;
+}
+
+namespace parly::door {
+
+// Listens for spies on the call's node and tells them the call's status; returns the command line
+// that attaches a spy to this door (for the sysop's page notification), nullopt when no spy can
+// attach.
+std::optional<std::string> ListenForSpies(
+    spy::SpyServer& spies, startup::StartedCall& call,
+    const std::function<std::optional<std::string>(const char*)>& environment,
+    std::ostream& problems);
+
+// The command line that attaches a spy to the door on `node`: the board named by its directory
+// when the RA directory is a board's "RA" as parlyhost lays one out, else by the semaphore
+// directory; `parlyhost` is the program beside the door when there is one there.
+std::string SpyCommandLine(const std::string& parlyhost, const std::string& raDir,
+                           const std::string& semaphoreDir, int node);
+
+}  // namespace parly::door
