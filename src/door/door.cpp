@@ -14,6 +14,7 @@ std::unique_ptr<Door> StartDoor(std::string_view argument, startup::StartUpDeps&
   if (deps.spies != nullptr) {
     call.session.spyCommand =
         ListenForSpies(*deps.spies, call, deps.environment, std::cerr).value_or("");
+    door->spies.Tell(*deps.spies, call);
   }
   door->conference = std::make_unique<conference::Conference>(call.session, call.state, *call.io,
                                                               exchange, deps.speaker);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "door/conference/conference.h"
+#include "door/spy_listen.h"
 #include "door/startup/startup.h"
 
 namespace parly::door {
@@ -13,6 +14,9 @@ namespace parly::door {
 struct Door {
   std::unique_ptr<startup::StartedCall> call;
   std::unique_ptr<conference::Conference> conference;
+  // Last, so gone first: what the spies are told of the call stops asking the call before it is
+  // taken down.
+  SpiesTold spies;
 };
 
 // Start-up and the entry into the conference.

@@ -47,7 +47,7 @@ std::string SpyCommandLine(const std::string& parlyhost, const std::string& raDi
 }
 
 std::optional<std::string> ListenForSpies(
-    spy::SpyServer& spies, startup::StartedCall& call,
+    spy::SpyServer& spies, const startup::StartedCall& call,
     const std::function<std::optional<std::string>(const char*)>& environment,
     std::ostream& problems) {
   const core::Session& session = call.session;
@@ -58,11 +58,6 @@ std::optional<std::string> ListenForSpies(
     spies.Listen(spy::PrepareSocketPath(
         spy::SocketDirectories(::geteuid(), environment("XDG_RUNTIME_DIR")), ::geteuid(), *board,
         session.nodeNumber));
-    spies.SetStatus([&call, &spies] {
-      return spy::Status{static_cast<uint16_t>(call.session.nodeNumber), call.session.userName,
-                         static_cast<uint16_t>(call.state.channel), call.io->call.MinutesLeftUnticked(),
-                         spies.pageWaiting()};
-    });
     return SpyCommandLine(ParlyhostProgram(), platform::ResolvePath(session.dirs.ra), semaphores,
                           session.nodeNumber);
   } catch (const spy::SpyError& e) {
@@ -73,6 +68,21 @@ std::optional<std::string> ListenForSpies(
              << "\n";
   }
   return std::nullopt;
+}
+
+void SpiesTold::Tell(spy::SpyServer& spies, startup::StartedCall& call) {
+  spies_ = &spies;
+  status_ = [&call, &spies] {
+    return spy::Status{static_cast<uint16_t>(call.session.nodeNumber), call.session.userName,
+                       static_cast<uint16_t>(call.state.channel),
+                       call.io->call.MinutesLeftUnticked(), spies.pageWaiting()};
+  };
+  spies.SetStatus(status_);
+}
+
+SpiesTold::~SpiesTold() {
+  if (spies_ == nullptr) return;
+  spies_->SetStatus([last = status_()] { return last; });
 }
 
 }  // namespace parly::door

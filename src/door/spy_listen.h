@@ -10,19 +10,35 @@
 
 #include "door/startup/startup.h"
 
+#include "spy/spy_frame.h"
+
 namespace parly::spy {
 class SpyServer;
 }
 
 namespace parly::door {
 
-// Listens for spies on the call's node and tells them the call's status; returns the command line
-// that attaches a spy to this door (for the sysop's page notification), nullopt when no spy can
-// attach.
+// Listens for spies on the call's node; returns the command line that attaches a spy to this door
+// (for the sysop's page notification), nullopt when no spy can attach.
 std::optional<std::string> ListenForSpies(
-    spy::SpyServer& spies, startup::StartedCall& call,
+    spy::SpyServer& spies, const startup::StartedCall& call,
     const std::function<std::optional<std::string>(const char*)>& environment,
     std::ostream& problems);
+
+// While it lives, the spies are told the call's status as it changes; when it goes, the status as
+// it last was.
+class SpiesTold {
+ public:
+  SpiesTold() = default;
+  SpiesTold(const SpiesTold&) = delete;
+  SpiesTold& operator=(const SpiesTold&) = delete;
+  ~SpiesTold();
+  void Tell(spy::SpyServer& spies, startup::StartedCall& call);
+
+ private:
+  spy::SpyServer* spies_ = nullptr;
+  std::function<spy::Status()> status_;
+};
 
 // The command line that attaches a spy to the door on `node`: the board named by its directory
 // when the RA directory is a board's "RA" as parlyhost lays one out, else by the semaphore
