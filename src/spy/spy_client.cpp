@@ -25,8 +25,7 @@ constexpr int kKeysPatienceMs = 1000;
 constexpr auto kNoticeShown = std::chrono::seconds(4);
 
 int MillisecondsUntil(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return static_cast<int>(std::clamp<int64_t>(left, 0, 60'000));
 }
 
@@ -144,8 +143,8 @@ bool SpyConnection::SendKeys(const std::vector<platform::KeyEvent>& keys) {
   std::string bytes;
   for (size_t at = 0; at < keys.size(); at += kMaxKeysPerFrame) {
     const auto first = keys.begin() + static_cast<std::ptrdiff_t>(at);
-    const auto last = keys.begin() + static_cast<std::ptrdiff_t>(
-                                         std::min(keys.size(), at + kMaxKeysPerFrame));
+    const auto last =
+        keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), at + kMaxKeysPerFrame));
     AppendFrame(bytes, Keys{{first, last}});
   }
   return SendAll(fd_.get(), bytes);
@@ -226,7 +225,8 @@ SpyOutcome RunSpy(SpyConnection& connection, platform::TerminalConsole& console)
     console.Render(view.display);
     // A bell goes between frames, never into the middle of one the terminal has not taken.
     if (view.bells > 0 && !console.framePending()) {
-      platform::WriteAllToTerminal(console.fd(), std::string(static_cast<size_t>(view.bells), '\a'));
+      platform::WriteAllToTerminal(console.fd(),
+                                   std::string(static_cast<size_t>(view.bells), '\a'));
       view.bells = 0;
     }
 

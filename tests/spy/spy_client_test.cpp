@@ -91,7 +91,8 @@ bool ReceiveUntil(SpyConnection& connection, DoorView& view,
 
 std::string RowText(const platform::TextDisplay& display, int row, int column, size_t length) {
   std::string text;
-  for (size_t i = 0; i < length; ++i) text += static_cast<char>(display.At(row, column + int(i)).ch);
+  for (size_t i = 0; i < length; ++i)
+    text += static_cast<char>(display.At(row, column + int(i)).ch);
   return text;
 }
 
@@ -103,31 +104,35 @@ struct ApplyCase {
 
 TEST(ApplyFrame, EachFrameChangesItsPartOfTheView) {
   const ApplyCase cases[] = {
-      {"cells from their column on",
-       Cells{7, 78, {{'a', 0x1E}, {'b', 0x1E}, {'c', 0x4F}}},
+      {"cells from their column on", Cells{7, 78, {{'a', 0x1E}, {'b', 0x1E}, {'c', 0x4F}}},
        [](const DoorView& v) {
          EXPECT_EQ(v.display.At(7, 78), (platform::Cell{'a', 0x1E}));
          EXPECT_EQ(v.display.At(7, 80), (platform::Cell{'c', 0x4F}));
          EXPECT_EQ(v.display.At(7, 77), platform::Cell{});
          EXPECT_EQ(v.display.At(8, 1), platform::Cell{});
        }},
-      {"cursor and its shape",
-       Cursor{25, 40, platform::CursorShape::kBlock},
+      {"cursor and its shape", Cursor{25, 40, platform::CursorShape::kBlock},
        [](const DoorView& v) {
          EXPECT_EQ(v.display.cursorRow(), 25);
          EXPECT_EQ(v.display.cursorColumn(), 40);
          EXPECT_EQ(v.display.cursorShape(), platform::CursorShape::kBlock);
        }},
       {"status", Status{3, "Ann Smith", 1, 42, true},
-       [](const DoorView& v) { EXPECT_EQ(v.status, (Status{3, "Ann Smith", 1, 42, true})); }},
+       [](const DoorView& v) {
+         EXPECT_EQ(v.status, (Status{3, "Ann Smith", 1, 42, true}));
+       }},
       {"page", Page{true, "Ann", "help"},
-       [](const DoorView& v) { EXPECT_EQ(v.page, (Page{true, "Ann", "help"})); }},
+       [](const DoorView& v) {
+         EXPECT_EQ(v.page, (Page{true, "Ann", "help"}));
+       }},
       {"keyboard", Keyboard{true}, [](const DoorView& v) { EXPECT_TRUE(v.keyboardYours); }},
       {"notice", Notice{"no shell here"},
        [](const DoorView& v) { EXPECT_EQ(v.notices, std::vector<std::string>{"no shell here"}); }},
       {"bell", Bell{440}, [](const DoorView& v) { EXPECT_EQ(v.bells, 1); }},
       {"goodbye", Bye{true, "not yours"},
-       [](const DoorView& v) { EXPECT_EQ(v.bye, (Bye{true, "not yours"})); }},
+       [](const DoorView& v) {
+         EXPECT_EQ(v.bye, (Bye{true, "not yours"}));
+       }},
       {"what only a spy sends changes nothing", Keys{{KeyEvent::Char('x')}},
        [](const DoorView& v) {
          EXPECT_EQ(v.display.generation(), 0u);
@@ -165,13 +170,14 @@ TEST(SpyConnection, SaysHelloThenAppliesFramesAsTheyComeUntilTheDoorCloses) {
   DoorView view;
   EXPECT_TRUE(connection.Receive(view));  // nothing yet: never waits
   // A frame split across writes is applied once whole.
-  const std::string bytes = EncodeFrame(Cells{2, 5, {{'H', 7}, {'i', 7}}}) +
-                            EncodeFrame(Status{1, "Bob", 0, 9, false});
+  const std::string bytes =
+      EncodeFrame(Cells{2, 5, {{'H', 7}, {'i', 7}}}) + EncodeFrame(Status{1, "Bob", 0, 9, false});
   door.SendBytes(bytes.substr(0, 4));
   EXPECT_TRUE(ReceiveUntil(connection, view, [](const DoorView&) { return true; }));
   EXPECT_EQ(view.display.At(2, 5).ch, ' ');
   door.SendBytes(bytes.substr(4));
-  EXPECT_TRUE(ReceiveUntil(connection, view, [](const DoorView& v) { return v.status.has_value(); }));
+  EXPECT_TRUE(
+      ReceiveUntil(connection, view, [](const DoorView& v) { return v.status.has_value(); }));
   EXPECT_EQ(RowText(view.display, 2, 5, 2), "Hi");
 
   // What came before the close is applied; then the connection is over.
@@ -228,17 +234,21 @@ struct QueryCase {
 
 TEST(QueryStatus, TheDoorsStatusItsRefusalOrNothing) {
   const QueryCase cases[] = {
-      {"status", {Status{4, "Ann", 2, 30, true}, Bye{false, "listed"}}, true,
+      {"status",
+       {Status{4, "Ann", 2, 30, true}, Bye{false, "listed"}},
+       true,
        {Status{4, "Ann", 2, 30, true}, std::nullopt}},
-      {"refused", {Bye{true, "only the board's owner may watch"}}, true,
+      {"refused",
+       {Bye{true, "only the board's owner may watch"}},
+       true,
        {std::nullopt, Bye{true, "only the board's owner may watch"}}},
       {"silent door", {}, false, {}},
   };
   for (const QueryCase& c : cases) {
     SCOPED_TRACE(c.name);
     FakeDoor door;
-    auto answer = std::async(std::launch::async,
-                             [&door] { return QueryStatus(door.path(), 300ms); });
+    auto answer =
+        std::async(std::launch::async, [&door] { return QueryStatus(door.path(), 300ms); });
     ASSERT_TRUE(door.Accept());
     EXPECT_EQ(door.Next(), Frame(Hello{kProtocolVersion, false}));
     if (c.answers) door.Send(c.answer);
@@ -277,8 +287,7 @@ class SpyOnTerminal : public ::testing::Test {
     connection_ = std::make_unique<SpyConnection>(door_.path(), true);
     ASSERT_TRUE(door_.Accept());
     ASSERT_EQ(door_.Next(), Frame(Hello{kProtocolVersion, true}));
-    outcome_ = std::async(std::launch::async,
-                          [this] { return RunSpy(*connection_, *console_); });
+    outcome_ = std::async(std::launch::async, [this] { return RunSpy(*connection_, *console_); });
   }
   SpyOutcome Outcome() {
     EXPECT_EQ(outcome_.wait_for(20s), std::future_status::ready);
@@ -320,17 +329,21 @@ TEST_F(SpyOnTerminal, ShowsTheScreenSendsTheKeysAndDetachesOnCtrlBracket) {
   door_.Send({Cells{1, 1, {{'W', 7}, {'e', 7}, {'l', 7}, {'c', 7}, {'o', 7}, {'m', 7}, {'e', 7}}},
               Status{3, "Ann Smith", 1, 42, false}, Keyboard{true}});
   EXPECT_NE(ReadUntil("Welcome").find("Welcome"), std::string::npos);
-  EXPECT_NE(ReadUntil("keys  Ctrl-] detaches").find("Node 3  Ann Smith  channel 1  42 min left  keys"),
-            std::string::npos);
+  EXPECT_NE(
+      ReadUntil("keys  Ctrl-] detaches").find("Node 3  Ann Smith  channel 1  42 min left  keys"),
+      std::string::npos);
 
-  Type("x\x1b" "c");
+  Type(
+      "x\x1b"
+      "c");
   std::vector<KeyEvent> keys;
   while (keys.size() < 2) {
     std::optional<Frame> f = door_.Next();
     ASSERT_TRUE(f && std::holds_alternative<Keys>(*f));
     for (const KeyEvent& k : std::get<Keys>(*f).keys) keys.push_back(k);
   }
-  EXPECT_EQ(keys, (std::vector<KeyEvent>{KeyEvent::Char('x'), KeyEvent::Alt(platform::scan::kAltC)}));
+  EXPECT_EQ(keys,
+            (std::vector<KeyEvent>{KeyEvent::Char('x'), KeyEvent::Alt(platform::scan::kAltC)}));
 
   // Another spy took the keyboard; then a page waits, and its tune rings here.
   door_.Send({Keyboard{false}});
