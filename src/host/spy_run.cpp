@@ -105,8 +105,11 @@ int Attach(const spy::FoundSocket& socket, platform::TerminalCharset charset, st
   std::optional<spy::SpyConnection> connection;
   try {
     connection.emplace(socket.path, true);
-  } catch (const spy::SpyError&) {
-    throw HostError("no door is running on node " + node);
+  } catch (const spy::SpyError& e) {
+    // The door ended since its socket was found, or cannot take a spy now.
+    throw HostError(std::string_view(e.what()) == "no door is running there"
+                        ? "no door is running on node " + node
+                        : std::string(e.what()));
   }
   // A hang-up or a stop asked of the spy ends its run in order, the terminal given back.
   platform::InstallSignals(platform::EndSignals::kEndCall);

@@ -1,6 +1,5 @@
 #include "spy/spy_client.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -107,7 +106,9 @@ SpyConnection::SpyConnection(const std::string& socketPath, bool watch) {
     throw SpyError("the socket path " + socketPath + " is too long");
   }
   std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
-  fd_ = platform::UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  // Non-blocking from the start: a door that is stopped with its queue of connections full must
+  // not hold the spy in connect.
+  fd_ = platform::UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd_.valid()) throw SpyError(std::string("cannot make a socket: ") + std::strerror(errno));
   int done;
   do {
@@ -116,13 +117,12 @@ SpyConnection::SpyConnection(const std::string& socketPath, bool watch) {
   if (done != 0) {
     // A socket file that nobody listens on is what a door that ended leaves.
     if (errno == ECONNREFUSED || errno == ENOENT) throw SpyError("no door is running there");
+    if (errno == EAGAIN) throw SpyError("the door at " + socketPath + " takes no spy now");
     throw SpyError("cannot connect to " + socketPath + ": " + std::strerror(errno));
   }
-  // The hello goes while the socket still blocks: it is the connection's first bytes.
   if (!SendAll(fd_.get(), EncodeFrame(Hello{kProtocolVersion, watch}))) {
     throw SpyError("the door at " + socketPath + " took no hello");
   }
-  ::fcntl(fd_.get(), F_SETFL, ::fcntl(fd_.get(), F_GETFL) | O_NONBLOCK);
 }
 
 bool SpyConnection::Receive(DoorView& view) {
@@ -210,9 +210,7 @@ SpyOutcome RunSpy(SpyConnection& connection, platform::TerminalConsole& console)
       keys.push_back(*key);
     }
     // The keys typed before Ctrl-] still reach the door.
-    if (!keys.empty() && open && !view.bye && !connection.SendKeys(keys)) {
-      return view.bye ? Ended(*view.bye) : SpyOutcome{};
-    }
+    if (!keys.empty() && open && !view.bye && !connection.SendKeys(keys)) return {};
 
     if (!view.notices.empty()) {
       notice = view.notices.back();

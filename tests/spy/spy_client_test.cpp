@@ -263,6 +263,29 @@ TEST(QueryStatus, TheDoorsStatusItsRefusalOrNothing) {
   EXPECT_FALSE(none.status || none.bye);
 }
 
+// A door that is stopped takes no connection: once its queue is full, a spy is told so at once
+// instead of waiting in connect.
+TEST(QueryStatus, ADoorWhoseQueueIsFullHoldsNobodyUp) {
+  testing::TempDir dir;
+  const std::string path = dir.Join("spy-1");
+  platform::UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  ASSERT_EQ(::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener.get(), 0), 0);
+  std::vector<platform::UniqueFd> queued;
+  for (int i = 0; i < 16; ++i) {
+    platform::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+      break;
+    queued.push_back(std::move(fd));
+  }
+  const StatusAnswer answer = QueryStatus(path, 300ms);
+  EXPECT_FALSE(answer.status || answer.bye);
+  EXPECT_THROW(SpyConnection(path, true), SpyError);
+}
+
 // RunSpy on a real pseudo-terminal: the test plays the sysop's terminal on the master side and
 // the door on the socket.
 class SpyOnTerminal : public ::testing::Test {
