@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/console_terminal.h"
+#include "support/fake_spy_door.h"
 #include "support/temp_dir.h"
 
 namespace parly::spy {
@@ -23,59 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::KeyEvent;
-
-// A door's end of the spy socket, played by the test: it listens in a temporary directory,
-// takes one spy, and reads and writes frames as the door would.
-class FakeDoor {
- public:
-  FakeDoor() : path_(dir_.Join("spy-1")) {
-    listener_ = platform::UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path_.data(), path_.size());
-    EXPECT_EQ(::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
-              0);
-    EXPECT_EQ(::listen(listener_.get(), 4), 0);
-  }
-  const std::string& path() const { return path_; }
-
-  bool Accept() {
-    pollfd p{listener_.get(), POLLIN, 0};
-    if (::poll(&p, 1, 10'000) <= 0) return false;
-    spy_ = platform::UniqueFd(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    return spy_.valid();
-  }
-  void Send(const std::vector<Frame>& frames) {
-    std::string bytes;
-    for (const Frame& f : frames) AppendFrame(bytes, f);
-    SendBytes(bytes);
-  }
-  void SendBytes(std::string_view bytes) {
-    ASSERT_EQ(::send(spy_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(bytes.size()));
-  }
-  // The next frame the spy sent; nullopt when none came within the wait or the spy left.
-  std::optional<Frame> Next() {
-    for (;;) {
-      if (std::optional<Frame> f = reader_.Next()) return f;
-      pollfd p{spy_.get(), POLLIN, 0};
-      if (::poll(&p, 1, 10'000) <= 0) return std::nullopt;
-      char buffer[4096];
-      const ssize_t n = ::recv(spy_.get(), buffer, sizeof buffer, 0);
-      if (n <= 0) return std::nullopt;
-      reader_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-    }
-  }
-  void CloseSpy() { spy_.Reset(); }
-  void CloseListener() { listener_.Reset(); }
-
- private:
-  testing::TempDir dir_;
-  std::string path_;
-  platform::UniqueFd listener_;
-  platform::UniqueFd spy_;
-  FrameReader reader_;
-};
+using testing::FakeSpyDoor;
 
 // Receives until `done` holds of the view (or the connection ends, or ten seconds pass).
 bool ReceiveUntil(SpyConnection& connection, DoorView& view,
@@ -148,7 +97,7 @@ TEST(ApplyFrame, EachFrameChangesItsPartOfTheView) {
 }
 
 TEST(SpyConnection, NoDoorThereIsSaidSo) {
-  FakeDoor stale;
+  FakeSpyDoor stale;
   // A socket file left by a door that ended: nobody listens on it.
   stale.CloseListener();
   for (const std::string& path : {stale.path() + "-missing", stale.path()}) {
@@ -162,7 +111,7 @@ TEST(SpyConnection, NoDoorThereIsSaidSo) {
 }
 
 TEST(SpyConnection, SaysHelloThenAppliesFramesAsTheyComeUntilTheDoorCloses) {
-  FakeDoor door;
+  FakeSpyDoor door;
   SpyConnection connection(door.path(), true);
   ASSERT_TRUE(door.Accept());
   EXPECT_EQ(door.Next(), Frame(Hello{kProtocolVersion, true}));
@@ -190,7 +139,7 @@ TEST(SpyConnection, SaysHelloThenAppliesFramesAsTheyComeUntilTheDoorCloses) {
 }
 
 TEST(SpyConnection, ABrokenFrameEndsTheConnection) {
-  FakeDoor door;
+  FakeSpyDoor door;
   SpyConnection connection(door.path(), true);
   ASSERT_TRUE(door.Accept());
   door.SendBytes(std::string("\x02\x00\xEE\x00", 4));  // an unknown type
@@ -199,7 +148,7 @@ TEST(SpyConnection, ABrokenFrameEndsTheConnection) {
 }
 
 TEST(SpyConnection, KeysGoInFramesOfAtMostTheLimitInOrder) {
-  FakeDoor door;
+  FakeSpyDoor door;
   SpyConnection connection(door.path(), false);
   ASSERT_TRUE(door.Accept());
   EXPECT_EQ(door.Next(), Frame(Hello{kProtocolVersion, false}));
@@ -246,7 +195,7 @@ TEST(QueryStatus, TheDoorsStatusItsRefusalOrNothing) {
   };
   for (const QueryCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeDoor door;
+    FakeSpyDoor door;
     auto answer =
         std::async(std::launch::async, [&door] { return QueryStatus(door.path(), 300ms); });
     ASSERT_TRUE(door.Accept());
@@ -257,7 +206,7 @@ TEST(QueryStatus, TheDoorsStatusItsRefusalOrNothing) {
     if (c.expected.status) continue;  // a goodbye may follow the status or not
     EXPECT_EQ(got.bye, c.expected.bye);
   }
-  FakeDoor gone;
+  FakeSpyDoor gone;
   gone.CloseListener();
   const StatusAnswer none = QueryStatus(gone.path(), 300ms);
   EXPECT_FALSE(none.status || none.bye);
@@ -341,7 +290,7 @@ class SpyOnTerminal : public ::testing::Test {
 
   int master_ = -1, slave_ = -1;
   std::string received_;
-  FakeDoor door_;
+  FakeSpyDoor door_;
   std::unique_ptr<platform::TerminalConsole> console_;
   std::unique_ptr<SpyConnection> connection_;
   std::future<SpyOutcome> outcome_;
