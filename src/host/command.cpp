@@ -336,10 +336,10 @@ const Command kCommands[] = {
      "      comes from PARLY_IRC_PASSWORD",
      Bridge},
     {"spy",
-     "spy --board DIR [--node N] [--charset utf-8|cp437]   without --node, the nodes with a door\n"
-     "      running (caller, channel, minutes left, a page waiting); with it, this terminal\n"
-     "      attached to that node's door: its screen live, the keys typed here the sysop's\n"
-     "      local keys, Ctrl-] detaches. --sema DIR instead of --board: the semaphore\n"
+     "spy --board DIR [--node N] [--charset utf-8|cp437]   without --node, the nodes with\n"
+     "      a door running (caller, channel, minutes left, a page waiting); with it, this\n"
+     "      terminal attached to that node's door: its screen live, the keys typed here the\n"
+     "      sysop's local keys, Ctrl-] detaches. --sema DIR instead of --board: the semaphore\n"
      "      directory itself, for a board not laid out by init",
      Spy},
     {"show",
