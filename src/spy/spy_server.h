@@ -61,6 +61,8 @@ class SpyServer {
   bool pageWaiting() const { return page_.waiting; }
   // How many spies are attached.
   size_t attached() const { return spies_.size(); }
+  // The bytes held for spies whose sockets would not take them yet.
+  size_t held() const;
 
  private:
   struct Spy;
@@ -81,6 +83,12 @@ class SpyServer {
   void Frame(Spy& spy);
   void Drop(size_t index);
   void Watch(Spy& spy);
+  void Receive(Spy& spy, const spy::Frame& frame);
+  void TakeKeys(Spy& spy, const Keys& keys);
+  void Tell(Spy& spy, const spy::Frame& frame);
+  void Catch(Spy& spy);
+  Spy* Find(uint64_t id);
+  void Sweep();
 
   const platform::TextDisplay& display_;
   uid_t ownerUid_;
@@ -93,6 +101,8 @@ class SpyServer {
   std::function<Status()> status_;
   Page page_;
   const Spy* keysOwner_ = nullptr;
+  ino_t socketInode_ = 0;  // of the socket bound, so only ours is removed
+  uint64_t nextId_ = 1;    // epoll's tag of the next spy; 0 is the listener
 };
 
 // The door's speaker, whose tones also ring every spy's bell.
