@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/console_terminal.h"
+#include "spy/spy_server.h"
 #include "support/fake_spy_door.h"
 #include "support/temp_dir.h"
 
@@ -233,6 +234,68 @@ TEST(QueryStatus, ADoorWhoseQueueIsFullHoldsNobodyUp) {
   const StatusAnswer answer = QueryStatus(path, 300ms);
   EXPECT_FALSE(answer.status || answer.bye);
   EXPECT_THROW(SpyConnection(path, true), SpyError);
+}
+
+// The spy's side against the door's: the door's loop (Service, Render) played by the test.
+TEST(SpyAgainstTheDoor, TheScreenStatusKeysAndGoodbyeGoBothWays) {
+  testing::TempDir dir;
+  const std::string path = dir.Join("spy-door");
+  platform::TextDisplay display;
+  for (int row = 1; row <= platform::TextDisplay::kRows; ++row) {
+    display.PutText(row, 1, "row " + std::to_string(row) + " of the door",
+                    static_cast<uint8_t>(row));
+  }
+  display.SetCursor(24, 7);
+  auto server = std::make_unique<SpyServer>(display, ::geteuid());
+  server->SetStatus([] { return Status{2, "Ann", 1, 17, false}; });
+  server->Listen(path);
+  // Services the door until `done`, waiting on its descriptor and the spy's between.
+  auto until = [&](int spyFd, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      server->Service();
+      server->Render();
+      pollfd fds[2] = {{server->PollFd(), POLLIN, 0}, {spyFd, POLLIN, 0}};
+      ::poll(fds, spyFd >= 0 ? 2 : 1, 50);
+    }
+    return done();
+  };
+
+  auto listed = std::async(std::launch::async, [&path] { return QueryStatus(path, 10s); });
+  EXPECT_TRUE(until(-1, [&] { return listed.wait_for(0s) == std::future_status::ready; }));
+  EXPECT_EQ(listed.get().status, (Status{2, "Ann", 1, 17, false}));
+
+  SpyConnection connection(path, true);
+  DoorView view;
+  auto same = [&] {
+    for (int row = 1; row <= platform::TextDisplay::kRows; ++row) {
+      for (int column = 1; column <= platform::TextDisplay::kColumns; ++column) {
+        if (view.display.At(row, column) != display.At(row, column)) return false;
+      }
+    }
+    return view.display.cursorRow() == 24 && view.display.cursorColumn() == 7;
+  };
+  EXPECT_TRUE(
+      until(connection.fd(), [&] { return connection.Receive(view) && same() && view.status; }));
+  EXPECT_EQ(view.status, (Status{2, "Ann", 1, 17, false}));
+
+  display.PutText(12, 30, "changed", 0x1E);
+  EXPECT_TRUE(until(connection.fd(), [&] { return connection.Receive(view) && same(); }));
+
+  ASSERT_TRUE(connection.SendKeys({KeyEvent::Char('y'), KeyEvent::Alt(platform::scan::kAltH)}));
+  std::vector<KeyEvent> typed;
+  EXPECT_TRUE(until(connection.fd(), [&] {
+    while (std::optional<KeyEvent> k = server->keyboard().Take()) typed.push_back(*k);
+    return connection.Receive(view) && typed.size() == 2 && view.keyboardYours;
+  }));
+  EXPECT_EQ(typed,
+            (std::vector<KeyEvent>{KeyEvent::Char('y'), KeyEvent::Alt(platform::scan::kAltH)}));
+
+  // The door ends: the spy is told the call is over.
+  server.reset();
+  EXPECT_FALSE(ReceiveUntil(connection, view, [](const DoorView&) { return false; }));
+  ASSERT_TRUE(view.bye);
+  EXPECT_FALSE(view.bye->refused);
 }
 
 // RunSpy on a real pseudo-terminal: the test plays the sysop's terminal on the master side and
