@@ -15,6 +15,7 @@
 #include "host/program_paths.h"
 #include "host/run.h"
 #include "host/screen_preview.h"
+#include "host/spy_run.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_error.h"
 #include "platform/detached_command.h"
@@ -262,6 +263,28 @@ int Bridge(const std::vector<std::string>& args, std::ostream&, std::ostream& er
   return RunBridge(request, err);
 }
 
+int Spy(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
+  Options o = Parse(args, {"board", "sema", "node", "charset"}, 0);
+  SpyRequest request;
+  request.boardDir = o.Get("board");
+  request.semaDir = o.Get("sema");
+  if (request.boardDir.has_value() == request.semaDir.has_value()) {
+    throw UsageError("give one of --board and --sema");
+  }
+  if (o.Get("node")) request.node = static_cast<int>(o.Number("node", 1, kMaxBoardNode, 0));
+  if (const std::optional<std::string> charset = o.Get("charset")) {
+    const std::string name = platform::AsciiUpper(*charset);
+    if (name != "UTF-8" && name != "CP437") throw UsageError("--charset must be utf-8 or cp437");
+    request.charset =
+        name == "UTF-8" ? platform::TerminalCharset::kUtf8 : platform::TerminalCharset::kCp437;
+  } else {
+    request.charset =
+        CharsetOfLocale(platform::EnvironmentValue("LC_ALL"),
+                        platform::EnvironmentValue("LC_CTYPE"), platform::EnvironmentValue("LANG"));
+  }
+  return RunSpyCommand(request, out);
+}
+
 struct Command {
   const char* name;
   const char* usage;
@@ -307,6 +330,13 @@ const Command kCommands[] = {
      "      participants take the nodes FIRST-LAST (the board's top 20 unless given); a password\n"
      "      comes from PARLY_IRC_PASSWORD",
      Bridge},
+    {"spy",
+     "spy --board DIR [--node N] [--charset utf-8|cp437]   without --node, the nodes with\n"
+     "      a door running (caller, channel, minutes left, a page waiting); with it, this\n"
+     "      terminal attached to that node's door: its screen live, the keys typed here the\n"
+     "      sysop's local keys, Ctrl-] detaches. --sema DIR instead of --board: the semaphore\n"
+     "      directory itself, for a board not laid out by init",
+     Spy},
     {"show",
      "show FILE [--rows 1..1000] [--avatar 0|1] [--bin OUT]   a screen file as the door draws\n"
      "      it, in a window of that many rows (23 unless given)",

@@ -154,7 +154,19 @@ constexpr std::array<char32_t, 128> kHighGlyphs = {
     U'\u00A0',
 };
 
+// Printable stand-ins for the glyphs of 0x00 to 0x1F on a code page 437 terminal.
+constexpr std::array<uint8_t, 32> kLowStandIns = {
+    ' ', '.', '.', '.', '.', '.', '.',  0xF9, 0xDB, 'o', 0xDB, '.', '.',  '.', '.', '*',
+    '>', '<', '|', '!', '.', '.', 0xDC, '|',  '^',  'v', '>',  '<', 0xC0, '-', '^', 'v',
+};
+
 }  // namespace
+
+uint8_t Cp437TerminalByte(uint8_t ch) {
+  if (ch < 0x20) return kLowStandIns[ch];
+  if (ch == 0x7F) return '^';
+  return ch;
+}
 
 char32_t Cp437ToUnicode(uint8_t ch) {
   if (ch < 0x20) return kLowGlyphs[ch];

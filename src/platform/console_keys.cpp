@@ -164,7 +164,7 @@ void KeyDecoder::Ground(uint8_t b, std::vector<KeyEvent>& out) {
   } else if (b == 0x00) {
     // Ctrl-@ (Ctrl-Space), which the PC keyboard gives as extended key 3.
     out.push_back(KeyEvent::Extended(3));
-  } else if (b < 0x80) {
+  } else if (b < 0x80 || charset_ == TerminalCharset::kCp437) {
     out.push_back(KeyEvent::Char(b));
   } else if (b >= 0xC2 && b <= 0xF4) {
     state_ = State::kUtf8;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console_cp437.h"
 #include "platform/keyboard.h"
 
 namespace parly::platform {
@@ -23,6 +24,8 @@ class KeyDecoder {
   using Time = std::chrono::steady_clock::time_point;
   // How long an ESC waits for the rest of a sequence before it counts as the ESC key.
   static constexpr std::chrono::milliseconds kEscWait{50};
+
+  explicit KeyDecoder(TerminalCharset charset = TerminalCharset::kUtf8) : charset_(charset) {}
 
   // Decodes bytes received at `now`, appending finished keys to `out`. A sequence may be split
   // over any number of calls. Anything pending for longer than kEscWait is settled first.
@@ -47,6 +50,7 @@ class KeyDecoder {
   void Utf8(uint8_t b, std::vector<KeyEvent>& out);
   void Settle(std::vector<KeyEvent>& out);
 
+  TerminalCharset charset_;
   State state_ = State::kGround;
   Time started_{};
   std::string params_;  // parameter and intermediate bytes of the sequence being read

@@ -23,6 +23,21 @@ const std::array<std::string, 256>& Glyphs() {
   return glyphs;
 }
 
+// The same for a terminal that shows code page 437 itself.
+const std::array<std::string, 256>& Cp437Bytes() {
+  static const std::array<std::string, 256> bytes = [] {
+    std::array<std::string, 256> b;
+    for (int i = 0; i < 256; ++i) {
+      b[i] = std::string(1, static_cast<char>(Cp437TerminalByte(static_cast<uint8_t>(i))));
+    }
+    return b;
+  }();
+  return bytes;
+}
+
+// The footer's colours: black on grey, a status line apart from the display.
+constexpr uint8_t kFooterAttr = 0x70;
+
 }  // namespace
 
 std::string AttributeSequence(uint8_t attr) {
@@ -67,11 +82,16 @@ bool WriteAllToTerminal(int fd, std::string_view bytes, int patienceMs) {
   }
 }
 
-ConsoleRenderer::ConsoleRenderer(int fd, CursorDialect dialect) : fd_(fd), dialect_(dialect) {}
+ConsoleRenderer::ConsoleRenderer(int fd, CursorDialect dialect, TerminalCharset charset)
+    : fd_(fd),
+      dialect_(dialect),
+      glyphs_(charset == TerminalCharset::kCp437 ? Cp437Bytes() : Glyphs()) {}
 
 void ConsoleRenderer::Invalidate() {
   kept_.clear();
   shadowValid_ = false;
+  footerDrawn_ = false;
+  footerShown_ = false;
   attr_ = -1;
   row_ = column_ = 0;
   visible_ = -1;
@@ -79,12 +99,20 @@ void ConsoleRenderer::Invalidate() {
 }
 
 void ConsoleRenderer::SetViewport(int columns, int rows) {
+  if (rows != terminalRows_) footerDrawn_ = false;
+  terminalRows_ = rows;
   columns = std::clamp(columns, 1, TextDisplay::kColumns);
   rows = std::clamp(rows, 1, TextDisplay::kRows);
   if (columns == viewColumns_ && rows == viewRows_) return;
   viewColumns_ = columns;
   viewRows_ = rows;
   Invalidate();
+}
+
+void ConsoleRenderer::SetFooter(std::string cp437Text) {
+  if (cp437Text == footer_) return;
+  footer_ = std::move(cp437Text);
+  footerDrawn_ = false;
 }
 
 void ConsoleRenderer::MoveTo(std::string& out, int row, int column) {
@@ -106,7 +134,9 @@ void ConsoleRenderer::SetAttribute(std::string& out, uint8_t attr) {
 
 std::string ConsoleRenderer::Frame(const TextDisplay& display) {
   // An idle door renders at every wake-up; most find nothing changed.
-  if (shadowValid_ && framed_ == &display && framedGeneration_ == display.generation()) return {};
+  if (shadowValid_ && footerDrawn_ && framed_ == &display &&
+      framedGeneration_ == display.generation())
+    return {};
   std::string out;
   if (!shadowValid_) {
     out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
@@ -114,7 +144,7 @@ std::string ConsoleRenderer::Frame(const TextDisplay& display) {
     row_ = column_ = 1;
     attr_ = -1;
   }
-  const auto& glyphs = Glyphs();
+  const auto& glyphs = glyphs_;
   for (int r = 1; r <= viewRows_; ++r) {
     for (int c = 1; c <= viewColumns_; ++c) {
       const Cell cell = display.At(r, c);
@@ -138,10 +168,31 @@ std::string ConsoleRenderer::Frame(const TextDisplay& display) {
     }
   }
   shadowValid_ = true;
+  AppendFooter(out);
   AppendCursor(out, display);
   framed_ = &display;
   framedGeneration_ = display.generation();
   return out;
+}
+
+void ConsoleRenderer::AppendFooter(std::string& out) {
+  if (footerDrawn_) return;
+  footerDrawn_ = true;
+  const int row = TextDisplay::kRows + 1;
+  // A console without a footer never writes below the display.
+  if (terminalRows_ < row || (footer_.empty() && !footerShown_)) return;
+  footerShown_ = !footer_.empty();
+  if (visible_ != 0) {
+    out += "\x1b[?25l";
+    visible_ = 0;
+  }
+  MoveTo(out, row, 1);
+  SetAttribute(out, footerShown_ ? kFooterAttr : 7);
+  // The whole row, so that a shorter text leaves nothing of a longer one.
+  for (size_t c = 0; c < static_cast<size_t>(viewColumns_); ++c) {
+    out += glyphs_[c < footer_.size() ? static_cast<uint8_t>(footer_[c]) : uint8_t{' '}];
+  }
+  row_ = column_ = 0;
 }
 
 void ConsoleRenderer::AppendCursor(std::string& out, const TextDisplay& display) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console_cp437.h"
 #include "platform/text_display.h"
 
 namespace parly::platform {
@@ -23,7 +24,8 @@ std::string AttributeSequence(uint8_t attr);
 
 class ConsoleRenderer {
  public:
-  explicit ConsoleRenderer(int fd, CursorDialect dialect = CursorDialect::kXterm);
+  explicit ConsoleRenderer(int fd, CursorDialect dialect = CursorDialect::kXterm,
+                           TerminalCharset charset = TerminalCharset::kUtf8);
 
   // Writes what changed since the last frame (everything after Invalidate), in one write where
   // the terminal takes it, and never waits for the terminal (`fd` does not block): what it does
@@ -44,6 +46,9 @@ class ConsoleRenderer {
   void Invalidate();
   // The terminal's size: cells beyond it are not drawn, so a small terminal is never scrolled.
   void SetViewport(int columns, int rows);
+  // A line of code page 437 text drawn on the terminal's row below the display's 25, within the
+  // frames, when the terminal has such a row; drawn again after Invalidate or when it changes.
+  void SetFooter(std::string cp437Text);
   // False once a write failed for good (the terminal is gone); later frames are dropped.
   bool healthy() const { return healthy_; }
 
@@ -51,9 +56,11 @@ class ConsoleRenderer {
   void MoveTo(std::string& out, int row, int column);
   void SetAttribute(std::string& out, uint8_t attr);
   void AppendCursor(std::string& out, const TextDisplay& display);
+  void AppendFooter(std::string& out);
 
   int fd_;
   CursorDialect dialect_;
+  const std::array<std::string, 256>& glyphs_;
   std::array<Cell, TextDisplay::kColumns * TextDisplay::kRows> shadow_{};
   bool shadowValid_ = false;
   // The display and its generation the shadow was last brought up to: unchanged, there is
@@ -66,6 +73,10 @@ class ConsoleRenderer {
   int shownShape_ = -1;       // the cursor shape last sent, -1 when unknown
   int viewColumns_ = TextDisplay::kColumns;
   int viewRows_ = TextDisplay::kRows;
+  int terminalRows_ = TextDisplay::kRows;  // the terminal's own, not clipped to the display's
+  std::string footer_;
+  bool footerDrawn_ = false;  // the terminal shows footer_ (or has no row for it)
+  bool footerShown_ = false;  // the footer's row holds a text
   bool healthy_ = true;
   std::string kept_;  // the last frame's bytes the terminal has not taken yet
 };

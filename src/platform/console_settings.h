@@ -23,6 +23,8 @@ struct ConsoleSettings {
   CursorDialect dialect = CursorDialect::kXterm;
   // The interpreters the sysop's shell tries, in order.
   std::vector<std::string> shells{"/bin/sh"};
+  // What the terminal's bytes mean (the door's console: UTF-8).
+  TerminalCharset charset = TerminalCharset::kUtf8;
 };
 
 // The Linux console's cursor for a TERM that starts with "linux", xterm's otherwise; the shells

@@ -27,7 +27,8 @@ TerminalConsole::TerminalConsole(int fd, bool ownsFd, ConsoleSettings settings)
     : fd_(fd),
       owned_(ownsFd ? fd : -1),
       settings_(std::move(settings)),
-      renderer_(fd, settings_.dialect) {
+      renderer_(fd, settings_.dialect, settings_.charset),
+      decoder_(settings_.charset) {
   if (fd < 0 || !::isatty(fd)) throw ConsoleError("the console is not a terminal");
   if (::tcgetattr(fd, &saved_) != 0) {
     throw ConsoleError(std::string("cannot read the terminal's modes: ") + std::strerror(errno));

@@ -52,6 +52,12 @@ class TerminalConsole {
   void Render(const TextDisplay& display);
   // The next Render draws everything again.
   void Invalidate() { renderer_.Invalidate(); }
+  // A line of code page 437 text on the terminal's row 26, drawn by the frames when the terminal
+  // has more than 25 rows; an empty text clears it.
+  void SetFooter(std::string cp437Text) { renderer_.SetFooter(std::move(cp437Text)); }
+  // True while part of the last frame waits for the terminal to take it: a program that waits on
+  // the console's descriptor itself waits for it to be writable then.
+  bool framePending() const { return renderer_.framePending(); }
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }

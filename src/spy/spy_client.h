@@ -62,10 +62,10 @@ StatusAnswer QueryStatus(const std::string& socketPath, std::chrono::millisecond
 
 // How a spy run ended.
 enum class SpyEnd {
-  kDetached,  // the sysop pressed Ctrl-]
-  kCallEnded, // the door said goodbye: the call is over
-  kRefused,   // the door refused the spy
-  kLost,      // the connection ended without a goodbye
+  kDetached,   // the sysop pressed Ctrl-]
+  kCallEnded,  // the door said goodbye: the call is over
+  kRefused,    // the door refused the spy
+  kLost,       // the connection ended without a goodbye
 };
 struct SpyOutcome {
   SpyEnd end = SpyEnd::kLost;

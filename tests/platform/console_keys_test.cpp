@@ -31,8 +31,8 @@ KeyEvent A(uint8_t s) {
 }
 
 // Feeds a whole terminal input at one moment and then lets the ESC wait pass.
-Keys DecodeWhole(std::string_view bytes) {
-  KeyDecoder d;
+Keys DecodeWhole(std::string_view bytes, TerminalCharset charset = TerminalCharset::kUtf8) {
+  KeyDecoder d(charset);
   Keys out;
   Time t{};
   d.Feed(bytes, t, out);
@@ -42,8 +42,8 @@ Keys DecodeWhole(std::string_view bytes) {
 
 // The same input one byte at a time, each byte a millisecond after the one before: as fast as
 // a sequence arrives split over reads, well inside the ESC wait.
-Keys DecodeByteByByte(std::string_view bytes) {
-  KeyDecoder d;
+Keys DecodeByteByByte(std::string_view bytes, TerminalCharset charset = TerminalCharset::kUtf8) {
+  KeyDecoder d(charset);
   Keys out;
   Time t{};
   for (char c : bytes) {
@@ -123,6 +123,25 @@ const KeyCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTable, ::testing::ValuesIn(kCases),
                          parly::testing::CaseName());
+
+// A code page 437 terminal sends its characters' bytes themselves: what would be UTF-8 lead and
+// continuation bytes are letters and box drawing there, and the sequences stay what they were.
+TEST(KeyDecoder, Cp437TerminalBytesAboveAsciiAreTheirCharacters) {
+  const KeyCase cases[] = {
+      {"accented letters and box drawing",
+       "\x82\xb0\xcd\xff",
+       {C(0x82), C(0xB0), C(0xCD), C(0xFF)}},
+      {"what UTF-8 would join", "\xc3\xa9", {C(0xC3), C(0xA9)}},
+      {"beside ASCII and sequences",
+       "a\x84\x1b[A\x1b"
+       "c\x8e",
+       {C('a'), C(0x84), X(72), A(46), C(0x8E)}},
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(DecodeWhole(c.bytes, TerminalCharset::kCp437), c.keys) << c.name;
+    EXPECT_EQ(DecodeByteByByte(c.bytes, TerminalCharset::kCp437), c.keys) << c.name;
+  }
+}
 
 TEST(KeyDecoder, EscWaitsForTheRestOfASequence) {
   KeyDecoder d;

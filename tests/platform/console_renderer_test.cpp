@@ -35,6 +35,22 @@ TEST(Cp437, EveryCharacterHasItsOwnGlyphAndMapsBack) {
   EXPECT_EQ(UnicodeToCp437(U'\u20AC'), std::nullopt);
 }
 
+TEST(Cp437, TerminalBytesAreTheCharactersWithPrintableControlPositions) {
+  const struct {
+    uint8_t ch;
+    uint8_t sent;
+  } cases[] = {
+      {0x00, ' '}, {0x10, '>'}, {0x11, '<'},  {0x18, '^'}, {0x19, 'v'},  {0x1A, '>'},  {0x1B, '<'},
+      {0x1E, '^'}, {0x1F, 'v'}, {0x07, 0xF9}, {'A', 'A'},  {0x80, 0x80}, {0xB3, 0xB3}, {0xFF, 0xFF},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp437TerminalByte(c.ch), c.sent) << int(c.ch);
+  // Nothing a code page 437 terminal would act on is ever sent for a cell.
+  for (int b = 0; b < 256; ++b) {
+    const uint8_t sent = Cp437TerminalByte(static_cast<uint8_t>(b));
+    EXPECT_TRUE(sent >= 0x20 && sent != 0x7F) << b;
+  }
+}
+
 TEST(ConsoleRenderer, AttributesBecomeAnsiColoursInPcOrder) {
   const struct {
     uint8_t attr;
@@ -100,6 +116,49 @@ TEST_F(RendererTest, InvalidateRedrawsEverything) {
   const std::string frame = renderer.Frame(display);
   EXPECT_EQ(frame.rfind("\x1b[?25l\x1b[0m\x1b[H\x1b[2J", 0), 0u);
   EXPECT_NE(frame.find("\x1b[0;30;47mz"), std::string::npos);
+}
+
+TEST(ConsoleRenderer, Cp437TerminalIsSentEachCellsByte) {
+  ConsoleRenderer renderer(-1, CursorDialect::kXterm, TerminalCharset::kCp437);
+  TextDisplay display;
+  renderer.Frame(display);
+  display.Put(3, 10, 0xDB, 0x1E);
+  display.Put(3, 11, 0x1B, 0x1E);
+  display.Put(3, 12, 0x82, 0x1E);
+  EXPECT_EQ(renderer.Frame(display), "\x1b[?25l\x1b[3;10H\x1b[0;93;44m\xdb<\x82\x1b[1;1H\x1b[?25h");
+}
+
+// The footer is the terminal's row 26: drawn within a frame when the terminal has it, again after
+// a change of its text or an Invalidate, never on a terminal of 25 rows.
+TEST(ConsoleRenderer, FooterIsDrawnOnRow26OnlyWhenTheTerminalHasIt) {
+  const std::string blanks74(74, ' ');
+  ConsoleRenderer renderer(-1);
+  TextDisplay display;
+  renderer.SetViewport(80, 30);
+  // No footer given: nothing below the display.
+  EXPECT_EQ(renderer.Frame(display).find("\x1b[26;1H"), std::string::npos);
+  renderer.SetFooter("Node 3");
+  EXPECT_EQ(renderer.Frame(display),
+            "\x1b[?25l\x1b[26;1H\x1b[0;30;47mNode 3" + blanks74 + "\x1b[1;1H\x1b[?25h");
+  EXPECT_EQ(renderer.Frame(display), "");
+  renderer.SetFooter("Node 3");
+  EXPECT_EQ(renderer.Frame(display), "");
+  renderer.SetFooter("\x1b\x82");
+  EXPECT_NE(renderer.Frame(display).find("\x1b[26;1H\u2190\u00e9"), std::string::npos);
+  renderer.Invalidate();
+  const std::string redrawn = renderer.Frame(display);
+  EXPECT_NE(redrawn.find("\x1b[26;1H\x1b[0;30;47m\u2190\u00e9"), std::string::npos);
+  // An empty text clears the row.
+  renderer.SetFooter("");
+  EXPECT_EQ(renderer.Frame(display),
+            "\x1b[?25l\x1b[26;1H\x1b[0;37;40m" + std::string(80, ' ') + "\x1b[1;1H\x1b[?25h");
+
+  ConsoleRenderer small(-1);
+  small.SetFooter("Node 3");
+  small.SetViewport(80, 25);
+  EXPECT_EQ(small.Frame(display).find("Node 3"), std::string::npos);
+  small.SetViewport(80, 26);
+  EXPECT_NE(small.Frame(display).find("\x1b[26;1H\x1b[0;30;47mNode 3"), std::string::npos);
 }
 
 TEST_F(RendererTest, CellsOutsideASmallTerminalAreNotDrawn) {
