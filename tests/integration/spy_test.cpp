@@ -130,6 +130,7 @@ class Spying : public ::testing::Test {
 
 // The rows the caller's terminal and the door's local screen share.
 bool SameScreen(Watched& caller, Watched& spy) {
+  caller.program().Read();
   for (int r = 1; r <= 23; ++r) {
     if (caller.screen().Row(r) != spy.screen().Row(r)) return false;
   }
@@ -176,7 +177,7 @@ TEST_F(Spying, TheSpyChatsWithTheCallerAndGivesAMinute) {
   auto minutes = [&spy]() -> std::string {
     for (int r = 24; r <= 25; ++r) {
       const std::string row = spy.screen().Row(r);
-      if (!row.empty()) return row;
+      if (row.find(" min.") != std::string::npos) return row;
     }
     return {};
   };
