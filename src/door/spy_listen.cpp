@@ -55,9 +55,9 @@ std::optional<std::string> ListenForSpies(
     const std::string semaphores = platform::ResolvePath(session.dirs.semaphore);
     const std::optional<platform::DirectoryIdentity> board = platform::IdentityOf(semaphores);
     if (!board) throw spy::SpyError("the semaphore directory " + semaphores + " is not there");
-    spies.Listen(spy::PrepareSocketPath(
-        spy::SocketDirectories(::geteuid(), environment("XDG_RUNTIME_DIR")), ::geteuid(), *board,
-        session.nodeNumber));
+    spies.Listen(
+        spy::PrepareSocketPath(spy::SocketDirectories(::geteuid(), environment("XDG_RUNTIME_DIR")),
+                               ::geteuid(), *board, session.nodeNumber));
     return SpyCommandLine(ParlyhostProgram(), platform::ResolvePath(session.dirs.ra), semaphores,
                           session.nodeNumber);
   } catch (const spy::SpyError& e) {

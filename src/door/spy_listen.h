@@ -9,7 +9,6 @@
 #include <string>
 
 #include "door/startup/startup.h"
-
 #include "spy/spy_frame.h"
 
 namespace parly::spy {

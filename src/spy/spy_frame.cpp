@@ -132,14 +132,20 @@ void AppendBody(BodyWriter& w, const Cursor& f) {
   w.U8(static_cast<uint8_t>(std::clamp<int>(f.column, 1, platform::TextDisplay::kColumns)));
   w.U8(static_cast<uint8_t>(f.shape));
 }
-void AppendBody(BodyWriter& w, const Bell& f) { w.U16(f.frequency); }
+void AppendBody(BodyWriter& w, const Bell& f) {
+  w.U16(f.frequency);
+}
 void AppendBody(BodyWriter& w, const Page& f) {
   w.U8(f.waiting ? 1 : 0);
   w.Text(f.caller);
   w.Text(f.reason);
 }
-void AppendBody(BodyWriter& w, const Notice& f) { w.Text(f.text); }
-void AppendBody(BodyWriter& w, const Keyboard& f) { w.U8(f.yours ? 1 : 0); }
+void AppendBody(BodyWriter& w, const Notice& f) {
+  w.Text(f.text);
+}
+void AppendBody(BodyWriter& w, const Keyboard& f) {
+  w.U8(f.yours ? 1 : 0);
+}
 void AppendBody(BodyWriter& w, const Bye& f) {
   w.U8(f.refused ? 1 : 0);
   w.Text(f.reason);
@@ -147,8 +153,8 @@ void AppendBody(BodyWriter& w, const Bye& f) {
 
 FrameType TypeOf(const Frame& frame) {
   static constexpr FrameType kTypes[] = {
-      FrameType::kHello,  FrameType::kKeys, FrameType::kStatus, FrameType::kCells,
-      FrameType::kCursor, FrameType::kBell, FrameType::kPage,   FrameType::kNotice,
+      FrameType::kHello,    FrameType::kKeys, FrameType::kStatus, FrameType::kCells,
+      FrameType::kCursor,   FrameType::kBell, FrameType::kPage,   FrameType::kNotice,
       FrameType::kKeyboard, FrameType::kBye};
   static_assert(std::size(kTypes) == std::variant_size_v<Frame>);
   return kTypes[frame.index()];

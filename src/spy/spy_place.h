@@ -20,12 +20,14 @@ namespace parly::spy {
 // The runtime directories a process of `uid` may keep its spy sockets in, in the order a door
 // tries them: $XDG_RUNTIME_DIR/parly (when `xdgRuntimeDir` is set, absolute), /run/user/UID/parly,
 // /tmp/parly-UID.
-std::vector<std::string> SocketDirectories(uid_t uid, const std::optional<std::string>& xdgRuntimeDir);
+std::vector<std::string> SocketDirectories(uid_t uid,
+                                           const std::optional<std::string>& xdgRuntimeDir);
 
 // The socket's file name for a node of a board: "spy-<device>-<inode>-<node>" (hexadecimal, the
 // node decimal); and the node back from a name of that board (nullopt for any other name).
 std::string SocketName(const platform::DirectoryIdentity& board, int node);
-std::optional<int> NodeOfSocketName(const platform::DirectoryIdentity& board, const std::string& name);
+std::optional<int> NodeOfSocketName(const platform::DirectoryIdentity& board,
+                                    const std::string& name);
 
 // The door's side: the first of `directories` that is usable, made when missing (and its parent
 // /run/user/UID never made), with its mode set to 0700: the socket's path there. SpyError,

@@ -108,7 +108,8 @@ class SpyServer {
 // The door's speaker, whose tones also ring every spy's bell.
 class SpeakerWithSpies : public platform::Speaker {
  public:
-  SpeakerWithSpies(platform::Speaker& speaker, SpyServer& spies) : speaker_(speaker), spies_(spies) {}
+  SpeakerWithSpies(platform::Speaker& speaker, SpyServer& spies)
+      : speaker_(speaker), spies_(spies) {}
   void Sound(int frequency) override {
     speaker_.Sound(frequency);
     spies_.Bell(frequency);

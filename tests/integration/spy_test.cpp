@@ -24,8 +24,12 @@ namespace {
 using shared::PromptId;
 using namespace std::chrono_literals;
 
-constexpr std::string_view kAltC = "\x1b" "c";
-constexpr std::string_view kAltEquals = "\x1b" "=";
+constexpr std::string_view kAltC =
+    "\x1b"
+    "c";
+constexpr std::string_view kAltEquals =
+    "\x1b"
+    "=";
 constexpr std::string_view kDetach = "\x1d";
 
 // A program's terminal as a person would see it: what the program wrote, through libvterm.
@@ -141,7 +145,8 @@ TEST_F(Spying, AttachShowsTheDoorsScreenAndFollowsIt) {
   Watched& ann = Caller(1, "Ann Lee");
   Watched& spy = Spy({"--node", "1"});
   ASSERT_TRUE(spy.WaitUntil([&](const TerminalScreen&) { return SameScreen(ann, spy); }))
-      << spy.Dump() << "---\n" << ann.Dump();
+      << spy.Dump() << "---\n"
+      << ann.Dump();
   // The status rows are the door's own, below the caller's screen.
   EXPECT_TRUE(spy.WaitUntil([](const TerminalScreen& s) {
     return s.Row(24).find("Ann Lee") != std::string::npos ||
@@ -152,7 +157,8 @@ TEST_F(Spying, AttachShowsTheDoorsScreenAndFollowsIt) {
   ann.program().Type("\r");
   EXPECT_TRUE(spy.WaitForText(Tag(PromptId::kNobodyHeard))) << spy.Dump();
   EXPECT_TRUE(spy.WaitUntil([&](const TerminalScreen&) { return SameScreen(ann, spy); }))
-      << spy.Dump() << "---\n" << ann.Dump();
+      << spy.Dump() << "---\n"
+      << ann.Dump();
   spy.program().Type(kDetach);
   EXPECT_EQ(spy.program().WaitForExit(), 0);
   // The call goes on as it was.
@@ -184,7 +190,8 @@ TEST_F(Spying, TheSpyChatsWithTheCallerAndGivesAMinute) {
   const std::string before = minutes();
   spy.program().Type(kAltEquals);
   EXPECT_TRUE(spy.WaitUntil([&](const TerminalScreen&) { return minutes() != before; }))
-      << before << "\n" << spy.Dump();
+      << before << "\n"
+      << spy.Dump();
 }
 
 TEST_F(Spying, APageRingsOnTheSpyAndCAnswersIt) {
@@ -204,7 +211,8 @@ TEST_F(Spying, APageRingsOnTheSpyAndCAnswersIt) {
   })) << "no bell rang on the spy";
   // The notification was told how to open a spy on this node.
   ASSERT_TRUE(spy.WaitUntil([&](const TerminalScreen&) { return notes.Exists("spy"); }));
-  EXPECT_NE(notes.ReadFile("spy").find(" spy --board "), std::string::npos) << notes.ReadFile("spy");
+  EXPECT_NE(notes.ReadFile("spy").find(" spy --board "), std::string::npos)
+      << notes.ReadFile("spy");
   EXPECT_NE(notes.ReadFile("spy").find(" --node 1"), std::string::npos) << notes.ReadFile("spy");
   spy.program().Type("c");
   EXPECT_TRUE(ann.program().WaitFor("SysOp breaking in for a chat:")) << ann.program().transcript();
@@ -247,7 +255,8 @@ TEST_F(Spying, AStoppedSpyHoldsNobodyBackAndCatchesUpWhenItGoesOn) {
       << ann.program().transcript();
   spy.program().Signal(SIGCONT);
   EXPECT_TRUE(spy.WaitUntil([&](const TerminalScreen&) { return SameScreen(ann, spy); }))
-      << spy.Dump() << "---\n" << ann.Dump();
+      << spy.Dump() << "---\n"
+      << ann.Dump();
 }
 
 TEST_F(Spying, AKilledSpyLeavesTheDoorAsItWas) {

@@ -24,8 +24,8 @@ std::string AnsiColour(int base, int pc) {
 
 }  // namespace
 
-Output::Output(platform::TextDisplay& display, SysOpViews views,
-               platform::CallerLine* line, int terminalKind, const IoSettings& settings, Call& call)
+Output::Output(platform::TextDisplay& display, SysOpViews views, platform::CallerLine* line,
+               int terminalKind, const IoSettings& settings, Call& call)
     : display_(display),
       views_(views),
       line_(line),

@@ -19,8 +19,8 @@ class Output {
  public:
   // `line` is null when no caller's line is in use (local mode); `views` are where the sysop sees
   // the display. Clears the local screen. Every text shown ticks `call`'s clock.
-  Output(platform::TextDisplay& display, SysOpViews views,
-         platform::CallerLine* line, int terminalKind, const IoSettings& settings, Call& call);
+  Output(platform::TextDisplay& display, SysOpViews views, platform::CallerLine* line,
+         int terminalKind, const IoSettings& settings, Call& call);
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 

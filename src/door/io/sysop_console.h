@@ -22,9 +22,8 @@ class SysOpConsole {
  public:
   // `keyboard` gives the sysop's keys; the shell runs on the views' local terminal, and not
   // without one.
-  SysOpConsole(platform::Keyboard& keyboard, SysOpViews views,
-               const IoTexts& texts, const IoSettings& settings, Output& out, Keys& keys,
-               Call& call);
+  SysOpConsole(platform::Keyboard& keyboard, SysOpViews views, const IoTexts& texts,
+               const IoSettings& settings, Output& out, Keys& keys, Call& call);
   SysOpConsole(const SysOpConsole&) = delete;
   SysOpConsole& operator=(const SysOpConsole&) = delete;
 

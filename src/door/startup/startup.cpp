@@ -136,10 +136,10 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
         EndBeforeTerminal(deps, nullptr, {reason}, true);
       }
     }
-    call->io = io::InitDoorIO(texts, settings,
-                              io::DoorIODeps{deps.display, deps.keyboard, deps.clock, deps.wait,
-                                             [line] { return std::move(*line); }, deps.console,
-                                             deps.spies});
+    call->io = io::InitDoorIO(
+        texts, settings,
+        io::DoorIODeps{deps.display, deps.keyboard, deps.clock, deps.wait,
+                       [line] { return std::move(*line); }, deps.console, deps.spies});
     s.dirs.drop = drop::DropDirectory(dropPath);
 
     stage = Stage::kDoorConfig;
