@@ -75,10 +75,13 @@ int List(const std::vector<spy::FoundSocket>& sockets, std::ostream& out) {
     if (answer.status) {
       const spy::Status& s = *answer.status;
       char row[160];
-      std::snprintf(row, sizeof row, "%4d  %s  %7d  %4d  %s", socket.node,
+      std::snprintf(row, sizeof row, "%4d  %s  %7s  %4d  %s", socket.node,
                     platform::Cp437TextToUtf8(shared::PadToWidth(s.caller, 35)).c_str(),
-                    int(s.channel), int(s.minutesLeft), s.pageWaiting ? "waiting" : "");
-      rows.push_back(row);
+                    spy::ChannelText(s.channel).c_str(), int(s.minutesLeft),
+                    s.pageWaiting ? "waiting" : "");
+      std::string text = row;
+      text.erase(text.find_last_not_of(' ') + 1);
+      rows.push_back(text);
     } else if (answer.bye) {
       refusals.push_back("node " + std::to_string(socket.node) + ": " +
                          platform::Cp437TextToUtf8(answer.bye->reason));
@@ -128,13 +131,12 @@ int Attach(const spy::FoundSocket& socket, platform::TerminalCharset charset, st
   switch (outcome.end) {
     case spy::SpyEnd::kDetached: out << "detached from node " << node << "\n"; return 0;
     case spy::SpyEnd::kCallEnded:
-      out << platform::Cp437TextToUtf8(outcome.reason) << "\n";
+      out << "node " << node << ": " << platform::Cp437TextToUtf8(outcome.reason) << "\n";
       return 0;
-    case spy::SpyEnd::kRefused: out << platform::Cp437TextToUtf8(outcome.reason) << "\n"; return 1;
+    case spy::SpyEnd::kRefused: throw HostError(platform::Cp437TextToUtf8(outcome.reason));
     case spy::SpyEnd::kLost: break;
   }
-  out << "the door on node " << node << " went away\n";
-  return 1;
+  throw HostError("the door on node " + node + " went away");
 }
 
 }  // namespace

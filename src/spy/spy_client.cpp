@@ -70,6 +70,14 @@ bool SendAll(int fd, std::string_view bytes) {
   return true;
 }
 
+}  // namespace
+
+std::string ChannelText(uint16_t channel) {
+  return channel == 0 ? std::string("Main") : std::to_string(channel);
+}
+
+namespace {
+
 std::string Left(int32_t minutes) {
   return std::to_string(minutes) + " min left";
 }
@@ -83,7 +91,7 @@ std::string FooterOf(const DoorView& view) {
   if (view.status) {
     const Status& s = *view.status;
     line = "Node " + std::to_string(s.node) + "  " + s.caller + "  channel " +
-           std::to_string(s.channel) + "  " + Left(s.minutesLeft) + "  ";
+           ChannelText(s.channel) + "  " + Left(s.minutesLeft) + "  ";
   }
   line += view.keyboardYours ? "keys" : "watching";
   return line + "  Ctrl-] detaches";

@@ -33,6 +33,9 @@ struct DoorView {
   std::optional<Bye> bye;            // once the door let the spy go
 };
 
+// A channel as the spy shows it: "Main" for the main channel (0), else its number.
+std::string ChannelText(uint16_t channel);
+
 // Applies one frame from the door; frames a door never sends are ignored.
 void ApplyFrame(DoorView& view, const Frame& frame);
 

@@ -147,7 +147,7 @@ TEST_F(SpyBoard, ListsTheNodesWhoseDoorsAnswerAndTheRefusals) {
   EXPECT_EQ(listed.out,
             "Node  Caller                               Channel  Left  Page\n"
             "   1  J\u00f6rg Smith                                 2    42  waiting\n"
-            "   3  Ann                                        0     5  \n");
+            "   3  Ann                                     Main     5\n");
   // The semaphore directory named itself finds the same doors.
   EXPECT_EQ(Host({"spy", "--sema", board_ + "/SEMA"}).out, listed.out);
 }
