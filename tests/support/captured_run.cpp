@@ -8,8 +8,10 @@
 #include <cstring>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "platform/unique_fd.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -21,8 +23,12 @@ CapturedRun RunCaptured(const std::vector<std::string>& argv,
   std::optional<platform::Pipe> out = platform::MakePipe(O_CLOEXEC);
   if (!out || argv.empty()) return run;
   std::vector<std::string> environment;
-  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  // The machine's runtime directory is not the tests' (see WithRuntimeDirectory).
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!std::string_view(*e).starts_with("XDG_RUNTIME_DIR=")) environment.emplace_back(*e);
+  }
   environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+  WithRuntimeDirectory(environment);
   std::vector<char*> args, envp;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));

@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/process_environment.h"
 #include "support/ansi_text.h"
+#include "support/temp_dir.h"
 
 namespace parly::testing {
 
@@ -138,6 +140,7 @@ std::string PtyProgram::EndDescription() const {
 }
 
 std::vector<std::string> TerminalEnvironment(std::vector<std::string> environment) {
+  WithRuntimeDirectory(environment);
   for (const char* keep : {"PATH", "HOME"}) {
     if (std::optional<std::string> value = platform::EnvironmentValue(keep)) {
       environment.push_back(std::string(keep) + "=" + *value);

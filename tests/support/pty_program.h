@@ -75,8 +75,9 @@ class PtyProgram {
   std::string raw_;
 };
 
-// `environment` with this process's PATH and HOME, and TERM=xterm: what a program on a terminal
-// has besides what the test gives it.
+// `environment` with this process's PATH and HOME, TERM=xterm, and (unless given) an
+// XDG_RUNTIME_DIR of this process's own that goes when it ends: what a program on a terminal has
+// besides what the test gives it.
 std::vector<std::string> TerminalEnvironment(std::vector<std::string> environment);
 
 }  // namespace parly::testing

@@ -41,4 +41,12 @@ bool TempDir::Exists(const std::string& name) const {
   return ::stat((path_ + name).c_str(), &st) == 0;
 }
 
+void WithRuntimeDirectory(std::vector<std::string>& environment) {
+  static const TempDir runtime;
+  for (const std::string& e : environment) {
+    if (e.starts_with("XDG_RUNTIME_DIR=")) return;
+  }
+  environment.push_back("XDG_RUNTIME_DIR=" + runtime.path());
+}
+
 }  // namespace parly::testing

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace parly::testing {
 
@@ -22,5 +23,10 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Adds XDG_RUNTIME_DIR, a directory of this test process's own that goes when it ends, to a
+// program's environment that names none: the sockets the doors make there (a killed door leaves
+// its own) never outlive the tests.
+void WithRuntimeDirectory(std::vector<std::string>& environment);
 
 }  // namespace parly::testing
