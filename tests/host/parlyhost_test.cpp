@@ -10,6 +10,7 @@
 #include "host/command.h"
 #include "host/level_map.h"
 #include "host/program_paths.h"
+#include "host_result.h"
 #include "shared/config_ra.h"
 #include "shared/door_config.h"
 #include "shared/exitinfo_bbs.h"
@@ -23,19 +24,6 @@ namespace parly::host {
 namespace {
 
 using parly::testing::TempDir;
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result Host(std::vector<std::string> args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  int status = RunHostCommand(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 // A board in a temporary directory, made from stand-in distributed files.
 class HostBoard : public ::testing::Test {

@@ -4,18 +4,13 @@
 
 #include <sstream>
 
+#include "host_result.h"
 #include "support/temp_dir.h"
 
 namespace parly::host {
 namespace {
 
 using parly::testing::TempDir;
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 Result Show(std::vector<std::string> args) {
   args.insert(args.begin(), "show");

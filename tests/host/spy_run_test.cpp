@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "host/command.h"
+#include "host_result.h"
 #include "platform/unique_fd.h"
 #include "platform/wake_endpoint.h"
 #include "spy/spy_frame.h"
@@ -24,19 +25,6 @@ namespace parly::host {
 namespace {
 
 using parly::testing::TempDir;
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result Host(std::vector<std::string> args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  int status = RunHostCommand(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 // A door's spy socket played by the test: it answers every spy that connects with `answer` and
 // lets it go; a stale one is a socket file nobody listens on any more.
