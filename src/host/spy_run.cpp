@@ -24,8 +24,8 @@ namespace parly::host {
 
 namespace {
 
-// How long the listing waits for each door's status.
-constexpr std::chrono::milliseconds kStatusWait{1000};
+// How long the listing waits for the doors to say their status: all are asked at once.
+constexpr std::chrono::milliseconds kStatusWait{3000};
 
 bool Named(const std::string& field) {
   return field.find_first_not_of(' ') != std::string::npos;
@@ -70,8 +70,12 @@ std::vector<spy::FoundSocket> SocketsOf(const std::string& semaDir) {
 
 int List(const std::vector<spy::FoundSocket>& sockets, std::ostream& out) {
   std::vector<std::string> rows, refusals;
-  for (const spy::FoundSocket& socket : sockets) {
-    const spy::StatusAnswer answer = spy::QueryStatus(socket.path, kStatusWait);
+  std::vector<std::string> paths;
+  for (const spy::FoundSocket& socket : sockets) paths.push_back(socket.path);
+  const std::vector<spy::StatusAnswer> answers = spy::QueryStatuses(paths, kStatusWait);
+  for (size_t i = 0; i < sockets.size(); ++i) {
+    const spy::FoundSocket& socket = sockets[i];
+    const spy::StatusAnswer& answer = answers[i];
     if (answer.status) {
       const spy::Status& s = *answer.status;
       char row[160];

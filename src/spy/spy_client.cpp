@@ -159,26 +159,44 @@ bool SpyConnection::SendKeys(const std::vector<platform::KeyEvent>& keys) {
 }
 
 StatusAnswer QueryStatus(const std::string& socketPath, std::chrono::milliseconds timeout) {
+  return QueryStatuses({socketPath}, timeout).front();
+}
+
+std::vector<StatusAnswer> QueryStatuses(const std::vector<std::string>& socketPaths,
+                                        std::chrono::milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
-  StatusAnswer answer;
-  std::optional<SpyConnection> connection;
-  try {
-    connection.emplace(socketPath, false);
-  } catch (const SpyError&) {
-    return answer;
+  struct Asked {
+    std::optional<SpyConnection> connection;
+    DoorView view;
+    bool done = false;
+  };
+  std::vector<Asked> asked(socketPaths.size());
+  for (size_t i = 0; i < socketPaths.size(); ++i) {
+    try {
+      asked[i].connection.emplace(socketPaths[i], false);
+    } catch (const SpyError&) {
+      asked[i].done = true;  // nobody answers there
+    }
   }
-  DoorView view;
   for (;;) {
-    const bool open = connection->Receive(view);
-    if (view.status || view.bye || !open) break;
-    pollfd p{connection->fd(), POLLIN, 0};
+    std::vector<pollfd> waiting;
+    std::vector<size_t> index;
+    for (size_t i = 0; i < asked.size(); ++i) {
+      Asked& a = asked[i];
+      if (a.done) continue;
+      const bool open = a.connection->Receive(a.view);
+      a.done = a.view.status || a.view.bye || !open;
+      if (a.done) continue;
+      waiting.push_back({a.connection->fd(), POLLIN, 0});
+      index.push_back(i);
+    }
     const int wait = MillisecondsUntil(deadline);
-    if (wait == 0) break;
-    if (::poll(&p, 1, wait) < 0 && errno != EINTR) break;
+    if (waiting.empty() || wait == 0) break;
+    if (::poll(waiting.data(), waiting.size(), wait) < 0 && errno != EINTR) break;
   }
-  answer.status = view.status;
-  answer.bye = view.bye;
-  return answer;
+  std::vector<StatusAnswer> answers;
+  for (const Asked& a : asked) answers.push_back({a.view.status, a.view.bye});
+  return answers;
 }
 
 SpyOutcome RunSpy(SpyConnection& connection, platform::TerminalConsole& console) {

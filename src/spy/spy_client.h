@@ -62,6 +62,10 @@ struct StatusAnswer {
   std::optional<Bye> bye;
 };
 StatusAnswer QueryStatus(const std::string& socketPath, std::chrono::milliseconds timeout);
+// The same of every door at once, within one `timeout` for all: a door that does not answer (one
+// stopped, say) costs the listing that time once, not once a door.
+std::vector<StatusAnswer> QueryStatuses(const std::vector<std::string>& socketPaths,
+                                        std::chrono::milliseconds timeout);
 
 // How a spy run ended.
 enum class SpyEnd {

@@ -213,6 +213,22 @@ TEST(QueryStatus, TheDoorsStatusItsRefusalOrNothing) {
   EXPECT_FALSE(none.status || none.bye);
 }
 
+// Every door is asked at once: one that never answers (stopped, say) hides none of the others.
+TEST(QueryStatus, ASilentDoorHidesNoneOfTheOthers) {
+  FakeSpyDoor silent, first, second;
+  auto answers = std::async(std::launch::async, [&] {
+    return QueryStatuses({silent.path(), first.path(), second.path()}, 2s);
+  });
+  for (FakeSpyDoor* door : {&silent, &first, &second}) ASSERT_TRUE(door->Accept());
+  second.Send({Status{2, "Bob", 0, 9, false}});
+  first.Send({Status{1, "Ann", 3, 30, false}});
+  const std::vector<StatusAnswer> got = answers.get();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_FALSE(got[0].status || got[0].bye);
+  EXPECT_EQ(got[1].status, (Status{1, "Ann", 3, 30, false}));
+  EXPECT_EQ(got[2].status, (Status{2, "Bob", 0, 9, false}));
+}
+
 // A door that is stopped takes no connection: once its queue is full, a spy is told so at once
 // instead of waiting in connect.
 TEST(QueryStatus, ADoorWhoseQueueIsFullHoldsNobodyUp) {
