@@ -128,9 +128,9 @@ SpyConnection::SpyConnection(const std::string& socketPath, bool watch) {
     if (errno == EAGAIN) throw SpyError("the door at " + socketPath + " takes no spy now");
     throw SpyError("cannot connect to " + socketPath + ": " + std::strerror(errno));
   }
-  if (!SendAll(fd_.get(), EncodeFrame(Hello{kProtocolVersion, watch}))) {
-    throw SpyError("the door at " + socketPath + " took no hello");
-  }
+  // A door that refuses the spy says why and closes at once, maybe before the hello is in: what
+  // it said is still there for Receive to read, so a hello it would not take is no error here.
+  SendAll(fd_.get(), EncodeFrame(Hello{kProtocolVersion, watch}));
 }
 
 bool SpyConnection::Receive(DoorView& view) {

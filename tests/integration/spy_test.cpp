@@ -84,6 +84,18 @@ class Watched {
   size_t fed_ = 0;
 };
 
+// The chat drops what was typed before it began, and it begins a moment after the caller reads
+// that the sysop breaks in: the spy types a mark until the caller is shown one.
+void UntilTheChatTakesKeys(Watched& spy, Watched& caller) {
+  ASSERT_TRUE(caller.program().WaitFor("SysOp breaking in for a chat:"))
+      << caller.program().transcript();
+  for (int i = 0; i < 100; ++i) {
+    spy.program().Type("~");
+    if (caller.program().WaitFor("~", 200ms)) return;
+  }
+  FAIL() << "the chat took no key\n" << caller.program().transcript();
+}
+
 class Spying : public ::testing::Test {
  protected:
   Spying() {
@@ -170,7 +182,7 @@ TEST_F(Spying, TheSpyChatsWithTheCallerAndGivesAMinute) {
   Watched& spy = Spy({"--node", "1"});
   ASSERT_TRUE(spy.WaitForText(Tag(PromptId::kInputMark))) << spy.Dump();
   spy.program().Type(kAltC);
-  ASSERT_TRUE(ann.program().WaitFor("SysOp breaking in for a chat:")) << ann.program().transcript();
+  UntilTheChatTakesKeys(spy, ann);
   spy.program().Type("hello from the sysop");
   EXPECT_TRUE(ann.program().WaitFor("hello from the sysop")) << ann.program().transcript();
   ann.program().Type("hi sysop");
@@ -215,7 +227,7 @@ TEST_F(Spying, APageRingsOnTheSpyAndCAnswersIt) {
       << notes.ReadFile("spy");
   EXPECT_NE(notes.ReadFile("spy").find(" --node 1"), std::string::npos) << notes.ReadFile("spy");
   spy.program().Type("c");
-  EXPECT_TRUE(ann.program().WaitFor("SysOp breaking in for a chat:")) << ann.program().transcript();
+  UntilTheChatTakesKeys(spy, ann);
   spy.program().Type("\x1b");
   EXPECT_TRUE(ann.program().WaitFor("SysOp Chat Mode Ended.")) << ann.program().transcript();
 }
