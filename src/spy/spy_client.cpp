@@ -140,6 +140,7 @@ bool SpyConnection::Receive(DoorView& view) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     if (n <= 0) return false;
+    bytesReceived_ += static_cast<uint64_t>(n);
     reader_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
     // Frames are applied as they come, so the reader holds no more than one read's bytes.
     while (std::optional<Frame> frame = reader_.Next()) ApplyFrame(view, *frame);

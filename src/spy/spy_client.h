@@ -47,12 +47,15 @@ class SpyConnection {
   // Reads what the door sent and applies it; false once the door closed the connection (or
   // broke the protocol). Never waits.
   bool Receive(DoorView& view);
+  // Bytes Receive has read so far: what the door's frames cost.
+  uint64_t bytesReceived() const { return bytesReceived_; }
   // Sends keys to the door (blocking briefly: keys are few); false when the door is gone.
   bool SendKeys(const std::vector<platform::KeyEvent>& keys);
 
  private:
   platform::UniqueFd fd_;
   FrameReader reader_;
+  uint64_t bytesReceived_ = 0;
 };
 
 // The door's status on `socketPath`, asked within `timeout`: nullopt when no door answers there in

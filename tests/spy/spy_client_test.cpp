@@ -129,6 +129,8 @@ TEST(SpyConnection, SaysHelloThenAppliesFramesAsTheyComeUntilTheDoorCloses) {
   EXPECT_TRUE(
       ReceiveUntil(connection, view, [](const DoorView& v) { return v.status.has_value(); }));
   EXPECT_EQ(RowText(view.display, 2, 5, 2), "Hi");
+  // Every byte read counts, the frame's first piece with the rest.
+  EXPECT_EQ(connection.bytesReceived(), bytes.size());
 
   // What came before the close is applied; then the connection is over.
   door.Send({Bell{880}});
