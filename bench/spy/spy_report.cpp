@@ -11,8 +11,8 @@ namespace {
 
 // "samples | p50 | p99 | max".
 std::string Cells(const Spread& s) {
-  return std::to_string(s.samples) + " | " + Fixed(s.p50Ms, 2) + " | " + Fixed(s.p99Ms, 2) +
-         " | " + Fixed(s.maxMs, 2);
+  return std::to_string(s.samples) + " | " + Fixed(s.p50Ms, 2) + " | " + Fixed(s.p99Ms, 2) + " | " +
+         Fixed(s.maxMs, 2);
 }
 
 }  // namespace

@@ -207,8 +207,7 @@ class SpyRun {
   }
   bool WaitShown(size_t seq, const std::vector<OtherInput>& others = {}) {
     const auto deadline = Clock::now() + kBound;
-    while (!shownAt_[seq] && Clock::now() < deadline && !gStop)
-      PumpUntil(deadline, others);
+    while (!shownAt_[seq] && Clock::now() < deadline && !gStop) PumpUntil(deadline, others);
     return shownAt_[seq].has_value();
   }
 
@@ -227,9 +226,8 @@ class SpyRun {
   void Attaches() {
     spy::SpyConnection reference(socket_, true);
     spy::DoorView held;
-    const std::vector<OtherInput> others{{reference.fd(), [&](Clock::time_point) {
-                                            reference.Receive(held);
-                                          }}};
+    const std::vector<OtherInput> others{
+        {reference.fd(), [&](Clock::time_point) { reference.Receive(held); }}};
     PumpFor(kSettle, others);
     if (!held.status) {
       result_.faults.push_back("the reference spy got no status");
@@ -265,9 +263,8 @@ class SpyRun {
   void Keys() {
     spy::SpyConnection keyer(socket_, true);
     spy::DoorView view;
-    const std::vector<OtherInput> others{{keyer.fd(), [&](Clock::time_point) {
-                                            keyer.Receive(view);
-                                          }}};
+    const std::vector<OtherInput> others{
+        {keyer.fd(), [&](Clock::time_point) { keyer.Receive(view); }}};
     PumpFor(milliseconds(500), others);
     PtyProgram& caller = doors_.door(1);
     std::vector<double> ms;
@@ -331,9 +328,8 @@ class SpyRun {
     {
       spy::SpyConnection reader(socket_, true);
       spy::DoorView view;
-      const std::vector<OtherInput> others{{reader.fd(), [&](Clock::time_point) {
-                                              reader.Receive(view);
-                                            }}};
+      const std::vector<OtherInput> others{
+          {reader.fd(), [&](Clock::time_point) { reader.Receive(view); }}};
       PumpFor(kSettle, others);
       // The attach's whole screen is no line's cost.
       const uint64_t before = reader.bytesReceived();
@@ -357,12 +353,11 @@ class SpyRun {
     if (gStop) return;
     spy::SpyConnection reader(socket_, true);
     spy::DoorView view;
-    const std::vector<OtherInput> others{{reader.fd(), [&](Clock::time_point) {
-                                            reader.Receive(view);
-                                          }}};
+    const std::vector<OtherInput> others{
+        {reader.fd(), [&](Clock::time_point) { reader.Receive(view); }}};
     PumpFor(milliseconds(500), others);
-    result_.idle.push_back(
-        MeasureIdle("this build, a spy attached and reading", doors_, options_.idleSeconds, others));
+    result_.idle.push_back(MeasureIdle("this build, a spy attached and reading", doors_,
+                                       options_.idleSeconds, others));
   }
 
   const SpyOptions& options_;
