@@ -1,7 +1,5 @@
 #include "door/door.h"
 
-#include <iostream>
-
 #include "door/spy_listen.h"
 
 namespace parly::door {
@@ -12,8 +10,7 @@ std::unique_ptr<Door> StartDoor(std::string_view argument, startup::StartUpDeps&
   door->call = startup::StartUp(argument, deps);
   startup::StartedCall& call = *door->call;
   if (deps.spies != nullptr) {
-    call.session.spyCommand =
-        ListenForSpies(*deps.spies, call, deps.environment, std::cerr).value_or("");
+    call.session.spyCommand = ListenForSpies(*deps.spies, call, deps.environment).value_or("");
     door->spies.Tell(*deps.spies, call);
   }
   door->conference = std::make_unique<conference::Conference>(call.session, call.state, *call.io,

@@ -47,10 +47,10 @@ std::string SpyCommandLine(const std::string& parlyhost, const std::string& raDi
 }
 
 std::optional<std::string> ListenForSpies(
-    spy::SpyServer& spies, const startup::StartedCall& call,
-    const std::function<std::optional<std::string>(const char*)>& environment,
-    std::ostream& problems) {
+    spy::SpyServer& spies, startup::StartedCall& call,
+    const std::function<std::optional<std::string>(const char*)>& environment) {
   const core::Session& session = call.session;
+  std::string why;
   try {
     const std::string semaphores = platform::ResolvePath(session.dirs.semaphore);
     const std::optional<platform::DirectoryIdentity> board = platform::IdentityOf(semaphores);
@@ -61,11 +61,14 @@ std::optional<std::string> ListenForSpies(
     return SpyCommandLine(ParlyhostProgram(), platform::ResolvePath(session.dirs.ra), semaphores,
                           session.nodeNumber);
   } catch (const spy::SpyError& e) {
-    problems << "parly: no spy can attach to node " << session.nodeNumber << ": " << e.what()
-             << "\n";
+    why = e.what();
   } catch (const platform::FileError& e) {
-    problems << "parly: no spy can attach to node " << session.nodeNumber << ": " << e.what()
-             << "\n";
+    why = e.what();
+  }
+  try {
+    session.log.Event(call.io->clock(), "No spy can attach to this node: " + why);
+  } catch (const platform::FileError&) {
+    // The log is a help to the sysop; the call goes on without it.
   }
   return std::nullopt;
 }

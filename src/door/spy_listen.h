@@ -1,11 +1,10 @@
 // The door's spy socket, made once start-up knows the board and the node: spies attach to the
-// call from here on. A socket that cannot be made costs the call nothing; the sysop is told why on
-// the door's standard error.
+// call from here on. A socket that cannot be made costs the call nothing; the sysop finds why in
+// the door's log (standard error may be the caller's line).
 #pragma once
 
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "door/startup/startup.h"
@@ -20,9 +19,8 @@ namespace parly::door {
 // Listens for spies on the call's node; returns the command line that attaches a spy to this door
 // (for the sysop's page notification), nullopt when no spy can attach.
 std::optional<std::string> ListenForSpies(
-    spy::SpyServer& spies, const startup::StartedCall& call,
-    const std::function<std::optional<std::string>(const char*)>& environment,
-    std::ostream& problems);
+    spy::SpyServer& spies, startup::StartedCall& call,
+    const std::function<std::optional<std::string>(const char*)>& environment);
 
 // While it lives, the spies are told the call's status as it changes; when it goes, the status as
 // it last was.

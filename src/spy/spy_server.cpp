@@ -69,9 +69,7 @@ struct SpyServer::Spy {
 };
 
 SpyServer::SpyServer(const platform::TextDisplay& display, uid_t ownerUid)
-    : display_(display), ownerUid_(ownerUid), epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
-  if (!epoll_.valid()) throw Failure("Cannot wait for spies");
-}
+    : display_(display), ownerUid_(ownerUid), epoll_(::epoll_create1(EPOLL_CLOEXEC)) {}
 
 SpyServer::~SpyServer() {
   for (const std::unique_ptr<Spy>& spy : spies_) {
@@ -90,6 +88,8 @@ void SpyServer::Listen(const std::string& socketPath) {
   const sockaddr_un address = AddressOf(socketPath);
   const auto* any = reinterpret_cast<const sockaddr*>(&address);
   const std::string failed = "Cannot listen on " + socketPath;
+  // Without its wait there is no serving a spy; the call goes on without any.
+  if (!epoll_.valid()) throw Failure("Cannot wait for spies");
   platform::UniqueFd fd(StreamSocket());
   if (!fd.valid()) throw Failure(failed);
   if (::bind(fd.get(), any, sizeof address) != 0) {
@@ -127,6 +127,7 @@ size_t SpyServer::held() const {
 }
 
 void SpyServer::Service() {
+  if (!listener_.valid()) return;
   std::array<epoll_event, 16> events{};
   // Bounded: what keeps arriving waits for the next call, so the door is never held here.
   for (int round = 0; round < 4; ++round) {

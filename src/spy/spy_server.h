@@ -41,7 +41,8 @@ class SpyServer {
   const std::string& socketPath() const { return path_; }
 
   // Readable when there is something for Service to do. Valid from construction, so it can be
-  // added to the door's wait before the socket listens.
+  // added to the door's wait before the socket listens (-1 when the system gave no descriptor to
+  // wait on: then Listen says so and no spy attaches).
   int PollFd() const { return epoll_.get(); }
   // Accepts spies, reads their keys, sends on what their sockets would not take, lets go of
   // those gone. Never waits.
