@@ -34,16 +34,11 @@ std::string WithoutTrailingSlash(std::string dir) {
 
 }  // namespace
 
-std::string SpyCommandLine(const std::string& parlyhost, const std::string& raDir,
-                           const std::string& semaphoreDir, int node) {
-  const std::filesystem::path ra(WithoutTrailingSlash(raDir));
-  std::string where;
-  if (ra.filename() == "RA" && ra.has_parent_path()) {
-    where = "--board " + platform::ShellQuoted(ra.parent_path().string());
-  } else {
-    where = "--sema " + platform::ShellQuoted(WithoutTrailingSlash(semaphoreDir));
-  }
-  return platform::ShellQuoted(parlyhost) + " spy " + where + " --node " + std::to_string(node);
+std::string SpyCommandLine(const std::string& parlyhost, const std::string& semaphoreDir,
+                           int node) {
+  return platform::ShellQuoted(parlyhost) + " spy --sema " +
+         platform::ShellQuoted(WithoutTrailingSlash(semaphoreDir)) + " --node " +
+         std::to_string(node);
 }
 
 std::optional<std::string> ListenForSpies(
@@ -58,8 +53,7 @@ std::optional<std::string> ListenForSpies(
     spies.Listen(
         spy::PrepareSocketPath(spy::SocketDirectories(::geteuid(), environment("XDG_RUNTIME_DIR")),
                                ::geteuid(), *board, session.nodeNumber));
-    return SpyCommandLine(ParlyhostProgram(), platform::ResolvePath(session.dirs.ra), semaphores,
-                          session.nodeNumber);
+    return SpyCommandLine(ParlyhostProgram(), semaphores, session.nodeNumber);
   } catch (const spy::SpyError& e) {
     why = e.what();
   } catch (const platform::FileError& e) {

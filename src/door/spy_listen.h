@@ -37,10 +37,9 @@ class SpiesTold {
   std::function<spy::Status()> status_;
 };
 
-// The command line that attaches a spy to the door on `node`: the board named by its directory
-// when the RA directory is a board's "RA" as parlyhost lays one out, else by the semaphore
-// directory; `parlyhost` is the program beside the door when there is one there.
-std::string SpyCommandLine(const std::string& parlyhost, const std::string& raDir,
-                           const std::string& semaphoreDir, int node);
+// The command line (for a shell) that attaches a spy to the door on `node`: the board named by its
+// semaphore directory, which is what the door itself goes by (whatever laid the board out);
+// `parlyhost` is the program beside the door when there is one there.
+std::string SpyCommandLine(const std::string& parlyhost, const std::string& semaphoreDir, int node);
 
 }  // namespace parly::door

@@ -223,9 +223,12 @@ TEST_F(Spying, APageRingsOnTheSpyAndCAnswersIt) {
   })) << "no bell rang on the spy";
   // The notification was told how to open a spy on this node.
   ASSERT_TRUE(spy.WaitUntil([&](const TerminalScreen&) { return notes.Exists("spy"); }));
-  EXPECT_NE(notes.ReadFile("spy").find(" spy --board "), std::string::npos)
-      << notes.ReadFile("spy");
-  EXPECT_NE(notes.ReadFile("spy").find(" --node 1"), std::string::npos) << notes.ReadFile("spy");
+  // What it was told opens one.
+  PtyProgram opened({"/bin/sh", "-c", notes.ReadFile("spy")}, Environment());
+  opened.Resize(80, 26);
+  EXPECT_TRUE(opened.WaitFor("my modem smokes")) << notes.ReadFile("spy") << "\n" << opened.text();
+  opened.Type(kDetach);
+  EXPECT_EQ(opened.WaitForExit(), 0) << opened.text();
   spy.program().Type("c");
   UntilTheChatTakesKeys(spy, ann);
   spy.program().Type("\x1b");
