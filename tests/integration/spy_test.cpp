@@ -286,6 +286,12 @@ TEST_F(Spying, AKilledSpyLeavesTheDoorAsItWas) {
   EXPECT_TRUE(ann.program().WaitFor("after the spy")) << ann.program().transcript();
   Watched& again = Spy({"--node", "1"});
   EXPECT_TRUE(again.WaitForText("after the spy")) << again.Dump();
+  // A chat whose last spy is gone ends: nobody is left to end it.
+  again.program().Type(kAltC);
+  UntilTheChatTakesKeys(again, ann);
+  again.program().Signal(SIGKILL);
+  EXPECT_TRUE(ann.program().WaitFor("SysOp Chat Mode Ended.")) << ann.program().transcript();
+  Say(ann.program(), "back in the conference", Tag(PromptId::kMessageSent));
 }
 
 TEST_F(Spying, TheListNamesEveryNodeWithADoor) {

@@ -2,6 +2,7 @@
 #include "door/io/keys.h"
 #include "door/io/output.h"
 #include "door/io/sysop_console.h"
+#include "spy/spy_server.h"
 
 namespace parly::door::io {
 
@@ -23,8 +24,12 @@ void SysOpConsole::Chat() {
 
   Speaker speaker = Speaker::kNone;
   std::string buffer;
+  // Without a local console the sysop chats from a spy; once no spy is attached nobody is left to
+  // end the chat, and the caller is not kept in it.
+  const bool fromSpies = views_.console == nullptr && views_.spies != nullptr;
   for (;;) {
     ServeKeys();
+    if (fromSpies && views_.spies->attached() == 0) break;
     const std::optional<uint8_t> remote = keys_.FromCaller();
     const std::optional<platform::KeyEvent> local = keys_.Local();
 
