@@ -3,10 +3,8 @@
 // at a steady rate; the harness reads every terminal and the IRC client and reports, for each
 // N, the latency to the other board's doors, to IRC and within a board, the lines lost on each
 // path, and the bridges' CPU while the lines flow and while nobody talks.
-#include <signal.h>
 
 #include <cstdio>
-#include <exception>
 #include <vector>
 
 #include "bridge_options.h"
@@ -18,45 +16,29 @@
 namespace parly::bench {
 namespace {
 
-void OnStopSignal(int) {
-  gStop = 1;
-}
-
 int Main(int argc, char** argv) {
-  try {
-    const BridgeOptions options = ParseBridgeOptions(argc, argv);
-    if (options.help) {
-      std::fputs(kBridgeUsage, stdout);
-      return 0;
-    }
-    struct sigaction stop {};
-    stop.sa_handler = OnStopSignal;
-    ::sigaction(SIGINT, &stop, nullptr);
-    ::sigaction(SIGTERM, &stop, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
-    std::vector<BridgeResult> results;
-    for (int callers : options.callers) {
-      if (gStop) break;
-      std::fprintf(stderr, "%d callers a board: entering, %d s idle, %d s of lines%s...\n", callers,
-                   options.idleSeconds, options.loadSeconds,
-                   options.restart ? " around a restart of the server" : "");
-      results.push_back(MeasureBridges(options, callers));
-    }
-    std::fflush(stderr);
-    PrintBridgeTables(results, options);
-    return gStop ? 130 : 0;
-  } catch (const HarnessError& e) {
-    std::fprintf(stderr, "parly_bridge_bench: %s\n", e.message.c_str());
-    return 2;
-  } catch (const std::exception& e) {  // a board file the harness reads, or no pseudo-terminal
-    std::fprintf(stderr, "parly_bridge_bench: %s\n", e.what());
-    return 2;
+  const BridgeOptions options = ParseBridgeOptions(argc, argv);
+  if (options.help) {
+    std::fputs(kBridgeUsage, stdout);
+    return 0;
   }
+  std::vector<BridgeResult> results;
+  for (int callers : options.callers) {
+    if (gStop) break;
+    std::fprintf(stderr, "%d callers a board: entering, %d s idle, %d s of lines%s...\n", callers,
+                 options.idleSeconds, options.loadSeconds,
+                 options.restart ? " around a restart of the server" : "");
+    results.push_back(MeasureBridges(options, callers));
+  }
+  std::fflush(stderr);
+  PrintBridgeTables(results, options);
+  return gStop ? 130 : 0;
 }
 
 }  // namespace
 }  // namespace parly::bench
 
 int main(int argc, char** argv) {
-  return parly::bench::Main(argc, argv);
+  return parly::bench::HarnessMain("parly_bridge_bench",
+                                   [&] { return parly::bench::Main(argc, argv); });
 }

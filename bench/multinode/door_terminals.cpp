@@ -1,10 +1,12 @@
 #include "door_terminals.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 #include "host_board.h"
 #include "shared/language_cfg.h"
@@ -13,6 +15,30 @@
 namespace parly::bench {
 
 volatile std::sig_atomic_t gStop = 0;
+
+namespace {
+
+void OnStopSignal(int) {
+  gStop = 1;
+}
+
+}  // namespace
+
+int HarnessMain(const char* name, const std::function<int()>& run) {
+  try {
+    struct sigaction stop {};
+    stop.sa_handler = OnStopSignal;
+    ::sigaction(SIGINT, &stop, nullptr);
+    ::sigaction(SIGTERM, &stop, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    return run();
+  } catch (const HarnessError& e) {
+    std::fprintf(stderr, "%s: %s\n", name, e.message.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+  }
+  return 2;
+}
 
 using std::chrono::milliseconds;
 

@@ -25,6 +25,11 @@ constexpr std::chrono::milliseconds kStopWait{5000};
 // Ctrl-C or a terminate request: the current run stops early, cleans up and reports.
 extern volatile std::sig_atomic_t gStop;
 
+// A harness's main around `run`: Ctrl-C and a terminate request set gStop, a write to a closed
+// pipe is no end of the harness, and what `run` throws (a HarnessError, a board file, no
+// pseudo-terminal) is told as "NAME: reason" with exit code 2; `run`'s own exit code otherwise.
+int HarnessMain(const char* name, const std::function<int()>& run);
+
 struct DoorTexts {
   std::string pressEnter;   // after the opening screen
   std::string talk;         // the last line of the conference screen

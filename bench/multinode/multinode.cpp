@@ -2,10 +2,8 @@
 // caller says a line at a steady rate; the harness reads every terminal and reports, for each N,
 // the delivery latency from Enter on the sender to the text on each receiver's terminal,
 // deliveries per second, lost, duplicated and reordered lines, and the CPU an idle door uses.
-#include <signal.h>
 
 #include <cstdio>
-#include <exception>
 #include <vector>
 
 #include "host_board.h"
@@ -16,45 +14,29 @@
 namespace parly::bench {
 namespace {
 
-void OnStopSignal(int) {
-  gStop = 1;
-}
-
 int Main(int argc, char** argv) {
-  try {
-    Options options = ParseOptions(argc, argv);
-    if (options.help) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    CheckPrograms(options);
-    struct sigaction stop {};
-    stop.sa_handler = OnStopSignal;
-    ::sigaction(SIGINT, &stop, nullptr);
-    ::sigaction(SIGTERM, &stop, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
-    std::vector<RunResult> results;
-    for (int nodes : options.nodes) {
-      if (gStop) break;
-      std::fprintf(stderr, "%d doors: entering, %d s idle, %d s of lines...\n", nodes,
-                   options.idleSeconds, options.loadSeconds);
-      results.push_back(MeasureNodes(options, nodes));
-    }
-    std::fflush(stderr);
-    PrintTable(results, options);
-    return gStop ? 130 : 0;
-  } catch (const HarnessError& e) {
-    std::fprintf(stderr, "parly_multinode: %s\n", e.message.c_str());
-    return 2;
-  } catch (const std::exception& e) {  // a board file the harness reads, or no pseudo-terminal
-    std::fprintf(stderr, "parly_multinode: %s\n", e.what());
-    return 2;
+  Options options = ParseOptions(argc, argv);
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
+  CheckPrograms(options);
+  std::vector<RunResult> results;
+  for (int nodes : options.nodes) {
+    if (gStop) break;
+    std::fprintf(stderr, "%d doors: entering, %d s idle, %d s of lines...\n", nodes,
+                 options.idleSeconds, options.loadSeconds);
+    results.push_back(MeasureNodes(options, nodes));
+  }
+  std::fflush(stderr);
+  PrintTable(results, options);
+  return gStop ? 130 : 0;
 }
 
 }  // namespace
 }  // namespace parly::bench
 
 int main(int argc, char** argv) {
-  return parly::bench::Main(argc, argv);
+  return parly::bench::HarnessMain("parly_multinode",
+                                   [&] { return parly::bench::Main(argc, argv); });
 }
