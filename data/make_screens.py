@@ -95,6 +95,7 @@ HELP = [
     ("/U name", "release or withdraw a force", "/U ivy"),
     ("/SP reason", "page the SysOp, giving a reason", "/SP my upload failed"),
     ("/Z name", "zap a caller off the board", "/Z bob"),
+    ("/W", "split screen on or off (ANSI terminals)", "/W"),
     (".name text", "say a line to one, in front of all", ".bob nice one"),
     ("/name text", "whisper a private line to one caller", "/bob psst"),
     ("SUB text", "a free action: your name, then text", "SUB dances a jig"),

@@ -24,6 +24,7 @@ namespace {
 
 constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
+constexpr char kClearLine = 21;  // Ctrl-U
 
 using platform::KeyEvent;
 using shared::PromptId;
@@ -73,7 +74,8 @@ void Conference::Enter() {
     room_.io.out.ClearScreen();
     room_.io.screens.Show(s.dirs.screen + "OPEN.ANS", false);
     room_.say.WaitForEnter();
-    room_.io.out.ClearScreen();
+    // The board's split screen for those who can have it; the others keep the line mode.
+    if (!s.splitScreen || !room_.io.out.SplitOn()) room_.io.out.ClearScreen();
     ShowConferenceScreen(room_);
     room_.say.InputPrompt();
     claim_.LogEntry();
@@ -95,8 +97,9 @@ void Conference::Run() {
 std::chrono::milliseconds Conference::IdleWait() const {
   if (exchange_.takeOver.RetrySoon()) return std::chrono::milliseconds(kRetryWaitMilliseconds);
   const std::chrono::milliseconds longest(kIdleWaitMilliseconds);
-  // While the caller types, keys end the wait; only the looker has a look to keep.
-  if (!line_.empty() && !exchange_.wakeups.IsLooker()) return longest;
+  // While the caller types on a line of its own, keys end the wait; only the looker has a look to
+  // keep. The split screen shows what comes while he types.
+  if (!line_.empty() && !room_.io.out.split() && !exchange_.wakeups.IsLooker()) return longest;
   return std::min(exchange_.NextLookIn(), longest);
 }
 
@@ -112,18 +115,22 @@ bool Conference::Pass() {
       return true;
     }
     if (!room_.session.localMode) CheckIdle();
-    if (key == KeyEvent::Char(kBackspace)) {
+    if (room_.io.out.SplitResized()) {
+      ShowConferenceScreen(room_);
+      room_.say.InputPrompt();
+    }
+    if (room_.io.out.split()) {
+      if (key) TypeOnSplitScreen(*key);
+    } else if (key == KeyEvent::Char(kBackspace)) {
       if (!line_.empty()) {
         room_.io.out.EraseChars(1);
         line_.pop_back();
       }
       return true;
-    }
-    if (key == KeyEvent::Char(kEnter)) {
+    } else if (key == KeyEvent::Char(kEnter)) {
       HandleEnter();
       return true;
-    }
-    if (key && key->kind == KeyEvent::Kind::kChar && key->code >= 32) {
+    } else if (key && key->kind == KeyEvent::Kind::kChar && key->code >= 32) {
       if (line_.size() >= kInputLineLimit) {
         room_.io.out.SendToCaller("\a");
       } else {
@@ -144,7 +151,7 @@ bool Conference::Pass() {
     lastSweep_ = now;
     SweepDeadDoors(room_);
   }
-  if (!line_.empty()) {
+  if (!line_.empty() && !room_.io.out.split()) {
     // Nothing of this door's is read while the caller types a line; the looker still looks for
     // the other doors of the machine.
     exchange_.PollSkipped();
@@ -175,6 +182,42 @@ void Conference::CheckIdle() {
         Leave(room_);
     }
   }
+}
+
+void Conference::TypeOnSplitScreen(KeyEvent key) {
+  if (key == KeyEvent::Char(kEnter)) {
+    history_.Add(line_);
+    // What was typed stays in the region as the line mode leaves it; a lone full stop stays on
+    // the input row.
+    if (shared::TrimBlanks(line_) != ".") room_.io.out.CommitTyped();
+    HandleEnter();
+    return;
+  }
+  std::optional<std::string> replaced;
+  if (key == KeyEvent::Char(kBackspace)) {
+    if (line_.empty()) return;
+    line_.pop_back();
+  } else if (key == KeyEvent::Char(kClearLine)) {
+    line_.clear();
+  } else if (key == KeyEvent::Extended(platform::scan::kUp)) {
+    replaced = history_.Older(line_);
+    if (!replaced) return;
+  } else if (key == KeyEvent::Extended(platform::scan::kDown)) {
+    replaced = history_.Newer();
+    if (!replaced) return;
+  } else if (key.kind == KeyEvent::Kind::kChar && key.code >= 32) {
+    if (line_.size() >= kInputLineLimit) {
+      room_.io.out.Bell();
+      return;
+    }
+    line_ += static_cast<char>(key.code);
+  } else {
+    return;
+  }
+  if (replaced) line_ = std::move(*replaced);
+  if (line_.size() > kInputLineLimit) line_.resize(kInputLineLimit);
+  room_.io.out.ShowTyped(line_);
+  room_.io.call.Tick();
 }
 
 void Conference::HandleEnter() {

@@ -1,11 +1,13 @@
 // The conference: the main loop. Each pass takes at most one key, builds the caller's input line,
-// acts on a finished line, and polls this node's files while the line is empty. What a line or a
+// acts on a finished line, and polls this node's files while the line is empty (with the split
+// screen, also while he types: what comes scrolls above his line). What a line or a
 // command does lives in the commands, talk and actions; the poll's steps in the poll table.
 #pragma once
 
 #include <string>
 
 #include "door/conference/exchange/exchange.h"
+#include "door/conference/input_history.h"
 #include "door/conference/presence/liveness.h"
 #include "door/conference/presence/useron_ply.h"
 #include "door/conference/room/idle_guard.h"
@@ -53,6 +55,9 @@ class Conference {
   Room& room() { return room_; }
 
  private:
+  // A key on the split screen's input row: typing, Backspace, Ctrl-U, the arrows through the
+  // caller's last lines, Enter.
+  void TypeOnSplitScreen(platform::KeyEvent key);
   void HandleEnter();
   void AskExit();
   void CheckIdle();
@@ -64,6 +69,7 @@ class Conference {
   Room room_;
   PresenceClaim claim_;
   std::string line_;
+  InputHistory history_;
   IdleGuard idle_;
   int lastSweep_ = -1;  // seconds since midnight of the last look for dead doors
 };

@@ -49,6 +49,8 @@ struct Session {
   // PARLY_SYSOP_PAGE_COMMAND: what to start (no shell) when a caller pages the sysop; empty for
   // nothing.
   std::string sysOpPageCommand;
+  // PARLY_SCREEN=split: ANSI callers start with the split screen.
+  bool splitScreen = false;
   // The command line that attaches a spy to this door (PARLY_PAGE_SPY of the notification);
   // empty when no spy can attach.
   std::string spyCommand;

@@ -143,6 +143,8 @@ void Call::NoCarrierExit() {
 
 void Call::End() {
   if (std::function<void()> hook = std::exchange(onEnd_, nullptr)) hook();
+  // The board goes on with the whole screen.
+  out_.SplitOff();
   if (out_.terminalKind() != 0) {
     out_.SendToCaller("\x1b[0m");
     out_.EchoLocal("\x1b[0m");

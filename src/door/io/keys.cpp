@@ -41,13 +41,31 @@ std::optional<platform::KeyEvent> Keys::Poll() {
   sysop_.ServeKeys(/*leaveChatKey=*/true);
   if (kept_) return std::exchange(kept_, std::nullopt);
   if (std::optional<platform::KeyEvent> key = TakeLocal(/*altKeys=*/true)) return key;
+  if (out_.split() || !decoded_.empty()) return DecodedFromCaller();
   if (std::optional<uint8_t> byte = FromCaller()) return platform::KeyEvent::Char(*byte);
   return std::nullopt;
 }
 
+std::optional<platform::KeyEvent> Keys::DecodedFromCaller() {
+  std::vector<platform::KeyEvent> keys;
+  const platform::MonotonicTime now = clock_.Monotonic();
+  decoder_.Expire(now, keys);
+  while (std::optional<uint8_t> byte = out_.split() ? FromCaller() : std::nullopt) {
+    const char ch = static_cast<char>(*byte);
+    decoder_.Feed(std::string_view(&ch, 1), now, keys);
+  }
+  for (const platform::KeyEvent& key : keys) {
+    if (key.kind != platform::KeyEvent::Kind::kAlt) decoded_.push_back(key);
+  }
+  if (decoded_.empty()) return std::nullopt;
+  const platform::KeyEvent key = decoded_.front();
+  decoded_.pop_front();
+  return key;
+}
+
 bool Keys::Ready() {
   sysop_.ServeKeys();
-  if (kept_ || keyboard_.Peek()) return true;
+  if (kept_ || keyboard_.Peek() || !decoded_.empty()) return true;
   return line_ != nullptr && line_->CharsWaiting();
 }
 
@@ -84,6 +102,8 @@ void Keys::InactivityGuard() {
 
 void Keys::Purge() {
   kept_.reset();
+  decoder_.Reset();
+  decoded_.clear();
   if (line_ != nullptr) line_->PurgeReceive();
   keyboard_.Flush();
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "door/io/io_tables.h"
 #include "platform/caller_line.h"
 #include "platform/clock.h"
+#include "platform/console_keys.h"
 #include "platform/event_wait.h"
 #include "platform/keyboard.h"
 
@@ -30,7 +32,9 @@ class Keys {
   Keys(const Keys&) = delete;
   Keys& operator=(const Keys&) = delete;
 
-  // A key from either keyboard: the caller's bytes are characters; the local keyboard also
+  // A key from either keyboard: the caller's bytes are characters (with the split screen, his
+  // terminal's key sequences are keys: the arrows recall his lines; an Alt key from him is
+  // nobody's, the sysop's Alt keys being the local keyboard's alone); the local keyboard also
   // gives extended keys, and Alt+C, which the conference acts on (the other Alt keys are the
   // sysop's and are served by the console).
   std::optional<platform::KeyEvent> Poll();
@@ -68,6 +72,9 @@ class Keys {
   // The local keyboard's next key; an Alt key only with `altKeys`.
   std::optional<platform::KeyEvent> TakeLocal(bool altKeys);
 
+  // The caller's next key through the decoder.
+  std::optional<platform::KeyEvent> DecodedFromCaller();
+
   platform::Keyboard& keyboard_;
   platform::EventWait& wait_;
   platform::Clock& clock_;
@@ -78,6 +85,8 @@ class Keys {
   Call& call_;
   SysOpConsole& sysop_;
   std::optional<platform::KeyEvent> kept_;
+  platform::KeyDecoder decoder_{platform::TerminalCharset::kCp437};
+  std::deque<platform::KeyEvent> decoded_;
   std::function<void()> onLongWait_;
 };
 

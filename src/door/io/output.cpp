@@ -62,6 +62,15 @@ void Output::Mirror(std::string_view text) {
 }
 
 void Output::SendToCaller(std::string_view text) {
+  LeaveInputRow();
+  Send(text);
+}
+
+void Output::Bell() {
+  Send("\a");
+}
+
+void Output::Send(std::string_view text) {
   if (line_ == nullptr || text.empty()) return;
   if (batchDepth_ == 0) {
     SendHeld();
@@ -73,6 +82,7 @@ void Output::SendToCaller(std::string_view text) {
 }
 
 void Output::EchoLocal(std::string_view text) {
+  LeaveInputRow();
   Draw(text);
   Render();
 }
@@ -86,6 +96,8 @@ void Output::EraseChars(int n) {
 }
 
 void Output::SetColour(int foreground, int background) {
+  // Compared with the region's colour, not the input row's.
+  LeaveInputRow();
   if (terminalKind_ == 1) {
     const int current = screen_.attribute() % 16;
     if (current != foreground) {

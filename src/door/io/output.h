@@ -3,10 +3,12 @@
 // the PC code page.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "door/io/io_tables.h"
+#include "door/io/split_screen.h"
 #include "door/io/sysop_views.h"
 #include "platform/caller_line.h"
 #include "platform/text_display.h"
@@ -28,6 +30,7 @@ class Output {
   void PrintLine(std::string_view text);     // Print of the text and CR LF
   void Mirror(std::string_view text);        // Print without the tick
   void SendToCaller(std::string_view text);  // the line only
+  void Bell();                               // to the caller, the cursor left where it is
   void EchoLocal(std::string_view text);     // the local screen only
   void NewLines(int n);
   void EraseChars(int n);
@@ -53,6 +56,30 @@ class Output {
   // 0 ASCII, 1 ANSI, 2 or more AVATAR.
   int terminalKind() const { return terminalKind_; }
 
+  // The split screen (split_screen.h). Everything shown goes to its region; the input prompt and
+  // the typed line are drawn at the foot, where the cursor stays until something else is shown.
+  enum class SplitRefusal : uint8_t { kNone, kNotAnsi, kTooSmall };
+  SplitRefusal SplitRefused() const;
+  bool split() const { return split_.has_value(); }
+  // The screen cleared and laid out; false (nothing sent) when refused.
+  bool SplitOn();
+  // The whole screen scrolls again, the cursor on its last row; nothing when not split.
+  void SplitOff();
+  // Whether the caller's terminal changed its size since the last look: then the screen was
+  // cleared and laid out again, or the line mode taken when it became too small.
+  bool SplitResized();
+  // The input prompt at the foot with the typed line, the cursor after it.
+  void ShowInputPrompt(const InputPrompt& prompt);
+  // The typed line as it now stands, on the input row.
+  void ShowTyped(std::string_view typed);
+  // Enter: the input row emptied, and the mark and the line shown in the region, as the line
+  // mode leaves them on the screen.
+  void CommitTyped();
+  // Before something arrives: the cursor back in the region, at the start of a row.
+  void StartRegionLine();
+  // The lines a page of a screen file holds: fewer when the region is smaller than a page.
+  int PageLines(int pageLength) const;
+
   // While one lives, what is shown goes to the caller in one write when the last one ends (or
   // at a wait, or once 4 KB are held) instead of a write per colour change and text: a pty or a
   // socket pays per write, and a door receiving many lines pays it many times.
@@ -69,6 +96,15 @@ class Output {
 
  private:
   void Draw(std::string_view text);
+  // To the line as is, held while a batch is open.
+  void Send(std::string_view text);
+  // Where the split screen is laid out: the caller's terminal's size, the local window's.
+  platform::ScreenSize CallerSize() const;
+  platform::ScreenSize LocalSize(platform::ScreenSize caller) const;
+  // The bytes of each layout to its terminal, unticked.
+  void ToBoth(std::string_view caller, std::string_view local);
+  // From the input row back to the region, before anything else is shown there.
+  void LeaveInputRow();
   // The display mirrored onto the sysop's views, unless a batch is open.
   void Render();
   void SendHeld();
@@ -81,6 +117,15 @@ class Output {
   screen::LocalScreen screen_;
   int batchDepth_ = 0;
   std::string held_;  // the caller's output of the open batches
+
+  struct Split {
+    std::optional<SplitLayout> caller;  // none in local mode
+    SplitLayout local;
+    InputPrompt prompt;
+    std::string typed;
+    bool onInput = false;  // the cursor on the input row
+  };
+  std::optional<Split> split_;
 };
 
 }  // namespace parly::door::io

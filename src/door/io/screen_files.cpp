@@ -43,7 +43,7 @@ void ScreenFiles::Show(std::string_view dosPath, bool pauseOnly) {
   out_.PrintLine(
       out_.ForTerminal(texts_[pauseOnly ? text::kFileHeaderPause : text::kFileHeaderStopPause]));
 
-  const int pageLength = settings_.pageLength;
+  const int pageLength = out_.PageLines(settings_.pageLength);
   int lineCount = 2;  // the header took two rows
   bool stop = false;
   while (!stop) {

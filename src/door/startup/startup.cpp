@@ -7,6 +7,7 @@
 #include "door/core/exchange_name.h"
 #include "door/core/failure.h"
 #include "door/core/forcing.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/parse_decimal.h"
@@ -124,6 +125,11 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
     s.dirs.vitae = EnvironmentDirectory(deps, "VITAE");
     s.dirs.vitaeOn = s.dirs.vitae != "\\";
     s.sysOpPageCommand = deps.environment("PARLY_SYSOP_PAGE_COMMAND").value_or("");
+    const std::string screen = deps.environment("PARLY_SCREEN").value_or("");
+    s.splitScreen = platform::AsciiEqualNoCase(screen, "split");
+    if (!screen.empty() && !s.splitScreen && !platform::AsciiEqualNoCase(screen, "line"))
+      EndBeforeTerminal(deps, nullptr, {"PARLY_SCREEN=" + screen + " is neither line nor split"},
+                        true);
 
     // The caller's line is opened first: one that the settings name but that cannot be used ends
     // the start with the reason, before a call without carrier would end in silence.

@@ -6,9 +6,10 @@ namespace parly::door::conference {
 namespace {
 
 constexpr std::array kCommands{
-    &kCommandActionList, &kCommandChannel, &kCommandDate,      &kCommandForce, &kCommandPicture,
-    &kCommandHide,       &kCommandPageAll, &kCommandPageUser,  &kCommandBio,   &kCommandScan,
-    &kCommandBusy,       &kCommandRelease, &kCommandSysOpPage, &kCommandZap,   &kCommandPrivateLine,
+    &kCommandActionList, &kCommandChannel, &kCommandDate,        &kCommandForce,
+    &kCommandPicture,    &kCommandHide,    &kCommandPageAll,     &kCommandPageUser,
+    &kCommandBio,        &kCommandScan,    &kCommandBusy,        &kCommandRelease,
+    &kCommandSysOpPage,  &kCommandZap,     &kCommandSplitScreen, &kCommandPrivateLine,
 };
 
 }  // namespace

@@ -22,6 +22,7 @@ extern const CommandEntry kCommandBusy;         // /B
 extern const CommandEntry kCommandRelease;      // /U name
 extern const CommandEntry kCommandSysOpPage;    // /SP reason
 extern const CommandEntry kCommandZap;          // /Z name
+extern const CommandEntry kCommandSplitScreen;  // /W
 extern const CommandEntry kCommandPrivateLine;  // /name text: every other word
 
 // The commands in the order of the help screen.

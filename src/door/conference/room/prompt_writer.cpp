@@ -27,11 +27,26 @@ void PromptWriter::Text(PromptId id, std::string_view suffix) {
 
 void PromptWriter::InputPrompt() {
   io::Output::Batch batch(io_.out);
+  if (io_.out.split()) {
+    const auto attribute = [this](PromptId id) {
+      const shared::ColourPair& c = s_.prompt(id).colour;
+      return static_cast<uint8_t>(c.background * 16 + c.foreground);
+    };
+    io_.out.ShowInputPrompt({.rule = TextOf(PromptId::kInputRule),
+                             .ruleAttribute = attribute(PromptId::kInputRule),
+                             .mark = TextOf(PromptId::kInputMark),
+                             .markAttribute = attribute(PromptId::kInputMark)});
+    return;
+  }
   Line(PromptId::kInputRule);
   Text(PromptId::kInputMark);
 }
 
 void PromptWriter::LeaveInputPrompt() {
+  if (io_.out.split()) {
+    io_.out.StartRegionLine();
+    return;
+  }
   // Spaces rather than an erase sequence: every terminal kind understands them.
   io_.out.Print("\r" + std::string(TextOf(PromptId::kInputMark).size(), ' ') + "\r");
 }

@@ -23,10 +23,12 @@ class PromptWriter {
   // prompt's text in the same colour.
   void Line(shared::PromptId id, std::string_view suffix = {});
   void Text(shared::PromptId id, std::string_view suffix = {});
-  // The rule and the mark that ask for the next line.
+  // The rule and the mark that ask for the next line; with the split screen they are its foot,
+  // with the line being typed.
   void InputPrompt();
   // Before something arrives while the input prompt waits: its line is blanked and the cursor
-  // back at column 1, so what comes starts there instead of after the prompt.
+  // back at column 1, so what comes starts there instead of after the prompt. With the split
+  // screen: the cursor in the region, at the start of a row.
   void LeaveInputPrompt();
   // The conference's answer to a line or command: an empty line, the prompt, the input prompt.
   void Answer(shared::PromptId id);

@@ -1,0 +1,56 @@
+// /W: the split screen on or off. ASCII and AVATAR callers, and screens too small for it, keep
+// the line mode and are told why.
+#include <string>
+
+#include "door/conference/commands/command_list.h"
+#include "door/conference/room/room.h"
+#include "door/conference/room/screens.h"
+#include "shared/text_ops.h"
+
+namespace parly::door::conference {
+
+using shared::PromptId;
+
+namespace {
+
+void Tell(Room& room, const std::string& text) {
+  room.say.Colour(PromptId::kMessageSent);
+  room.io.out.PrintLine(text);
+}
+
+void ToggleSplitScreen(Room& room, const CommandLine&) {
+  io::Output& out = room.io.out;
+  if (out.split()) {
+    out.SplitOff();
+    Tell(room, "The split screen is off; /W turns it on again.");
+    room.say.InputPrompt();
+    return;
+  }
+  switch (out.SplitRefused()) {
+    case io::Output::SplitRefusal::kNone: break;
+    case io::Output::SplitRefusal::kNotAnsi:
+      out.NewLines(1);
+      Tell(room, std::string("The split screen needs an ANSI terminal; yours is set to ") +
+                     (out.terminalKind() == 0 ? "ASCII." : "AVATAR."));
+      room.say.InputPrompt();
+      return;
+    case io::Output::SplitRefusal::kTooSmall:
+      out.NewLines(1);
+      Tell(room, "Your screen is too small for the split screen: it needs " +
+                     shared::NumText(io::kSmallestSplitScreen.rows) + " rows of " +
+                     shared::NumText(io::kSmallestSplitScreen.columns) + " columns.");
+      room.say.InputPrompt();
+      return;
+  }
+  out.SplitOn();
+  ShowConferenceScreen(room);
+  Tell(room, "The split screen is on: your line stays on the bottom row. /W turns it off.");
+  room.say.InputPrompt();
+}
+
+}  // namespace
+
+extern constinit const CommandEntry kCommandSplitScreen{
+    .word = "/W", .right = kNoRightNeeded, .usage = "/W", .run = ToggleSplitScreen};
+
+}  // namespace parly::door::conference
