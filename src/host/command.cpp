@@ -208,24 +208,33 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   return report.wouldStart ? 0 : 1;
 }
 
-// The door's character set on the caller's line (PARLY_CHARSET); nothing when not given.
-std::vector<BoardEnvironmentEntry> CharsetEnvironment(const Options& o) {
-  const std::optional<std::string> charset = o.Get("charset");
-  if (!charset) return {};
-  const std::string name = platform::AsciiUpper(*charset);
-  if (name != "UTF-8" && name != "CP437") throw UsageError("--charset must be utf-8 or cp437");
-  return {{"PARLY_CHARSET", name == "UTF-8" ? "utf-8" : "cp437"}};
+// The door's character set on the caller's line (PARLY_CHARSET) and its screen (PARLY_SCREEN),
+// each only when given.
+std::vector<BoardEnvironmentEntry> DoorEnvironment(const Options& o) {
+  std::vector<BoardEnvironmentEntry> entries;
+  if (const std::optional<std::string> charset = o.Get("charset")) {
+    const std::string name = platform::AsciiUpper(*charset);
+    if (name != "UTF-8" && name != "CP437") throw UsageError("--charset must be utf-8 or cp437");
+    entries.push_back({"PARLY_CHARSET", name == "UTF-8" ? "utf-8" : "cp437"});
+  }
+  if (const std::optional<std::string> screen = o.Get("screen")) {
+    const std::string name = platform::AsciiUpper(*screen);
+    if (name != "LINE" && name != "SPLIT") throw UsageError("--screen must be line or split");
+    entries.push_back({"PARLY_SCREEN", name == "SPLIT" ? "split" : "line"});
+  }
+  return entries;
 }
 
 int Run(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
   const bool fromDrop = std::find(args.begin(), args.end(), "--from") != args.end() ||
                         std::any_of(args.begin(), args.end(),
                                     [](const std::string& a) { return a.starts_with("--from="); });
-  std::vector<std::string> allowed = {"from",    "board", "name", "levels",
-                                      "charset", "node",  "sex",  "connect"};
+  std::vector<std::string> allowed = {"from", "board", "name",    "levels", "charset",
+                                      "node", "sex",   "connect", "screen"};
   if (!fromDrop) {
     allowed = kLoginOptions;
     allowed.push_back("charset");
+    allowed.push_back("screen");
   }
   const Options o = Parse(args, allowed, 0);
   LoginRequest request;
@@ -253,7 +262,7 @@ int Run(const std::vector<std::string>& args, std::ostream&, std::ostream& err) 
   }
   return RunDoor(request,
                  FindDoorProgram(platform::EnvironmentValue("PARLY_BIN"), ProgramDirectory()),
-                 CharsetEnvironment(o), err);
+                 DoorEnvironment(o), err);
 }
 
 int Bridge(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
@@ -316,11 +325,12 @@ const Command kCommands[] = {
      "      with --levels, the caller's level as run --from maps it",
      Check},
     {"run",
-     "run (the login options) [--charset utf-8|cp437]   log in, start the door here, log out\n"
+     "run (the login options) [--charset utf-8|cp437] [--screen line|split]\n"
+     "      log in, start the door here, log out; split: ANSI callers get the split screen\n"
      "  parlyhost run --from DROPFILE --board DIR [--name real|handle] [--levels MAP]\n"
-     "      [--charset utf-8|cp437] [--node N] [--sex male|female] [--connect PORT]   the caller\n"
-     "      from the host's drop file (any kind the door reads), on the host's line (or on the\n"
-     "      board's port PORT of this machine); MAP like\n"
+     "      [--charset utf-8|cp437] [--screen line|split] [--node N] [--sex male|female]\n"
+     "      [--connect PORT]   the caller from the host's drop file (any kind the door reads),\n"
+     "      on the host's line (or on the board's port PORT of this machine); MAP like\n"
      "      0-19=10,20-89=100,90-65535=255 (the default), or \"same\"",
      Run},
     {"bridge",

@@ -50,12 +50,18 @@ std::optional<platform::KeyEvent> Keys::DecodedFromCaller() {
   std::vector<platform::KeyEvent> keys;
   const platform::MonotonicTime now = clock_.Monotonic();
   decoder_.Expire(now, keys);
-  while (std::optional<uint8_t> byte = out_.split() ? FromCaller() : std::nullopt) {
+  // The caller's bytes are taken only until a key is whole, so what he typed ahead stays on the
+  // line for the next look.
+  for (;;) {
+    for (const platform::KeyEvent& key : keys) {
+      if (key.kind != platform::KeyEvent::Kind::kAlt) decoded_.push_back(key);
+    }
+    keys.clear();
+    if (!decoded_.empty() || !out_.split()) break;
+    const std::optional<uint8_t> byte = FromCaller();
+    if (!byte) break;
     const char ch = static_cast<char>(*byte);
     decoder_.Feed(std::string_view(&ch, 1), now, keys);
-  }
-  for (const platform::KeyEvent& key : keys) {
-    if (key.kind != platform::KeyEvent::Kind::kAlt) decoded_.push_back(key);
   }
   if (decoded_.empty()) return std::nullopt;
   const platform::KeyEvent key = decoded_.front();

@@ -7,7 +7,9 @@
 namespace parly::door::io {
 namespace {
 
-constexpr std::string_view kSaveCursor = "\x1b" "7";
+constexpr std::string_view kSaveCursor =
+    "\x1b"
+    "7";
 constexpr std::string_view kEraseToEnd = "\x1b[K";
 // Further back than this the cursor is placed rather than backspaced.
 constexpr size_t kMostBackspaces = 4;
@@ -36,8 +38,7 @@ std::string SplitLayout::Close() const {
   return "\x1b[r" + MoveTo(size_.rows, 1) + std::string(kEraseToEnd);
 }
 
-std::string SplitLayout::Foot(const InputPrompt& prompt, std::string_view typed,
-                              bool fromRegion) {
+std::string SplitLayout::Foot(const InputPrompt& prompt, std::string_view typed, bool fromRegion) {
   std::string out = fromRegion ? std::string(kSaveCursor) : std::string();
   const size_t ruleRoom = static_cast<size_t>(size_.columns - 1);
   out += MoveTo(size_.rows - 1, 1) + Sgr(prompt.ruleAttribute);

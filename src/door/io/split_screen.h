@@ -53,7 +53,10 @@ class SplitLayout {
   // The whole screen scrolls again; the cursor at the start of the last row, which is blanked.
   std::string Close() const;
   // From the input row back to where the region's text stopped, with its colour.
-  static std::string_view ToRegion() { return "\x1b" "8"; }
+  static std::string_view ToRegion() {
+    return "\x1b"
+           "8";
+  }
   // The foot drawn (the region's place and colour saved first when `fromRegion`); the cursor
   // after the typed text.
   std::string Foot(const InputPrompt& prompt, std::string_view typed, bool fromRegion);

@@ -16,8 +16,8 @@ namespace {
 
 using parly::testing::TerminalScreen;
 
-const InputPrompt kPrompt{.rule = std::string(40, '-'), .ruleAttribute = 3, .mark = ":",
-                          .markAttribute = 15};
+const InputPrompt kPrompt{
+    .rule = std::string(40, '-'), .ruleAttribute = 3, .mark = ":", .markAttribute = 15};
 
 struct Session {
   explicit Session(platform::ScreenSize size) : layout(size), screen(size.rows, size.columns) {
@@ -77,8 +77,10 @@ TEST(SplitLayout, EditsShowTheLineAsAFreshFootWouldInFewBytes) {
     const std::string row = s.screen.Row(23);
     ASSERT_TRUE(row.starts_with(":")) << row;
     const std::string shown = row.substr(1);
-    ASSERT_TRUE(step.typed.ends_with(shown)) << step.name << " " << step.typed.size() << ": " << row;
-    ASSERT_GE(shown.size(), std::min<size_t>(step.typed.size(), 78 / 4)) << step.name << ": " << row;
+    ASSERT_TRUE(step.typed.ends_with(shown))
+        << step.name << " " << step.typed.size() << ": " << row;
+    ASSERT_GE(shown.size(), std::min<size_t>(step.typed.size(), 78 / 4))
+        << step.name << ": " << row;
     ASSERT_LE(shown.size(), 78u) << row;
   }
   EXPECT_LT(typingBytes, 200u * 4) << "bytes for 200 keys";
@@ -87,8 +89,10 @@ TEST(SplitLayout, EditsShowTheLineAsAFreshFootWouldInFewBytes) {
 // A mark too long for the row is cut to half of it, which leaves room to type; the last column
 // stays empty, and a line too long for the row shows its end half way along it.
 TEST(SplitLayout, ALongMarkIsCutAndTheLastColumnStaysEmpty) {
-  const InputPrompt longMark{.rule = std::string(100, '='), .ruleAttribute = 3,
-                             .mark = std::string(60, '>'), .markAttribute = 15};
+  const InputPrompt longMark{.rule = std::string(100, '='),
+                             .ruleAttribute = 3,
+                             .mark = std::string(60, '>'),
+                             .markAttribute = 15};
   const std::string marks(20, '>');
   Session s({10, 40});
   s.screen.Feed(s.layout.Foot(longMark, std::string(19, 'z'), true));
