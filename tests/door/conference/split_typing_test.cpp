@@ -52,8 +52,8 @@ TEST(SplitScreen, LinesArrivingWhileTheCallerTypesScrollAboveHisLine) {
   d.FromBob("second");
   d.f.conference().Pass();
   d.Show();
-  EXPECT_TRUE(d.RegionShows(Tag(PromptId::kMessageFrom) + " Bob" + Tag(PromptId::kInputMark) +
-                            " first"));
+  EXPECT_TRUE(
+      d.RegionShows(Tag(PromptId::kMessageFrom) + " Bob" + Tag(PromptId::kInputMark) + " first"));
   EXPECT_TRUE(d.RegionShows("second"));
   EXPECT_EQ(d.terminal.Row(24), Tag(PromptId::kInputMark) + "abc");
   d.Type("d\r");

@@ -1,7 +1,7 @@
 // /F name: pulls a caller elsewhere on the board into the conference through the node's force file
 // and the board's force command.
 #include "door/conference/commands/command_list.h"
-#include "door/conference/commands/force_commands.h"
+#include "door/conference/room/room.h"
 #include "door/core/exchange_name.h"
 #include "door/core/locked_append.h"
 #include "platform/dos_file.h"
@@ -39,7 +39,7 @@ void Force(Room& room, const CommandLine& line) {
   // A caller in the conference is not forced: the board's force line would reach them as a
   // line of text, and the force file would outlive their call.
   if (room.presence.Read(target->node).present() && !room.liveness.IsDead(target->node)) {
-    FixedAnswer(room, PromptId::kCannotForceSelf, kAlreadyInConference);
+    room.say.Fixed(PromptId::kCannotForceSelf, kAlreadyInConference);
     return;
   }
   const std::string node = shared::NumText(target->node);
@@ -64,12 +64,6 @@ void Force(Room& room, const CommandLine& line) {
 }
 
 }  // namespace
-
-void FixedAnswer(Room& room, PromptId colours, std::string_view text) {
-  room.say.Colour(colours);
-  room.io.out.PrintLine(std::string(text));
-  room.say.InputPrompt();
-}
 
 extern constinit const CommandEntry kCommandForce{
     .word = "/F", .right = shared::SecurityRight::kForce, .usage = "/F name", .run = Force};

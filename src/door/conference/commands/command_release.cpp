@@ -1,7 +1,7 @@
 // /U name: lets a forced caller go again, or takes a force back before its caller came; and the
 // released call's own re-check.
 #include "door/conference/commands/command_list.h"
-#include "door/conference/commands/force_commands.h"
+#include "door/conference/room/room.h"
 #include "door/core/forcing.h"
 #include "platform/dos_file.h"
 #include "shared/force_file.h"
@@ -28,7 +28,7 @@ bool WithdrawPending(Room& room, std::string_view name) {
                            room.exchange.view.Path(shared::NodeRaName(node)),
                            shared::ForceLine(room.session.config.forceCommand)))
     return false;
-  FixedAnswer(room, PromptId::kReleased, kForceWithdrawn);
+  room.say.Fixed(PromptId::kReleased, kForceWithdrawn);
   return true;
 }
 

@@ -13,9 +13,9 @@ using shared::PromptId;
 
 namespace {
 
+// The answers are in the colours of the conference screen's last line, which they follow.
 void Tell(Room& room, const std::string& text) {
-  room.say.Colour(PromptId::kMessageSent);
-  room.io.out.PrintLine(text);
+  room.say.Fixed(PromptId::kScreenTalkLine, text);
 }
 
 void ToggleSplitScreen(Room& room, const CommandLine&) {
@@ -23,7 +23,6 @@ void ToggleSplitScreen(Room& room, const CommandLine&) {
   if (out.split()) {
     out.SplitOff();
     Tell(room, "The split screen is off; /W turns it on again.");
-    room.say.InputPrompt();
     return;
   }
   switch (out.SplitRefused()) {
@@ -32,20 +31,17 @@ void ToggleSplitScreen(Room& room, const CommandLine&) {
       out.NewLines(1);
       Tell(room, std::string("The split screen needs an ANSI terminal; yours is set to ") +
                      (out.terminalKind() == 0 ? "ASCII." : "AVATAR."));
-      room.say.InputPrompt();
       return;
     case io::Output::SplitRefusal::kTooSmall:
       out.NewLines(1);
       Tell(room, "Your screen is too small for the split screen: it needs " +
                      shared::NumText(io::kSmallestSplitScreen.rows) + " rows of " +
                      shared::NumText(io::kSmallestSplitScreen.columns) + " columns.");
-      room.say.InputPrompt();
       return;
   }
   out.SplitOn();
   ShowConferenceScreen(room);
   Tell(room, "The split screen is on: your line stays on the bottom row. /W turns it off.");
-  room.say.InputPrompt();
 }
 
 }  // namespace

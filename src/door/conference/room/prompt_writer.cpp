@@ -58,6 +58,12 @@ void PromptWriter::Answer(PromptId id) {
   InputPrompt();
 }
 
+void PromptWriter::Fixed(PromptId colours, std::string_view text) {
+  Colour(colours);
+  io_.out.PrintLine(text);
+  InputPrompt();
+}
+
 void PromptWriter::NotFound(std::string_view name) {
   Colour(PromptId::kNotInChannel);
   io_.out.PrintLine("'" + std::string(name) + "' " + TextOf(PromptId::kNotInChannel));

@@ -32,6 +32,9 @@ class PromptWriter {
   void LeaveInputPrompt();
   // The conference's answer to a line or command: an empty line, the prompt, the input prompt.
   void Answer(shared::PromptId id);
+  // An answer no prompt of LANGUAGE.CFG gives, in the colours of the prompt it stands beside, and
+  // the input prompt.
+  void Fixed(shared::PromptId colours, std::string_view text);
   // 'name' and the not-in-this-channel prompt, in that prompt's colour. An action names its
   // target as typed; the directed and private lines name theirs upper-cased.
   void NotFound(std::string_view name);
