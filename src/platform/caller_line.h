@@ -2,10 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace parly::platform {
+
+struct ScreenSize {
+  int rows = 0;
+  int columns = 0;
+  bool operator==(const ScreenSize&) const = default;
+};
 
 enum class LineKind {
   kLocal,   // port 0: nothing is opened or sent
@@ -33,6 +40,9 @@ class CallerLine {
   virtual std::string StatusSuffix() const { return {}; }
   // Why the line could not be opened as asked (then it has no carrier), or empty.
   virtual std::string OpenFailure() const { return {}; }
+  // The size the caller's terminal says it has, when it says one (telnet NAWS, a terminal's
+  // window size); nullopt when unknown. Asked again at every pass: cheap, never blocks.
+  virtual std::optional<ScreenSize> WindowSize() { return std::nullopt; }
 };
 
 }  // namespace parly::platform
