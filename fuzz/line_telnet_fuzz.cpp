@@ -1,7 +1,8 @@
 // The telnet filter on any bytes from the caller's client. The first byte says whether the door
 // made its opening offer and where the input is cut in two; the rest is what the client sends.
 // The input received whole and in two reads gives the same data and the same answers, and the
-// door's own bytes made safe for the wire come back unchanged through a filter.
+// door's own bytes made safe for the wire come back unchanged through a filter. Whatever came
+// before, the size the filter reports is the one of the client's last complete window-size report.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,7 +13,17 @@
 
 namespace {
 
+using parly::platform::ScreenSize;
 using parly::platform::TelnetFilter;
+
+// IAC SE first: it closes a subnegotiation the input left open, and from any other state the
+// filter is back in plain data after it, so the report that follows is read whole.
+std::string ClosedThenReported(ScreenSize size) {
+  const std::string value{static_cast<char>(size.columns >> 8),
+                          static_cast<char>(size.columns & 0xFF), static_cast<char>(size.rows >> 8),
+                          static_cast<char>(size.rows & 0xFF)};
+  return "\xFF\xF0\xFF\xFA\x1F" + TelnetFilter::EscapeOutput(value) + "\xFF\xF0";
+}
 
 struct Received {
   std::string data;
@@ -47,6 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         one.LocalEnabled(o) == two.LocalEnabled(o) && one.RemoteEnabled(o) == two.RemoteEnabled(o),
         "input received whole and in two reads leaves the same options");
   }
+  parly::fuzz::Require(one.windowSize() == two.windowSize(),
+                       "input received whole and in two reads leaves the same window size");
+
+  // A report with 0xFF bytes, doubled on the wire; the first byte varies the width.
+  const ScreenSize reported{0xFF, 0xFF00 | data[0]};
+  one.Receive(ClosedThenReported(reported), whole.data, whole.reply);
+  parly::fuzz::Require(one.windowSize() == reported, "the last complete report is the size");
 
   // Carriage returns are the filter's own business (CR LF is one CR); every other byte the door
   // sends reaches the other side as it was.

@@ -8,6 +8,12 @@
 
 namespace parly::platform {
 
+struct ScreenSize {
+  int rows = 0;
+  int columns = 0;
+  bool operator==(const ScreenSize&) const = default;
+};
+
 enum class LineKind {
   kLocal,   // port 0: nothing is opened or sent
   kStream,  // standard input/output or an inherited socket (a driver carries the call)
@@ -43,6 +49,9 @@ class CallerLine {
   virtual std::optional<ScreenSize> WindowSize() { return std::nullopt; }
   // Why the line could not be opened as asked (then it has no carrier), or empty.
   virtual std::string OpenFailure() const { return {}; }
+  // The size the caller's terminal says it has, when it says one (telnet NAWS, a terminal's
+  // window size); nullopt when unknown. Asked again at every pass: cheap, never blocks.
+  virtual std::optional<ScreenSize> WindowSize() { return std::nullopt; }
 };
 
 }  // namespace parly::platform

@@ -54,6 +54,7 @@ class Utf8CallerLine final : public CallerLine {
   int PollFd() const override { return line_->PollFd(); }
   std::string StatusSuffix() const override { return line_->StatusSuffix(); }
   std::string OpenFailure() const override { return line_->OpenFailure(); }
+  std::optional<ScreenSize> WindowSize() override { return line_->WindowSize(); }
 
  private:
   std::unique_ptr<CallerLine> line_;

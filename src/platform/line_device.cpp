@@ -128,6 +128,11 @@ void DeviceLine::Close() {
   inputPos_ = 0;
 }
 
+std::optional<ScreenSize> DeviceLine::WindowSize() {
+  if (closed_ || fd_ < 0) return std::nullopt;
+  return line_fd::TerminalSize(fd_);
+}
+
 int DeviceLine::PollFd() const {
   return (closed_ || ended_) ? -1 : fd_;
 }

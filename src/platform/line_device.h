@@ -36,6 +36,7 @@ class DeviceLine final : public CallerLine {
   void Close() override;
   int PollFd() const override;
   std::string OpenFailure() const override { return failure_; }
+  std::optional<ScreenSize> WindowSize() override;
 
   void set_sendPatience(std::chrono::milliseconds patience) { sendPatience_ = patience; }
 

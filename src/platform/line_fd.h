@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/caller_line.h"
 
 namespace parly::platform::line_fd {
 
@@ -36,6 +39,10 @@ ReadResult ReadAvailable(int fd, bool socket, std::string& out, std::size_t limi
 bool HungUp(int fd);
 
 bool IsSocket(int fd);
+
+// The window size a terminal reports (TIOCGWINSZ), nullopt when it has none or reports 0 rows or
+// columns.
+std::optional<ScreenSize> TerminalSize(int fd);
 
 // What a descriptor a board names for the caller's line is.
 enum class DescriptorKind {

@@ -23,6 +23,7 @@ StreamLine::StreamLine(int inFd, int outFd, StreamLineOptions options)
       outFd_(outFd),
       inSocket_(line_fd::IsSocket(inFd)),
       outSocket_(line_fd::IsSocket(outFd)),
+      inTerminal_(::isatty(inFd) == 1),
       options_(std::move(options)) {
   if (!DescriptorOpen(inFd_) || !DescriptorOpen(outFd_)) {
     failure_ = "descriptor " + std::to_string(DescriptorOpen(inFd_) ? outFd_ : inFd_) +
@@ -130,6 +131,14 @@ void StreamLine::Close() {
   if (inBlocking_) inBlocking_->Restore();
   input_.clear();
   inputPos_ = 0;
+}
+
+std::optional<ScreenSize> StreamLine::WindowSize() {
+  if (options_.telnet) {
+    if (std::optional<ScreenSize> reported = telnet_.windowSize()) return reported;
+  }
+  if (inTerminal_ && !closed_) return line_fd::TerminalSize(inFd_);
+  return std::nullopt;
 }
 
 int StreamLine::PollFd() const {

@@ -43,6 +43,8 @@ class StreamLine final : public CallerLine {
   int PollFd() const override;
   std::string StatusSuffix() const override { return options_.statusSuffix; }
   std::string OpenFailure() const override { return failure_; }
+  // What the telnet client last reported, else the terminal's own size when `inFd` is one.
+  std::optional<ScreenSize> WindowSize() override;
 
  private:
   void Fill();
@@ -52,6 +54,7 @@ class StreamLine final : public CallerLine {
   int outFd_;
   bool inSocket_;
   bool outSocket_;
+  bool inTerminal_;
   StreamLineOptions options_;
   TelnetFilter telnet_;
   std::string input_;

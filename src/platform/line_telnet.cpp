@@ -11,8 +11,11 @@ bool AgreeLocally(uint8_t option) {
   return option == kBinary || option == kEcho || option == kSuppressGoAhead;
 }
 bool AgreeRemotely(uint8_t option) {
-  return option == kBinary || option == kSuppressGoAhead;
+  return option == kBinary || option == kSuppressGoAhead || option == kWindowSize;
 }
+
+// The option byte, then NAWS's four: one more is counted so that a longer one is told apart.
+constexpr uint8_t kNawsLength = 5;
 
 void AppendCommand(std::string& out, uint8_t verb, uint8_t option) {
   out.push_back(static_cast<char>(kIac));
@@ -56,13 +59,19 @@ void TelnetFilter::Receive(std::string_view bytes, std::string& data, std::strin
         state_ = State::kData;
         break;
       case State::kSub:
-        if (b == kIac) state_ = State::kSubIac;
+        if (b == kIac) {
+          state_ = State::kSubIac;
+        } else {
+          SubByte(b);
+        }
         break;
       case State::kSubIac:
         if (b == kSe) {
+          EndSub();
           state_ = State::kData;
         } else if (b == kIac) {
-          state_ = State::kSub;  // a doubled 0xFF inside the subnegotiation
+          SubByte(b);  // a doubled 0xFF inside the subnegotiation
+          state_ = State::kSub;
         } else {
           // A client that never closed its subnegotiation: the command starts afresh here.
           Command(b);
@@ -77,6 +86,7 @@ void TelnetFilter::Command(uint8_t command) {
     verb_ = command;
     state_ = State::kOption;
   } else if (command == kSb) {
+    subLength_ = 0;
     state_ = State::kSub;
   } else {
     // Two-byte commands (NOP, GA, AYT, BRK...) and stray bytes after IAC carry no key.
@@ -109,12 +119,39 @@ void TelnetFilter::Negotiate(uint8_t verb, uint8_t option, std::string& reply) {
   }
 }
 
+void TelnetFilter::SubByte(uint8_t b) {
+  if (subLength_ == 0) {
+    subOption_ = b;
+  } else if (subLength_ < kNawsLength) {
+    subValue_[subLength_ - 1] = b;
+  } else if (subLength_ > kNawsLength) {
+    return;
+  }
+  ++subLength_;
+}
+
+void TelnetFilter::EndSub() {
+  if (subOption_ != kWindowSize || subLength_ != kNawsLength) return;
+  const int columns = subValue_[0] << 8 | subValue_[1];
+  const int rows = subValue_[2] << 8 | subValue_[3];
+  // Zero says the client does not know that dimension; half a size is no size, so it is unknown.
+  if (columns == 0 || rows == 0) {
+    windowSize_.reset();
+  } else {
+    windowSize_ = ScreenSize{rows, columns};
+  }
+}
+
 std::string TelnetFilter::OpeningNegotiation() {
   std::string out;
   for (uint8_t option : {kEcho, kSuppressGoAhead}) {
     if (local_[option] != OptionState::kNo) continue;
     local_[option] = OptionState::kWantYes;
     AppendCommand(out, kWill, option);
+  }
+  if (remote_[kWindowSize] == OptionState::kNo) {
+    remote_[kWindowSize] = OptionState::kWantYes;
+    AppendCommand(out, kDo, kWindowSize);
   }
   return out;
 }

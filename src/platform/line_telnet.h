@@ -4,24 +4,28 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/caller_line.h"
 
 namespace parly::platform {
 
 namespace telnet {
 constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250;
 constexpr uint8_t kSe = 240;
-constexpr uint8_t kBinary = 0, kEcho = 1, kSuppressGoAhead = 3;
+constexpr uint8_t kBinary = 0, kEcho = 1, kSuppressGoAhead = 3, kWindowSize = 31;
 }  // namespace telnet
 
 // Pure: bytes in, the caller's data and the answers to his client's negotiation out. The state
 // survives between reads, so a command split across two reads is still removed whole.
 //
 // Negotiation: the door echoes itself and wants single keys, so at open it offers WILL ECHO and
-// WILL SUPPRESS-GO-AHEAD (`OpeningNegotiation`), which puts telnet clients in character mode. It
-// agrees to BINARY and SUPPRESS-GO-AHEAD in both directions and to ECHO on its own side, refuses
-// every other option, and never answers a confirmation, so two sides cannot loop.
+// WILL SUPPRESS-GO-AHEAD (`OpeningNegotiation`), which puts telnet clients in character mode, and
+// asks DO NAWS for the caller's window size. It agrees to BINARY and SUPPRESS-GO-AHEAD in both
+// directions, to ECHO on its own side and to NAWS on the client's, refuses every other option,
+// and never answers a confirmation, so two sides cannot loop.
 class TelnetFilter {
  public:
   TelnetFilter();
@@ -40,16 +44,28 @@ class TelnetFilter {
   bool LocalEnabled(uint8_t option) const { return local_[option] == OptionState::kYes; }
   bool RemoteEnabled(uint8_t option) const { return remote_[option] == OptionState::kYes; }
 
+  // The window size of the client's last complete NAWS subnegotiation, nullopt before one.
+  std::optional<ScreenSize> windowSize() const { return windowSize_; }
+
  private:
   enum class State : uint8_t { kData, kIac, kOption, kSub, kSubIac };
   enum class OptionState : uint8_t { kNo, kYes, kWantYes };
 
   void Command(uint8_t command);
   void Negotiate(uint8_t verb, uint8_t option, std::string& reply);
+  // One byte of a subnegotiation's content, a doubled 0xFF already made one.
+  void SubByte(uint8_t b);
+  void EndSub();
 
   State state_ = State::kData;
   uint8_t verb_ = 0;
   bool afterCr_ = false;
+  // The subnegotiation being read: its option and the first bytes after it, enough for NAWS;
+  // `subLength_` stops counting past what NAWS may hold, so a long one keeps nothing.
+  uint8_t subOption_ = 0;
+  std::array<uint8_t, 4> subValue_{};
+  uint8_t subLength_ = 0;
+  std::optional<ScreenSize> windowSize_;
   std::array<OptionState, 256> local_{};
   std::array<OptionState, 256> remote_{};
 };

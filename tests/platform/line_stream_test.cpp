@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -68,7 +69,8 @@ TEST(StreamLine, SocketSpeaksTelnetEndToEnd) {
   SocketPair pair;
   auto line = OpenOnDescriptor(pair.line, true);
   EXPECT_EQ(line->StatusSuffix(), " (Telnet)");
-  EXPECT_EQ(pair.PeerRead(), "\xFF\xFB\x01\xFF\xFB\x03");  // WILL ECHO, WILL SUPPRESS-GO-AHEAD
+  // WILL ECHO, WILL SUPPRESS-GO-AHEAD, DO NAWS
+  EXPECT_EQ(pair.PeerRead(), "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x1F");
 
   pair.PeerWrite("a\xFF\xFF\r\nb\xFF\xFD\x18\r\0c"s);
   EXPECT_EQ(ReadAll(*line), "a\xFF\rb\rc");
@@ -77,6 +79,18 @@ TEST(StreamLine, SocketSpeaksTelnetEndToEnd) {
   line->Send("x\xFFy\r\n");
   EXPECT_EQ(pair.PeerRead(), "x\xFF\xFFy\r\n");
   EXPECT_FALSE(line->CarrierLost());
+}
+
+TEST(StreamLine, TelnetSocketReportsTheSizeTheClientSays) {
+  SocketPair pair;
+  auto line = OpenOnDescriptor(pair.line, true);
+  EXPECT_EQ(line->WindowSize(), std::nullopt);  // a socket has no size of its own
+  pair.PeerWrite("\xFF\xFB\x1F\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0k"s);
+  EXPECT_EQ(ReadAll(*line), "k");
+  EXPECT_EQ(line->WindowSize(), (ScreenSize{25, 80}));
+  pair.PeerWrite("\xFF\xFA\x1F\x00\x84\x00\x2B\xFF\xF0"s);
+  EXPECT_FALSE(line->CharsWaiting());
+  EXPECT_EQ(line->WindowSize(), (ScreenSize{43, 132}));
 }
 
 TEST(StreamLine, TelnetOffPassesEveryByteBothWays) {
@@ -252,6 +266,24 @@ TEST_P(TerminalLine, IsRawWhileOpenAndRestoredAtClose) {
   EXPECT_EQ(after.c_oflag, before.c_oflag);
   EXPECT_EQ(after.c_cflag, before.c_cflag);
   EXPECT_EQ(::fcntl(pty.slave, F_GETFL) & O_NONBLOCK, 0);
+}
+
+TEST_P(TerminalLine, ReportsTheTerminalsSizeAsItChanges) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  auto line = Make(pty.slave);
+  const auto resize = [&](unsigned short rows, unsigned short columns) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    ASSERT_EQ(::ioctl(pty.master, TIOCSWINSZ, &size), 0);
+  };
+  resize(24, 80);
+  EXPECT_EQ(line->WindowSize(), (ScreenSize{24, 80}));
+  resize(50, 132);
+  EXPECT_EQ(line->WindowSize(), (ScreenSize{50, 132}));
+  resize(0, 132);
+  EXPECT_EQ(line->WindowSize(), std::nullopt);
 }
 
 TEST_P(TerminalLine, LosesCarrierWhenTheOtherSideHangsUp) {

@@ -61,6 +61,7 @@ class LineEnd : public platform::CallerLine {
   void PurgeReceive() override { line_.PurgeReceive(); }
   void PurgeTransmit() override { line_.PurgeTransmit(); }
   void Close() override { line_.Close(); }
+  std::optional<platform::ScreenSize> WindowSize() override { return line_.WindowSize(); }
 
  private:
   platform::CallerLine& line_;

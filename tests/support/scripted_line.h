@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,7 @@ class ScriptedLine : public CallerLine {
   void PurgeReceive() override { incoming_.clear(); }
   void PurgeTransmit() override { ++purgedTransmit_; }
   void Close() override { closed_ = true; }
+  std::optional<ScreenSize> WindowSize() override { return size; }
 
   void Receive(std::string_view bytes) {
     for (char c : bytes) incoming_.push_back(static_cast<uint8_t>(c));
@@ -42,6 +44,8 @@ class ScriptedLine : public CallerLine {
   const std::string& dtrChanges() const { return dtrChanges_; }
   int purgedTransmit() const { return purgedTransmit_; }
   bool closed() const { return closed_; }
+
+  std::optional<ScreenSize> size;  // what the caller's terminal says, set by the test
 
  private:
   LineKind kind_;
