@@ -163,11 +163,15 @@ void LocalScreen::Step(uint8_t byte) {
     case State::kNormal: Normal(byte); return;
     case State::kEscape:
       state_ = State::kNormal;
-      if (byte != '[') {
+      if (byte == '[') {
+        StartSequence();
+      } else if (byte == '7') {
+        window_.SaveCursorAndAttribute();
+      } else if (byte == '8') {
+        window_.RestoreCursorAndAttribute();
+      } else {
         Normal(byte);  // the ESC is dropped
-        return;
       }
-      StartSequence();
       return;
     case State::kSequence: Sequence(byte); return;
     case State::kMusicStart:
@@ -260,8 +264,17 @@ void LocalScreen::Sequence(uint8_t byte) {
       return;
     case SequenceAction::kClearLine: window_.ClearToEndOfLine(); return;
     case SequenceAction::kColour: SetGraphicRendition(); return;
+    case SequenceAction::kScrollRegion: SetScrollRegion(); return;
     default: return;
   }
+}
+
+// The empty parameters are skipped, so a top left empty (ESC [;21r) is known by the flag alone.
+void LocalScreen::SetScrollRegion() {
+  int next = 0;
+  const int top = firstSkipped_ || parameterCount_ == 0 ? 0 : parameters_[next++];
+  const int bottom = parameterCount_ > next ? parameters_[next] : 0;
+  window_.SetScrollRegion(top, bottom);
 }
 
 void LocalScreen::SetGraphicRendition() {

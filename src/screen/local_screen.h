@@ -68,10 +68,13 @@ class LocalScreen {
     number_ = 0;
     digitSeen_ = false;
     parameterCount_ = 0;
+    firstSkipped_ = false;
     parameters_.fill(1);
   }
   // An empty parameter is skipped: ESC [;5H stores only the 5, so it is the first parameter.
+  // Only the scroll region asks whether the first one was empty.
   void StoreParameter() {
+    firstSkipped_ |= !digitSeen_ && parameterCount_ == 0;
     if (digitSeen_ && parameterCount_ < kMaxParameters) parameters_[parameterCount_++] = number_;
     number_ = 0;
     digitSeen_ = false;
@@ -79,6 +82,7 @@ class LocalScreen {
   void Normal(uint8_t byte);
   void Sequence(uint8_t byte);
   void SetGraphicRendition();
+  void SetScrollRegion();
   void AvatarCommand(uint8_t byte);
   void AvatarCollect(uint8_t byte);
   // Runs an AVATAR command whose parameter bytes are all at hand.
@@ -101,6 +105,7 @@ class LocalScreen {
   int number_ = 0;
   bool digitSeen_ = false;
   int parameterCount_ = 0;
+  bool firstSkipped_ = false;
   std::array<int, kMaxParameters + 1> parameters_{};
 
   // AVATAR: the command being collected, how many bytes it needs and the bytes so far. A

@@ -82,6 +82,7 @@ enum class SequenceAction : uint8_t {
   kClearWindow,
   kClearLine,
   kColour,
+  kScrollRegion,
   kIgnore,
   kMusic,
 };
@@ -100,6 +101,7 @@ inline constexpr std::array<SequenceAction, 256> kSequenceActions = [] {
   t['J'] = SequenceAction::kClearWindow;
   t['K'] = SequenceAction::kClearLine;
   t['m'] = SequenceAction::kColour;
+  t['r'] = SequenceAction::kScrollRegion;
   t['n'] = SequenceAction::kIgnore;  // a status report is never sent
   t['M'] = SequenceAction::kMusic;
   return t;

@@ -13,22 +13,50 @@ void ScreenWindow::SetBounds(WindowBounds b) {
   b.top = std::clamp(b.top, 1, TextDisplay::kRows);
   b.bottom = std::clamp(b.bottom, b.top, TextDisplay::kRows);
   bounds_ = b;
+  regionTop_ = b.top;
+  regionBottom_ = b.bottom;
   const int row = row_;
   const int column = column_;
   MoveTo(savedRow_, savedColumn_);
   SaveCursor();
+  MoveTo(pairedRow_, pairedColumn_);
+  pairedRow_ = row_;
+  pairedColumn_ = column_;
   MoveTo(row, column);
 }
 
 void ScreenWindow::Reset() {
-  attr_ = 7;
-  row_ = savedRow_ = bounds_.top;
-  column_ = savedColumn_ = bounds_.left;
+  attr_ = pairedAttr_ = 7;
+  row_ = savedRow_ = pairedRow_ = regionTop_ = bounds_.top;
+  column_ = savedColumn_ = pairedColumn_ = bounds_.left;
+  regionBottom_ = bounds_.bottom;
 }
 
 void ScreenWindow::SaveCursor() {
   savedRow_ = row_;
   savedColumn_ = column_;
+}
+
+void ScreenWindow::SaveCursorAndAttribute() {
+  pairedRow_ = row_;
+  pairedColumn_ = column_;
+  pairedAttr_ = attr_;
+}
+
+void ScreenWindow::RestoreCursorAndAttribute() {
+  MoveTo(pairedRow_, pairedColumn_);
+  attr_ = pairedAttr_;
+}
+
+void ScreenWindow::SetScrollRegion(int top, int bottom) {
+  const int height = bounds_.bottom - bounds_.top + 1;
+  if (top == 0) top = 1;
+  if (bottom == 0) bottom = height;
+  if (top >= bottom || bottom > height) return;
+  regionTop_ = bounds_.top + top - 1;
+  regionBottom_ = bounds_.top + bottom - 1;
+  row_ = bounds_.top;
+  column_ = bounds_.left;
 }
 
 void ScreenWindow::WrapIfPastRight() {
@@ -69,12 +97,12 @@ void ScreenWindow::RepeatWrapping(uint8_t ch, int count) {
 }
 
 void ScreenWindow::LineFeed() {
-  if (row_ < bounds_.bottom) {
-    ++row_;
+  if (row_ != regionBottom_) {
+    if (row_ < bounds_.bottom) ++row_;
     return;
   }
-  if (scrollOff_) scrollOff_(bounds_.top);
-  display_.Scroll(bounds_.top, bounds_.left, bounds_.bottom, bounds_.right, 1, Blank());
+  if (scrollOff_) scrollOff_(regionTop_);
+  display_.Scroll(regionTop_, bounds_.left, regionBottom_, bounds_.right, 1, Blank());
 }
 
 void ScreenWindow::Backspace() {

@@ -25,11 +25,13 @@ class ScreenWindow {
  public:
   explicit ScreenWindow(platform::TextDisplay& display) : display_(display) {}
 
-  // Clipped to the display; the cursor and the saved cursor are brought inside.
+  // Clipped to the display; the cursor and the saved cursors are brought inside, and the scroll
+  // region becomes the whole window.
   void SetBounds(WindowBounds bounds);
   const WindowBounds& bounds() const { return bounds_; }
 
-  // Attribute 7, cursor and saved cursor at the window's top left corner.
+  // Attribute 7, cursor and saved cursors at the window's top left corner, the scroll region the
+  // whole window.
   void Reset();
 
   int row() const { return row_; }
@@ -44,6 +46,14 @@ class ScreenWindow {
   void MoveBy(int rows, int columns) { MoveTo(row_ + rows, column_ + columns); }
   void SaveCursor();
   void RestoreCursor() { MoveTo(savedRow_, savedColumn_); }
+  // A slot of its own holding the position and the attribute together, apart from SaveCursor's.
+  void SaveCursorAndAttribute();
+  void RestoreCursorAndAttribute();
+
+  // The rows a line feed on the region's bottom row scrolls, counted from the window's top; 0 for
+  // either means its default (the window's first or last row). A region of fewer than two rows or
+  // reaching below the window is ignored; one that is set moves the cursor to the window's home.
+  void SetScrollRegion(int top, int bottom);
 
   // One character at the cursor; with `insert` the rest of the row moves right first (the last
   // cell is lost). Passing the right edge wraps to the next line.
@@ -80,10 +90,10 @@ class ScreenWindow {
   }
 
   void CarriageReturn() { column_ = bounds_.left; }
-  // The window scrolls up when the cursor is on its bottom row; the new line is blank in the
-  // current attribute.
+  // The scroll region scrolls up when the cursor is on its bottom row; the new line is blank in
+  // the current attribute. Below the region, the window's last row is as far as the cursor goes.
   void LineFeed();
-  // Told the window's top row just before a line feed scrolls it away, so that a preview taller
+  // Told the region's top row just before a line feed scrolls it away, so that a preview taller
   // than the screen can keep it.
   void OnScrollOff(std::function<void(int row)> listener) { scrollOff_ = std::move(listener); }
   void Backspace();
@@ -110,7 +120,12 @@ class ScreenWindow {
   int column_ = 1;
   int savedRow_ = 1;
   int savedColumn_ = 1;
+  int pairedRow_ = 1;
+  int pairedColumn_ = 1;
+  uint8_t pairedAttr_ = 7;
   uint8_t attr_ = 7;
+  int regionTop_ = WindowBounds{}.top;
+  int regionBottom_ = WindowBounds{}.bottom;
   std::function<void(int row)> scrollOff_;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/terminal_screen.h"
 
 namespace parly::screen {
 namespace {
@@ -276,6 +277,115 @@ const std::vector<ScreenCase>& Cases() {
        28,
        7,
        {{1, 1, Row('e', 27) + " ", 7}}},
+      {"DecSaveRestoresPositionAndColour",
+       kEsc + "[5;10H" + kEsc + "[1;33m" + kEsc + "7" + kEsc + "[1;1H" + kEsc + "[0;32mx" + kEsc +
+           "8y",
+       5,
+       11,
+       14,
+       {{1, 1, "x", 2}, {5, 10, "y", 14}}},
+      {"DecRestoreWithoutSaveGoesHomeInGrey",
+       kEsc + "[5;5H" + kEsc + "[31m" + kEsc + "8",
+       1,
+       1,
+       7,
+       {}},
+      {"DecSlotIsApartFromAnsiSave",
+       kEsc + "[3;3H" + kEsc + "[s" + kEsc + "[7;7H" + kEsc + "[31m" + kEsc + "7" + kEsc + "[32m" +
+           kEsc + "[ua" + kEsc + "8b",
+       7,
+       8,
+       4,
+       {{3, 3, "a", 2}, {7, 7, "b", 4}}},
+      {"DecSaveAndRestoreAfterMusic",
+       kEsc + "[MFC" + kEsc + "7x" + kEsc + "8y",
+       1,
+       2,
+       7,
+       {{1, 1, "y", 7}}},
+      {"RegionScrollsOnlyItsRows",
+       "top" + kEsc + "[23;1Hbottom" + kEsc + "[2;4r" + kEsc + "[2;1Ha\r\nb\r\nc" + kEsc +
+           "[44m\r\nd",
+       4,
+       2,
+       0x17,
+       {{1, 1, "top", 7},
+        {2, 1, "b", 7},
+        {3, 1, "c", 7},
+        {4, 1, "d ", 0x17},
+        {5, 1, " ", 7},
+        {23, 1, "bottom", 7}}},
+      {"WrapAtRegionBottomScrollsRegion",
+       "first" + kEsc + "[4;1Hfour" + kEsc + "[1;3r" + kEsc + "[2;1Htwo" + kEsc + "[3;1H" +
+           Row('x', 80) + "y",
+       3,
+       2,
+       7,
+       {{1, 1, "two", 7}, {2, 1, Row('x', 80), 7}, {3, 1, "y ", 7}, {4, 1, "four", 7}}},
+      {"LineFeedOnLastRowBelowRegionDoesNotScroll",
+       "top" + kEsc + "[1;20r" + kEsc + "[23;1Hlast\n",
+       23,
+       5,
+       7,
+       {{1, 1, "top", 7}, {23, 1, "last", 7}}},
+      {"LineFeedBelowRegionMovesDown", kEsc + "[1;20r" + kEsc + "[21;3H\n", 22, 3, 7, {}},
+      {"LineFeedAboveRegionMovesDown", "top" + kEsc + "[5;10r\n", 2, 1, 7, {{1, 1, "top", 7}}},
+      {"SettingRegionHomesCursor", kEsc + "[10;10H" + kEsc + "[5;10r", 1, 1, 7, {}},
+      {"PositionStaysAbsoluteWithRegion", kEsc + "[5;10r" + kEsc + "[2;3H", 2, 3, 7, {}},
+      {"BareRMakesWholeWindowTheRegion",
+       "top" + kEsc + "[1;5r" + kEsc + "[r" + kEsc + "[23;1H\n",
+       23,
+       1,
+       7,
+       {{1, 1, "   ", 7}}},
+      {"ZeroRowsMeanTheDefaults",
+       "top" + kEsc + "[1;5r" + kEsc + "[0;0r" + kEsc + "[23;1H\n",
+       23,
+       1,
+       7,
+       {{1, 1, "   ", 7}}},
+      {"MissingTopIsFirstRow",
+       "top\r\nsecond" + kEsc + "[;3r" + kEsc + "[3;1H\n",
+       3,
+       1,
+       7,
+       {{1, 1, "second", 7}, {2, 1, " ", 7}}},
+      {"MissingBottomIsLastRow",
+       "top" + kEsc + "[20r" + kEsc + "[23;1Hz\n",
+       23,
+       2,
+       7,
+       {{1, 1, "top", 7}, {22, 1, "z", 7}, {23, 1, " ", 7}}},
+      {"RegionOfOneRowIgnored",
+       "top" + kEsc + "[1;5r" + kEsc + "[5;1H" + kEsc + "[3;3r\n",
+       5,
+       1,
+       7,
+       {{1, 1, "   ", 7}}},
+      {"RegionReversedIgnored",
+       "top" + kEsc + "[1;5r" + kEsc + "[5;1H" + kEsc + "[6;2r\n",
+       5,
+       1,
+       7,
+       {{1, 1, "   ", 7}}},
+      {"RegionBelowWindowIgnored",
+       "top" + kEsc + "[1;5r" + kEsc + "[5;1H" + kEsc + "[3;24r" + kEsc + "[30r\n",
+       5,
+       1,
+       7,
+       {{1, 1, "   ", 7}}},
+      {"ClearWindowClearsOutsideRegion",
+       "top" + kEsc + "[23;1Hbottom" + kEsc + "[2;4r" + kEsc + "[2J",
+       1,
+       1,
+       7,
+       {{1, 1, "   ", 7}, {23, 1, "      ", 7}}},
+      {"AvatarScrollKeepsItsRectangleWithRegion",
+       "1\r\n2\r\n3" + kEsc + "[1;2r" + kAv + "\x0a" + Bytes({1, 1, 1, 3, 80}),
+       1,
+       1,
+       7,
+       {{1, 1, "2", 7}, {2, 1, "3", 7}, {3, 1, " ", 7}}},
       {"UnknownAvatarCommandIsDrawn", kAv + "Z" + kAv + "\x0f", 1, 3, 7, {{1, 1, "Z\x0f", 7}}},
       {"AvatarCodeAfterAvatarCodeStartsAnew", kAv + kAv + "\x01" + Bytes({30}), 1, 1, 30, {}},
   };
@@ -355,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LocalScreenCases, ::testing::ValuesIn(Cases()),
 // Random streams drawn mostly from the bytes that mean something to the parser.
 std::string RandomStream(std::mt19937& rng, size_t length) {
   static const std::string kAlphabet =
-      std::string("\x1b\x1b[[[;;0123456789HfABCDsuJKmnMF") +
+      std::string("\x1b\x1b[[[;;0123456789HfABCDsuJKmnMFr") +
       Bytes({22, 22, 25, 25, 8, 9, 10, 12, 13, 14, 0, 1, 2, 3, 4, 5, 6, 7, 11, 255}) + "ax";
   std::uniform_int_distribution<size_t> pick(0, kAlphabet.size() - 1);
   std::uniform_int_distribution<int> any(0, 255);
@@ -452,6 +562,68 @@ TEST(LocalScreen, SmallerWindowKeepsCursorAndScrollingInside) {
   EXPECT_EQ(s.display.At(4, 11).ch, ' ');  // nothing scrolled out above the window
   EXPECT_EQ(s.screen.cursorRow(), 5);
   EXPECT_EQ(s.screen.cursorColumn(), 11);
+}
+
+TEST(LocalScreen, RegionCountsFromTheWindowTopAndEndsWithTheWindow) {
+  Screen s;
+  s.screen.SetWindow(WindowBounds{11, 5, 20, 10});
+  s.screen.Emulate("\x1b[2;3r");
+  EXPECT_EQ(s.screen.cursorRow(), 5);
+  EXPECT_EQ(s.screen.cursorColumn(), 11);
+  s.screen.Emulate("\x1b[2;1Ha\r\nb\r\nc");
+  EXPECT_EQ(s.display.At(5, 11).ch, ' ');  // the window's top row is outside the region
+  EXPECT_EQ(s.display.At(6, 11).ch, 'b');
+  EXPECT_EQ(s.display.At(7, 11).ch, 'c');
+
+  // A new window, and a reset, make the whole window the region again.
+  s.screen.SetWindow(WindowBounds{11, 5, 20, 10});
+  s.screen.Emulate("\x1b[5;1Hd\x1b[6;1H\n");
+  EXPECT_EQ(s.display.At(5, 11).ch, 'b');
+  EXPECT_EQ(s.screen.cursorRow(), 10);
+  s.screen.Emulate("\x1b[1;2r");
+  s.screen.Reset(true, 23);
+  s.screen.Emulate("top\x1b[2;1H\n");
+  EXPECT_EQ(s.display.At(1, 1).ch, 't');
+  EXPECT_EQ(s.screen.cursorRow(), 3);
+}
+
+// A caller's split screen: the conference's lines scroll in the upper rows, a rule and the line
+// being typed stay below, the cursor and colour saved and restored around each visit there.
+std::string SplitScreenSession() {
+  std::string s = kEsc + "[2J" + kEsc + "[1;21r";
+  for (int k = 0; k < 60; ++k) {
+    s += "\r\n" + kEsc + "[0;" + (k % 2 == 0 ? "1;" : "") + std::to_string(31 + k % 7) + ";" +
+         std::to_string(40 + k % 3) + "m<Node " + std::to_string(k % 9 + 1) + "> " +
+         Row(static_cast<char>('a' + k % 26), 10 + k % 50);
+    if (k % 4 == 0) s += kEsc + "[5mblinking" + kEsc + "[25m";
+    if (k % 3 == 0) {
+      s += kEsc + "7" + kEsc + "[22;1H" + kEsc + "[0;34m" + Row('-', 79);
+      s += kEsc + "[23;1H" + kEsc + "[0;1;37m" + kEsc + "[K:" + Row('t', k % 30);
+      s += kEsc + "8";
+    }
+    if (k % 11 == 10) s += Row('w', 120);  // a line longer than the screen wraps in the region
+  }
+  return s + kEsc + "7" + kEsc + "[23;5H" + kEsc + "[1;32mtyping";
+}
+
+TEST(LocalScreen, SplitScreenShowsWhatAReferenceTerminalShows) {
+  const std::string session = SplitScreenSession();
+  parly::testing::TerminalScreen reference(23, 80, false);
+  reference.Feed(session);
+  Screen s;
+  s.screen.Emulate(session);
+  for (int r = 1; r <= 23; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      const Cell cell = s.display.At(r, c);
+      ASSERT_EQ(static_cast<char32_t>(cell.ch), reference.At(r, c)) << "row " << r << " col " << c;
+      // A blank shows only its background; a terminal erases without the bold of the pen.
+      const int mask = cell.ch == ' ' ? 0x70 : 0xFF;
+      ASSERT_EQ(cell.attr & mask, reference.PcAttribute(r, c) & mask)
+          << "row " << r << " col " << c;
+    }
+  }
+  EXPECT_EQ(s.screen.cursorRow(), reference.cursorRow());
+  EXPECT_EQ(s.screen.cursorColumn(), reference.cursorColumn());
 }
 
 }  // namespace

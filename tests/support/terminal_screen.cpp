@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include "platform/console_cp437.h"
+#include "platform/pc_colour.h"
 
 namespace parly::testing {
 
@@ -25,6 +26,29 @@ char32_t TerminalScreen::At(int row, int column) const {
   VTermScreenCell cell{};
   if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell)) return U' ';
   return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+}
+
+uint8_t TerminalScreen::PcAttribute(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  const int foreground =
+      VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? 7 : platform::PcColourOfAnsi(cell.fg.indexed.idx);
+  const int background =
+      VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? 0 : platform::PcColourOfAnsi(cell.bg.indexed.idx);
+  return static_cast<uint8_t>((cell.attrs.blink ? 0x80 : 0) | background << 4 |
+                              (cell.attrs.bold ? 8 : 0) | foreground);
+}
+
+int TerminalScreen::cursorRow() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
+
+int TerminalScreen::cursorColumn() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
 }
 
 std::string TerminalScreen::Row(int row) const {

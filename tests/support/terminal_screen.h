@@ -2,6 +2,7 @@
 // what a person at that terminal would see, cell by cell, for tests that compare two screens.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,12 @@ class TerminalScreen {
   std::string Row(int row) const;
   // The code point shown at (row, column), from 1; blank as ' '.
   char32_t At(int row, int column) const;
+  // The colours at (row, column) as a PC attribute byte, the terminal's default colours as grey on
+  // black, bold as the bright half and blink as bit 7: what the door's own screen keeps.
+  uint8_t PcAttribute(int row, int column) const;
+  // The cursor, from 1.
+  int cursorRow() const;
+  int cursorColumn() const;
   int rows() const { return rows_; }
   int columns() const { return columns_; }
 
