@@ -20,12 +20,6 @@ enum class LineKind {
   kDevice,  // a serial tty
 };
 
-struct ScreenSize {
-  int rows = 0;
-  int columns = 0;
-  bool operator==(const ScreenSize&) const = default;
-};
-
 class CallerLine {
  public:
   virtual ~CallerLine() = default;
@@ -44,9 +38,6 @@ class CallerLine {
   virtual int PollFd() const { return -1; }
   // Appended to the speed text on the status row: " (Telnet)", " (Stdio)" or empty.
   virtual std::string StatusSuffix() const { return {}; }
-  // The size the caller's terminal says it has, when it says one (telnet NAWS, a terminal's
-  // window size); nullopt when unknown. Asked again at every pass: cheap, never blocks.
-  virtual std::optional<ScreenSize> WindowSize() { return std::nullopt; }
   // Why the line could not be opened as asked (then it has no carrier), or empty.
   virtual std::string OpenFailure() const { return {}; }
   // The size the caller's terminal says it has, when it says one (telnet NAWS, a terminal's
