@@ -44,7 +44,8 @@ class TelnetFilter {
   bool LocalEnabled(uint8_t option) const { return local_[option] == OptionState::kYes; }
   bool RemoteEnabled(uint8_t option) const { return remote_[option] == OptionState::kYes; }
 
-  // The window size of the client's last complete NAWS subnegotiation, nullopt before one.
+  // The window size of the client's last complete NAWS subnegotiation; nullopt before one, or
+  // when it gave 0 (unknown) for either dimension.
   std::optional<ScreenSize> windowSize() const { return windowSize_; }
 
  private:
