@@ -104,6 +104,32 @@ TEST(SplitScreen, SlashWTurnsItOffAndOn) {
   EXPECT_EQ(d.terminal.Row(24), Tag(PromptId::kInputMark));
 }
 
+// A resize lays the screen out again at the new size, the typed line kept; too small a screen has
+// the line mode until it is large enough again.
+TEST(SplitScreen, AResizeLaysItOutAgain) {
+  SplitDoor d;
+  d.Type("abc");
+  d.f.line->size = platform::ScreenSize{30, 100};
+  d.f.conference().Pass();
+  TerminalScreen larger(30, 100);
+  larger.Feed(d.f.line->TakeSent());
+  EXPECT_EQ(larger.Row(29), Tag(PromptId::kInputRule));
+  EXPECT_EQ(larger.Row(30), Tag(PromptId::kInputMark) + "abc");
+
+  d.f.line->size = platform::ScreenSize{4, 80};
+  d.f.conference().Pass();
+  std::string sent = d.f.line->TakeSent();
+  EXPECT_NE(sent.find("\x1b[r"), std::string::npos);
+  EXPECT_TRUE(sent.ends_with(Tag(PromptId::kInputMark) + "abc")) << sent;
+  d.f.Type("d");
+  EXPECT_TRUE(d.f.line->TakeSent().ends_with("d"));
+
+  d.f.line->size = platform::ScreenSize{24, 80};
+  d.f.conference().Pass();
+  d.Show();
+  EXPECT_EQ(d.terminal.Row(24), Tag(PromptId::kInputMark) + "abcd");
+}
+
 TEST(SplitScreen, OnlyAnsiCallersHaveIt) {
   FakeDoor f;
   f.environment["PARLY_SCREEN"] = "split";
