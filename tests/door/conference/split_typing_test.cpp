@@ -130,6 +130,41 @@ TEST(SplitScreen, AResizeLaysItOutAgain) {
   EXPECT_EQ(d.terminal.Row(24), Tag(PromptId::kInputMark) + "abcd");
 }
 
+// The sysop's local screen shows what the caller sees, cell for cell and colour for colour, when
+// the caller's screen is the local window's size.
+TEST(SplitScreen, TheLocalScreenShowsWhatTheCallerSees) {
+  SplitDoor d;
+  d.f.line->size = platform::ScreenSize{23, 80};
+  d.f.conference().Pass();
+  TerminalScreen caller(23, 80, /*utf8=*/false);
+  caller.Feed(d.f.line->TakeSent());
+  const auto feed = [&](const std::string& keys) {
+    d.f.Type(keys);
+    caller.Feed(d.f.line->TakeSent());
+  };
+  feed("abc");
+  for (int i = 0; i < 25; ++i) d.FromBob("line " + std::to_string(i) + " |12in red");
+  d.f.conference().Pass();
+  caller.Feed(d.f.line->TakeSent());
+  feed(std::string(100, 'x') + "\b\b\r");
+  feed("/D\r\r");
+  feed("?\r\r\r");  // the help's pause key, then its Enter
+  feed("\x1b[Aagain");
+  for (int row = 1; row <= 23; ++row) {
+    std::string local;
+    for (int column = 1; column <= 80; ++column) {
+      const platform::Cell cell = d.f.display.At(row, column);
+      local += static_cast<char>(cell.ch);
+      if (cell.ch != ' ') {
+        EXPECT_EQ(caller.PcAttribute(row, column), cell.attr) << row << "," << column;
+      }
+    }
+    while (!local.empty() && local.back() == ' ') local.pop_back();
+    EXPECT_EQ(local, caller.Row(row)) << "row " << row;
+  }
+  EXPECT_EQ(caller.Row(23), Tag(PromptId::kInputMark) + "?again") << "the line recalled";
+}
+
 TEST(SplitScreen, OnlyAnsiCallersHaveIt) {
   FakeDoor f;
   f.environment["PARLY_SCREEN"] = "split";
