@@ -73,6 +73,9 @@ bool Output::SplitResized() {
 
 void Output::ShowInputPrompt(const InputPrompt& prompt) {
   if (!split_) return;
+  // The region's text stops at the start of a row while the caller types, so that whatever comes
+  // next begins a row of its own.
+  if (!split_->onInput) StartRegionLine();
   Split& s = *split_;
   s.prompt = prompt;
   const bool fromRegion = !s.onInput;
