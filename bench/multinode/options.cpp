@@ -10,13 +10,17 @@ namespace parly::bench {
 const char kUsage[] =
     "usage: parly_multinode [--nodes 2,16,64] [--seconds 20] [--idle 20]\n"
     "                       [--interval-ms 200] [--bin DIR] [--dir PARENT] [--transcripts DIR]\n"
+    "                       [--screen line|split [--typing]]\n"
     "                       [--cluster MOUNT_A,MOUNT_B [--clients PID,PID] [--brick PID]]\n"
     "  Starts N real doors (DIR/parly, boards made by DIR/parlyhost under PARENT) for each N\n"
     "  and prints a Markdown table of delivery latency, throughput, losses and CPU.\n"
     "  --transcripts DIR keeps what every terminal showed in DIR/<N>-node<k>.txt.\n"
     "  --cluster puts half the doors on each of two mounts of one volume (4 doors unless told),\n"
     "  reports same-mount and cross-mount latency apart and the CPU of the file system's client\n"
-    "  and server processes named by --clients and --brick. PARLY_POLL_MS reaches the doors.\n";
+    "  and server processes named by --clients and --brick. PARLY_POLL_MS reaches the doors.\n"
+    "  --screen split gives the doors the split screen and first measures the bytes a key costs\n"
+    "  one caller typing alone; --typing makes every caller type, between its lines, a line it\n"
+    "  never sends, so that the others' lines arrive while it types.\n";
 
 Options ParseOptions(int argc, char** argv) {
   Options o;
@@ -26,6 +30,10 @@ Options ParseOptions(int argc, char** argv) {
     if (flag == "--help" || flag == "-h") {
       o.help = true;
       return o;
+    }
+    if (flag == "--typing") {
+      o.typing = true;
+      continue;
     }
     if (i + 1 >= argc) throw HarnessError{flag + " wants a value\n" + kUsage};
     std::string value = argv[++i];
@@ -46,6 +54,9 @@ Options ParseOptions(int argc, char** argv) {
       o.parent = value;
     } else if (flag == "--transcripts") {
       o.transcripts = value;
+    } else if (flag == "--screen") {
+      if (value != "line" && value != "split") throw HarnessError{"--screen wants line or split"};
+      o.split = value == "split";
     } else if (flag == "--cluster") {
       o.mounts = SplitCommas(value);
       if (o.mounts.size() != 2) throw HarnessError{"--cluster wants two mounts: A,B"};
@@ -58,6 +69,10 @@ Options ParseOptions(int argc, char** argv) {
     } else {
       throw HarnessError{"unknown option " + flag + "\n" + kUsage};
     }
+  }
+  if (o.typing && !o.split) {
+    throw HarnessError{
+        "--typing wants --screen split: on the line screen incoming lines wait until Enter"};
   }
   if (!o.mounts.empty()) {
     if (!nodesGiven) o.nodes = {4};

@@ -21,13 +21,16 @@ struct Options {
   std::vector<std::string> mounts;
   std::vector<pid_t> clients;  // the file system's client processes, whose CPU is reported
   pid_t brick = 0;             // the file system's server process, when given
+  // The doors' screen (PARLY_SCREEN); on the split screen, callers may type between their lines.
+  bool split = false;
+  bool typing = false;
   bool help = false;
 };
 
 extern const char kUsage[];
 
 // Throws HarnessError on an unknown option or a value that is no positive number.
-// With --cluster and no --nodes, four doors.
+// With --cluster and no --nodes, four doors. --typing wants --screen split.
 Options ParseOptions(int argc, char** argv);
 
 // The programs must be built before anything is started: HarnessError names the missing one.

@@ -44,18 +44,43 @@ void PrintClusterTable(const std::vector<RunResult>& results) {
       "under 0.3%% of one core.\n");
 }
 
+// The split screen's input row as one caller edited it alone.
+void PrintKeystrokeTable(const std::vector<RunResult>& results) {
+  std::printf(
+      "\nThe input row: node 1 alone types letters past the row's width, Backspaces, Ctrl-U and "
+      "the up arrow; the bytes its terminal received for each key.\n\n"
+      "| N | key | keys | mean bytes/key | max bytes/key |\n"
+      "|---:|:---|---:|---:|---:|\n");
+  for (const RunResult& r : results) {
+    const KeystrokeCost& k = r.keystrokes;
+    if (!k.measured) continue;
+    auto row = [&r](const std::string& kind, int keys, int64_t bytes, int64_t maxBytes) {
+      std::printf("| %d | %s | %d | %s | %lld |\n", r.nodes, kind.c_str(), keys,
+                  Fixed(static_cast<double>(bytes) / keys, 1).c_str(),
+                  static_cast<long long>(maxBytes));
+    };
+    for (const KeyKindCost& kind : k.kinds) row(kind.kind, kind.keys, kind.bytes, kind.maxBytes);
+    row("every key", k.keys, k.bytes, k.maxBytes);
+  }
+  std::printf("\nGoal: redrawing the input row costs under 100 bytes a keystroke.\n");
+}
+
 }  // namespace
 
 void PrintTable(const std::vector<RunResult>& results, const Options& options) {
   std::printf(
-      "\nEach caller enters a line every %d ms for %d s; idle CPU over %d s.\n\n"
+      "\nEach caller enters a line every %d ms for %d s; idle CPU over %d s. %s\n\n"
       "| N | lines sent | deliveries | deliveries/s | p50 ms | p99 ms | max ms | "
       "fan-out p50 ms | fan-out p99 ms | lost | "
       "duplicated | stray | order kept | max send lag ms | idle CPU s/door/min (max) | "
       "idle %% core | idle wake-ups/s | load %% core/door | load wake-ups/s/door |\n"
       "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|---:|---:|---:|---:|---:|"
       "---:|\n",
-      options.intervalMs, options.loadSeconds, options.idleSeconds);
+      options.intervalMs, options.loadSeconds, options.idleSeconds,
+      !options.split   ? "The line screen: incoming lines wait while a caller types."
+      : options.typing ? "The split screen, every caller typing a line it never sends between "
+                         "its lines."
+                       : "The split screen, nobody typing between lines.");
   for (const RunResult& r : results) {
     if (!r.measured) {
       std::printf("| %d | not measured |||||||||||||||||| \n", r.nodes);
@@ -81,6 +106,12 @@ void PrintTable(const std::vector<RunResult>& results, const Options& options) {
       "\nGoals: nothing lost or duplicated and every sender's order kept; p99 at a line every 2 s "
       "per caller: 16 nodes 2 ms, 64 nodes 3 ms, 250 nodes 15 ms; 64 nodes at a line every "
       "200 ms: 10 ms; an idle door under 0.1%% of one core (0.06 CPU s per minute).\n");
+  if (options.split) {
+    std::printf(
+        "On the split screen a typing caller sees an incoming line as soon as an idle one: p99 "
+        "with --typing within 1 ms of a run without it.\n");
+    PrintKeystrokeTable(results);
+  }
   if (std::any_of(results.begin(), results.end(), [](const RunResult& r) { return r.cluster; }))
     PrintClusterTable(results);
   for (const RunResult& r : results) {

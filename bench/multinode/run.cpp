@@ -78,6 +78,7 @@ class NodeRun {
       HostBoard& board = *boards_[static_cast<size_t>(machineOf_[static_cast<size_t>(i)])];
       std::vector<std::string> environment = board.environment();
       environment.push_back("PARLY_CONSOLE=none");
+      environment.push_back(options.split ? "PARLY_SCREEN=split" : "PARLY_SCREEN=line");
       if (std::optional<std::string> poll = platform::EnvironmentValue("PARLY_POLL_MS"))
         environment.push_back("PARLY_POLL_MS=" + *poll);
       environment = testing::TerminalEnvironment(environment);
@@ -93,6 +94,8 @@ class NodeRun {
     result_.nodes = nodes_;
     result_.cluster = shared_ != nullptr;
     if (EnterConference()) {
+      if (options_.split)
+        result_.keystrokes = MeasureKeystrokes(*doors_[0], terminals_, texts_, result_.faults);
       PumpFor(kSettle);
       MeasureIdle();
       MeasureLoad();
@@ -190,6 +193,7 @@ class NodeRun {
     const auto drainEnd = loadEnd + kDrain;
     Talkers talkers(terminals_, ledger_, milliseconds(options_.intervalMs),
                     [](int i) { return "node " + std::to_string(i + 1); });
+    if (options_.typing) talkers.TypeBetweenLines();
     talkers.Begin(start, loadEnd);
     auto onText = [&](int i, Clock::time_point at) {
       TakeLines(doors_[i]->text(), [&](const std::string& line) {

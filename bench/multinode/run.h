@@ -1,5 +1,6 @@
 // One run of the load harness: N real doors on pseudo-terminals sharing one board, taken into the
-// conference, left idle, then saying lines at a steady rate; what it measured.
+// conference (on the split screen one caller first edits his input row alone), left idle, then
+// saying lines at a steady rate; what it measured.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "delivery_ledger.h"
 #include "door_terminals.h"
+#include "keystrokes.h"
 #include "options.h"
 
 namespace parly::bench {
@@ -22,6 +24,7 @@ struct RunResult {
   double maxSendLagMs = 0;          // Enter behind its schedule, worst case
   double harnessCorePercent = 0;    // the harness itself while the lines flowed
   int64_t unheard = 0;              // a sender was told nobody heard it
+  KeystrokeCost keystrokes;         // on the split screen, before the lines
   // On two mounts of a network volume: the CPU of its client processes together and of its
   // server, in % of one core, while the doors were idle and while the lines flowed.
   bool cluster = false;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ class Talkers {
 
   // A stretch of talking from `start` to `end` (another may follow later).
   void Begin(Clock::time_point start, Clock::time_point end);
+  // From now on every caller, between its lines, types a line it never sends, cleared with
+  // Ctrl-U now and then and before its own line: the split screen's incoming lines then arrive
+  // while it types.
+  void TypeBetweenLines() { typing_ = true; }
   // Types each line that is due and enters each whose echo is overdue (a fault); the moment to
   // be called again at the latest.
   Clock::time_point Step(Clock::time_point now, std::vector<std::string>& faults);
@@ -38,8 +43,16 @@ class Talkers {
     Clock::time_point typedAt;
     std::string line;
     int first = 0;  // the ledger's count of its lines when this stretch began
+    // The line typed between lines: its length on the door's input row, when the next key goes
+    // and at what length it is cleared.
+    size_t draft = 0;
+    Clock::time_point nextKey{};
+    size_t clearAt = 0;
+    std::minstd_rand random;
   };
   void Schedule(int i);
+  // The next key of the line never sent, once its moment has come; when to be called for it.
+  Clock::time_point TypeDraft(int i, Clock::time_point now);
   void Enter(int i);
 
   std::vector<testing::PtyProgram*> doors_;
@@ -49,6 +62,7 @@ class Talkers {
   std::vector<Sender> senders_;
   Clock::time_point start_{}, end_{};
   double maxSendLagMs_ = 0;
+  bool typing_ = false;
 };
 
 }  // namespace parly::bench

@@ -74,8 +74,11 @@ class LocalScreen {
   // An empty parameter is skipped: ESC [;5H stores only the 5, so it is the first parameter.
   // Only the scroll region asks whether the first one was empty.
   void StoreParameter() {
-    firstSkipped_ |= !digitSeen_ && parameterCount_ == 0;
-    if (digitSeen_ && parameterCount_ < kMaxParameters) parameters_[parameterCount_++] = number_;
+    if (digitSeen_) {
+      if (parameterCount_ < kMaxParameters) parameters_[parameterCount_++] = number_;
+    } else if (parameterCount_ == 0) {
+      firstSkipped_ = true;
+    }
     number_ = 0;
     digitSeen_ = false;
   }

@@ -118,6 +118,11 @@ bool Conference::Pass() {
     if (room_.io.out.SplitResized()) {
       ShowConferenceScreen(room_);
       room_.say.InputPrompt();
+      if (room_.io.out.split()) {
+        room_.io.out.ShowTyped(line_);
+      } else {
+        room_.io.out.Print(line_);
+      }
     }
     if (room_.io.out.split()) {
       if (key) TypeOnSplitScreen(*key);

@@ -66,7 +66,8 @@ class Output {
   // The whole screen scrolls again, the cursor on its last row; nothing when not split.
   void SplitOff();
   // Whether the caller's terminal changed its size since the last look: then the screen was
-  // cleared and laid out again, or the line mode taken when it became too small.
+  // cleared and laid out again (nothing typed shown), or the line mode taken while it is too small
+  // for the split screen.
   bool SplitResized();
   // The input prompt at the foot with the typed line, the cursor after it.
   void ShowInputPrompt(const InputPrompt& prompt);
@@ -101,6 +102,9 @@ class Output {
   // Where the split screen is laid out: the caller's terminal's size, the local window's.
   platform::ScreenSize CallerSize() const;
   platform::ScreenSize LocalSize(platform::ScreenSize caller) const;
+  // The split screen laid out at the sizes as they now are, and taken down again.
+  void LayOut();
+  void Close();
   // The bytes of each layout to its terminal, unticked.
   void ToBoth(std::string_view caller, std::string_view local);
   // From the input row back to the region, before anything else is shown there.
@@ -126,6 +130,7 @@ class Output {
     bool onInput = false;  // the cursor on the input row
   };
   std::optional<Split> split_;
+  bool splitWanted_ = false;  // on, but for a screen too small for it
 };
 
 }  // namespace parly::door::io

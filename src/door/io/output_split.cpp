@@ -29,6 +29,12 @@ platform::ScreenSize Output::LocalSize(platform::ScreenSize caller) const {
 
 bool Output::SplitOn() {
   if (split_ || SplitRefused() != SplitRefusal::kNone) return false;
+  splitWanted_ = true;
+  LayOut();
+  return true;
+}
+
+void Output::LayOut() {
   const platform::ScreenSize caller = CallerSize();
   split_.emplace(Split{.caller = std::nullopt,
                        .local = SplitLayout(LocalSize(caller)),
@@ -37,10 +43,14 @@ bool Output::SplitOn() {
                        .onInput = false});
   if (line_ != nullptr) split_->caller.emplace(caller);
   ToBoth(split_->caller ? split_->caller->Open() : std::string(), split_->local.Open());
-  return true;
 }
 
 void Output::SplitOff() {
+  splitWanted_ = false;
+  Close();
+}
+
+void Output::Close() {
   if (!split_) return;
   LeaveInputRow();
   ToBoth(split_->caller ? split_->caller->Close() : std::string(), split_->local.Close());
@@ -48,22 +58,24 @@ void Output::SplitOff() {
 }
 
 bool Output::SplitResized() {
-  if (!split_ || !split_->caller) return false;
-  const platform::ScreenSize size = SplitLayout(CallerSize()).size();
-  if (size == split_->caller->size()) return false;
-  if (!FitsSplitScreen(size)) {
-    SplitOff();
-    return true;
+  if (!splitWanted_ || line_ == nullptr) return false;
+  const bool fits = SplitRefused() == SplitRefusal::kNone;
+  if (split_) {
+    if (SplitLayout(CallerSize()).size() == split_->caller->size()) return false;
+    Close();
+  } else if (!fits) {
+    return false;
   }
-  const std::string typed = std::move(split_->typed);
-  split_.reset();
-  SplitOn();
-  split_->typed = typed;
+  // Too small a screen has the line mode until it is large enough again.
+  if (fits) LayOut();
   return true;
 }
 
 void Output::ShowInputPrompt(const InputPrompt& prompt) {
   if (!split_) return;
+  // The region's text stops at the start of a row while the caller types, so that whatever comes
+  // next begins a row of its own.
+  if (!split_->onInput) StartRegionLine();
   Split& s = *split_;
   s.prompt = prompt;
   const bool fromRegion = !s.onInput;

@@ -104,6 +104,67 @@ TEST(SplitScreen, SlashWTurnsItOffAndOn) {
   EXPECT_EQ(d.terminal.Row(24), Tag(PromptId::kInputMark));
 }
 
+// A resize lays the screen out again at the new size, the typed line kept; too small a screen has
+// the line mode until it is large enough again.
+TEST(SplitScreen, AResizeLaysItOutAgain) {
+  SplitDoor d;
+  d.Type("abc");
+  d.f.line->size = platform::ScreenSize{30, 100};
+  d.f.conference().Pass();
+  TerminalScreen larger(30, 100);
+  larger.Feed(d.f.line->TakeSent());
+  EXPECT_EQ(larger.Row(29), Tag(PromptId::kInputRule));
+  EXPECT_EQ(larger.Row(30), Tag(PromptId::kInputMark) + "abc");
+
+  d.f.line->size = platform::ScreenSize{4, 80};
+  d.f.conference().Pass();
+  std::string sent = d.f.line->TakeSent();
+  EXPECT_NE(sent.find("\x1b[r"), std::string::npos);
+  EXPECT_TRUE(sent.ends_with(Tag(PromptId::kInputMark) + "abc")) << sent;
+  d.f.Type("d");
+  EXPECT_TRUE(d.f.line->TakeSent().ends_with("d"));
+
+  d.f.line->size = platform::ScreenSize{24, 80};
+  d.f.conference().Pass();
+  d.Show();
+  EXPECT_EQ(d.terminal.Row(24), Tag(PromptId::kInputMark) + "abcd");
+}
+
+// The sysop's local screen shows what the caller sees, cell for cell and colour for colour, when
+// the caller's screen is the local window's size.
+TEST(SplitScreen, TheLocalScreenShowsWhatTheCallerSees) {
+  SplitDoor d;
+  d.f.line->size = platform::ScreenSize{23, 80};
+  d.f.conference().Pass();
+  TerminalScreen caller(23, 80, /*utf8=*/false);
+  caller.Feed(d.f.line->TakeSent());
+  const auto feed = [&](const std::string& keys) {
+    d.f.Type(keys);
+    caller.Feed(d.f.line->TakeSent());
+  };
+  feed("abc");
+  for (int i = 0; i < 25; ++i) d.FromBob("line " + std::to_string(i) + " |12in red");
+  d.f.conference().Pass();
+  caller.Feed(d.f.line->TakeSent());
+  feed(std::string(100, 'x') + "\b\b\r");
+  feed("/D\r\r");
+  feed("?\r\r\r");  // the help's pause key, then its Enter
+  feed("\x1b[Aagain");
+  for (int row = 1; row <= 23; ++row) {
+    std::string local;
+    for (int column = 1; column <= 80; ++column) {
+      const platform::Cell cell = d.f.display.At(row, column);
+      local += static_cast<char>(cell.ch);
+      if (cell.ch != ' ') {
+        EXPECT_EQ(caller.PcAttribute(row, column), cell.attr) << row << "," << column;
+      }
+    }
+    while (!local.empty() && local.back() == ' ') local.pop_back();
+    EXPECT_EQ(local, caller.Row(row)) << "row " << row;
+  }
+  EXPECT_EQ(caller.Row(23), Tag(PromptId::kInputMark) + "?again") << "the line recalled";
+}
+
 TEST(SplitScreen, OnlyAnsiCallersHaveIt) {
   FakeDoor f;
   f.environment["PARLY_SCREEN"] = "split";

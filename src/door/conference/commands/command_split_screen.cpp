@@ -33,6 +33,8 @@ void ToggleSplitScreen(Room& room, const CommandLine&) {
                      (out.terminalKind() == 0 ? "ASCII." : "AVATAR."));
       return;
     case io::Output::SplitRefusal::kTooSmall:
+      // Not even once the screen is large enough again.
+      out.SplitOff();
       out.NewLines(1);
       Tell(room, "Your screen is too small for the split screen: it needs " +
                      shared::NumText(io::kSmallestSplitScreen.rows) + " rows of " +
