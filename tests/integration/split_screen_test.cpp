@@ -119,20 +119,19 @@ class SplitScreenTerminal : public ::testing::Test {
     if (const std::optional<std::string> why = TmuxTerminal::Missing()) GTEST_SKIP() << *why;
     const CapturedRun init = RunCaptured({kParlyhost, "init", board_}, {}, true);
     ASSERT_EQ(init.exitCode, 0) << init.output;
-    const std::vector<std::string> environment = TerminalEnvironment(
-        {"PARLY_CONSOLE=none", "XDG_RUNTIME_DIR=" + runtime_.path()});
+    const std::vector<std::string> environment =
+        TerminalEnvironment({"PARLY_CONSOLE=none", "XDG_RUNTIME_DIR=" + runtime_.path()});
 
     ann_ = std::make_unique<TmuxTerminal>(
         kLocalRows, kLocalColumns,
         std::vector<std::string>{kParlyhost, "run", "--board", board_, "--node", "1", "--name",
-                                 "Ann Lee", "--security", "255", "--charset", "utf-8",
-                                 "--screen", "split"},
+                                 "Ann Lee", "--security", "255", "--charset", "utf-8", "--screen",
+                                 "split"},
         environment);
     ASSERT_EQ(ann_->failure(), "");
     ASSERT_TRUE(ann_->WaitUntil([](const Rows& rows) {
-      return std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
-        return row.starts_with(kPressEnter);
-      });
+      return std::any_of(rows.begin(), rows.end(),
+                         [](const std::string& row) { return row.starts_with(kPressEnter); });
     })) << ann_->Dump();
     ann_->Enter();
     ASSERT_TRUE(ann_->WaitUntil([](const Rows& rows) { return Foot(rows, ""); })) << ann_->Dump();
@@ -188,7 +187,9 @@ class SplitScreenTerminal : public ::testing::Test {
     };
     const auto end = std::chrono::steady_clock::now() + 20s;
     while (!same() && std::chrono::steady_clock::now() < end) local.Catch(50ms);
-    ASSERT_TRUE(same()) << "the local screen:\n" << local.Dump() << "the terminal:\n" << ann_->Dump();
+    ASSERT_TRUE(same()) << "the local screen:\n"
+                        << local.Dump() << "the terminal:\n"
+                        << ann_->Dump();
 
     // The pane's colours through a terminal emulator: the rows tmux draws them in, one a line.
     TerminalScreen coloured(kLocalRows, kLocalColumns);
@@ -226,7 +227,11 @@ TEST_F(SplitScreenTerminal, WhatArrivesWhileTheCallerTypesScrollsAboveHisLine) {
        {"/P ann come to channel 2"},
        "Your page was sent.",
        {"Page from Bob Day on node 2:", "come to channel 2"}},
-      {"a picture", " ghi", {"/G 1 ann"}, nullptr, {"\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588", "With love!"}},
+      {"a picture",
+       " ghi",
+       {"/G 1 ann"},
+       nullptr,
+       {"\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588", "With love!"}},
   };
   std::string typed;
   for (const Arrival& a : arrivals) {
@@ -234,15 +239,15 @@ TEST_F(SplitScreenTerminal, WhatArrivesWhileTheCallerTypesScrollsAboveHisLine) {
     typed += a.typed;
     AnnTypes(a.typed, typed);
     for (const std::string& line : a.bobTypes) BobSays(line, a.bobIsTold);
-    EXPECT_TRUE(ann_->WaitUntil(
-        [&](const Rows& rows) { return RegionShows(rows, a.annSees) && Foot(rows, typed); }))
-        << ann_->Dump();
+    EXPECT_TRUE(ann_->WaitUntil([&](const Rows& rows) {
+      return RegionShows(rows, a.annSees) && Foot(rows, typed);
+    })) << ann_->Dump();
   }
   AnnSends(typed);
   // The line sent stays above, the input row is empty again.
-  EXPECT_TRUE(ann_->WaitUntil(
-      [&](const Rows& rows) { return RegionShows(rows, {kMark + typed}) && Foot(rows, ""); }))
-      << ann_->Dump();
+  EXPECT_TRUE(ann_->WaitUntil([&](const Rows& rows) {
+    return RegionShows(rows, {kMark + typed}) && Foot(rows, "");
+  })) << ann_->Dump();
   ExpectTheLocalScreenIsTheTerminal();
 }
 

@@ -24,9 +24,12 @@ TmuxTerminal::TmuxTerminal(int rows, int columns, const std::vector<std::string>
                            const std::vector<std::string>& environment)
     : tmux_(FindProgram("tmux")), socket_(dir_.Join("tmux")) {
   // The pane's program gets exactly `environment`, not the server's, which is this process's.
-  std::vector<std::string> args = {"new-session",         "-d", "-s", kTarget, "-x",
-                                   std::to_string(columns), "-y", std::to_string(rows),
-                                   "--",                  FindProgram("env"), "-i"};
+  std::vector<std::string> args = {"new-session", "-d",
+                                   "-s",          kTarget,
+                                   "-x",          std::to_string(columns),
+                                   "-y",          std::to_string(rows),
+                                   "--",          FindProgram("env"),
+                                   "-i"};
   args.insert(args.end(), environment.begin(), environment.end());
   args.insert(args.end(), argv.begin(), argv.end());
   const CapturedRun made = Tmux(args);
@@ -54,12 +57,13 @@ void TmuxTerminal::Type(std::string_view text) const {
   Tmux({"send-keys", "-t", kTarget, "-l", "--", std::string(text)});
 }
 
-void TmuxTerminal::Enter() const { Tmux({"send-keys", "-t", kTarget, "Enter"}); }
+void TmuxTerminal::Enter() const {
+  Tmux({"send-keys", "-t", kTarget, "Enter"});
+}
 
 void TmuxTerminal::Resize(int rows, int columns) const {
   // resize-window fixes the window's size (window-size manual): no client decides it afterwards.
-  Tmux({"resize-window", "-t", kTarget, "-x", std::to_string(columns), "-y",
-        std::to_string(rows)});
+  Tmux({"resize-window", "-t", kTarget, "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
 std::vector<std::string> TmuxTerminal::Rows() const {
