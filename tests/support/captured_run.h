@@ -18,6 +18,10 @@ CapturedRun RunCaptured(const std::vector<std::string>& argv,
                         const std::vector<std::string>& extraEnvironment = {},
                         bool withErrors = false);
 
+// A program's path: the first in PATH, then in the system folders a non-root PATH leaves out
+// (ngircd lives in sbin); empty when there is none.
+std::string FindProgram(const std::string& name);
+
 // "export NAME='value'" lines as `parlyhost env` prints them, as "NAME=value".
 std::vector<std::string> ExportLines(const std::string& text);
 

@@ -21,19 +21,6 @@
 namespace parly::testing {
 namespace {
 
-// PATH, and the system folders a non-root PATH leaves out (ngircd lives in sbin).
-std::string FindProgram(const std::string& name) {
-  std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-  path += ":/usr/sbin:/sbin:/usr/local/sbin:/usr/bin:/bin";
-  std::istringstream folders(path);
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (folder.empty()) continue;
-    const std::string candidate = folder + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
 // A port nothing listens on now; the server binds it a moment later.
 uint16_t FreePort() {
   platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
