@@ -1,7 +1,5 @@
 #include "bridge_options.h"
 
-#include <unistd.h>
-
 #include "host_board.h"
 #include "option_values.h"
 
@@ -54,13 +52,7 @@ BridgeOptions ParseBridgeOptions(int argc, char** argv) {
       throw HarnessError{"unknown option " + flag + "\n" + kBridgeUsage};
     }
   }
-  for (const char* name : {"parlyhost", "parly"}) {
-    const std::string path = o.bin + "/" + name;
-    if (::access(path.c_str(), X_OK) != 0) {
-      throw HarnessError{path + " is missing or not executable: build " + name +
-                         " first (or name its directory with --bin DIR)"};
-    }
-  }
+  RequirePrograms(o.bin, "--bin");
   return o;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host_board.h"
+#include "option_values.h"
 #include "options.h"
 #include "report.h"
 #include "run.h"
@@ -20,7 +21,7 @@ int Main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  CheckPrograms(options);
+  RequirePrograms(options.bin, "--bin");
   std::vector<RunResult> results;
   for (int nodes : options.nodes) {
     if (gStop) break;

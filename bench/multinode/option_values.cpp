@@ -1,5 +1,7 @@
 #include "option_values.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <optional>
 #include <sstream>
@@ -15,6 +17,16 @@ int PositiveNumber(const std::string& text, const char* what) {
     throw HarnessError{std::string(what) + " wants a positive number, not \"" + text + "\""};
   }
   return *value;
+}
+
+void RequirePrograms(const std::string& bin, const char* option) {
+  for (const char* name : {"parlyhost", "parly"}) {
+    const std::string path = bin + "/" + name;
+    if (::access(path.c_str(), X_OK) != 0) {
+      throw HarnessError{path + " is missing or not executable: build " + name +
+                         " first (or name its directory with " + option + " DIR)"};
+    }
+  }
 }
 
 std::vector<std::string> SplitCommas(const std::string& text) {

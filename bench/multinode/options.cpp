@@ -1,7 +1,5 @@
 #include "options.h"
 
-#include <unistd.h>
-
 #include "host_board.h"
 #include "option_values.h"
 
@@ -81,16 +79,6 @@ Options ParseOptions(int argc, char** argv) {
     }
   }
   return o;
-}
-
-void CheckPrograms(const Options& o) {
-  for (const char* name : {"parlyhost", "parly"}) {
-    std::string path = o.bin + "/" + name;
-    if (::access(path.c_str(), X_OK) != 0) {
-      throw HarnessError{path + " is missing or not executable: build " + name +
-                         " first (or name its directory with --bin DIR)"};
-    }
-  }
 }
 
 }  // namespace parly::bench

@@ -33,7 +33,4 @@ extern const char kUsage[];
 // With --cluster and no --nodes, four doors. --typing wants --screen split.
 Options ParseOptions(int argc, char** argv);
 
-// The programs must be built before anything is started: HarnessError names the missing one.
-void CheckPrograms(const Options& options);
-
 }  // namespace parly::bench

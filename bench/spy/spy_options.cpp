@@ -1,7 +1,5 @@
 #include "spy_options.h"
 
-#include <unistd.h>
-
 #include "host_board.h"
 #include "option_values.h"
 
@@ -17,20 +15,6 @@ const char kSpyUsage[] =
     "  never reads (a line every interval for --seconds each), and the door's idle CPU with no\n"
     "  spy and with one (--idle seconds each). --baseline-bin DIR adds the idle CPU of a door of\n"
     "  another build (its parly and parlyhost), one from before the spy, say.\n";
-
-namespace {
-
-void RequirePrograms(const std::string& bin, const char* option) {
-  for (const char* name : {"parlyhost", "parly"}) {
-    const std::string path = bin + "/" + name;
-    if (::access(path.c_str(), X_OK) != 0) {
-      throw HarnessError{path + " is missing or not executable: build " + name +
-                         " first (or name its directory with " + option + " DIR)"};
-    }
-  }
-}
-
-}  // namespace
 
 SpyOptions ParseSpyOptions(int argc, char** argv) {
   SpyOptions o;
