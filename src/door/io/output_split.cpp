@@ -100,8 +100,8 @@ void Output::CommitTyped() {
   const std::string line = std::exchange(split_->typed, std::string());
   if (split_->onInput) ShowTyped("");
   StartRegionLine();
-  const uint8_t colour = split_->prompt.markAttribute;
-  SetColour(colour & 15, colour >> 4);
+  const shared::ColourPair& colour = split_->prompt.markColour;
+  SetColour(colour.foreground, colour.background);
   Print(split_->prompt.mark + line);
 }
 

@@ -14,10 +14,6 @@ constexpr std::string_view kEraseToEnd = "\x1b[K";
 // Further back than this the cursor is placed rather than backspaced.
 constexpr size_t kMostBackspaces = 4;
 
-std::string Sgr(uint8_t attribute) {
-  return shared::SgrSequence(attribute & 15, (attribute >> 4) & 7);
-}
-
 }  // namespace
 
 bool FitsSplitScreen(platform::ScreenSize size) {
@@ -41,10 +37,12 @@ std::string SplitLayout::Close() const {
 std::string SplitLayout::Foot(const InputPrompt& prompt, std::string_view typed, bool fromRegion) {
   std::string out = fromRegion ? std::string(kSaveCursor) : std::string();
   const size_t ruleRoom = static_cast<size_t>(size_.columns - 1);
-  out += MoveTo(size_.rows - 1, 1) + Sgr(prompt.ruleAttribute);
+  out += MoveTo(size_.rows - 1, 1) +
+         shared::SgrSequence(prompt.ruleColour.foreground, prompt.ruleColour.background);
   out += std::string_view(prompt.rule).substr(0, ruleRoom);
   out += kEraseToEnd;
-  out += MoveTo(size_.rows, 1) + Sgr(prompt.markAttribute);
+  out += MoveTo(size_.rows, 1) +
+         shared::SgrSequence(prompt.markColour.foreground, prompt.markColour.background);
   out += MarkShown(prompt);
   const size_t width = TextWidth(prompt);
   offset_ = typed.size() <= width ? 0 : typed.size() - width / 2;

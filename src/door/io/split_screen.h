@@ -11,21 +11,21 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/caller_line.h"
+#include "shared/colour.h"
 
 namespace parly::door::io {
 
 // The rows at the foot: the rule above the input row and the mark the typed text follows, each
-// in its colour attribute (background x 16 + foreground); the typed text is in the mark's.
+// in its colours; the typed text is in the mark's.
 struct InputPrompt {
   std::string rule;
-  uint8_t ruleAttribute = 7;
+  shared::ColourPair ruleColour{7, 0};
   std::string mark;
-  uint8_t markAttribute = 7;
+  shared::ColourPair markColour{7, 0};
   bool operator==(const InputPrompt&) const = default;
 };
 

@@ -17,7 +17,7 @@ namespace {
 using parly::testing::TerminalScreen;
 
 const InputPrompt kPrompt{
-    .rule = std::string(40, '-'), .ruleAttribute = 3, .mark = ":", .markAttribute = 15};
+    .rule = std::string(40, '-'), .ruleColour = {3, 0}, .mark = ":", .markColour = {15, 0}};
 
 struct Session {
   explicit Session(platform::ScreenSize size) : layout(size), screen(size.rows, size.columns) {
@@ -90,9 +90,9 @@ TEST(SplitLayout, EditsShowTheLineAsAFreshFootWouldInFewBytes) {
 // stays empty, and a line too long for the row shows its end half way along it.
 TEST(SplitLayout, ALongMarkIsCutAndTheLastColumnStaysEmpty) {
   const InputPrompt longMark{.rule = std::string(100, '='),
-                             .ruleAttribute = 3,
+                             .ruleColour = {3, 0},
                              .mark = std::string(60, '>'),
-                             .markAttribute = 15};
+                             .markColour = {15, 0}};
   const std::string marks(20, '>');
   Session s({10, 40});
   s.screen.Feed(s.layout.Foot(longMark, std::string(19, 'z'), true));

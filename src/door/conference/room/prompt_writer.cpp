@@ -28,14 +28,10 @@ void PromptWriter::Text(PromptId id, std::string_view suffix) {
 void PromptWriter::InputPrompt() {
   io::Output::Batch batch(io_.out);
   if (io_.out.split()) {
-    const auto attribute = [this](PromptId id) {
-      const shared::ColourPair& c = s_.prompt(id).colour;
-      return static_cast<uint8_t>(c.background * 16 + c.foreground);
-    };
     io_.out.ShowInputPrompt({.rule = TextOf(PromptId::kInputRule),
-                             .ruleAttribute = attribute(PromptId::kInputRule),
+                             .ruleColour = s_.prompt(PromptId::kInputRule).colour,
                              .mark = TextOf(PromptId::kInputMark),
-                             .markAttribute = attribute(PromptId::kInputMark)});
+                             .markColour = s_.prompt(PromptId::kInputMark).colour});
     return;
   }
   Line(PromptId::kInputRule);
