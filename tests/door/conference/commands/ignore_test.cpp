@@ -111,5 +111,16 @@ TEST_F(IgnoreTest, TheListTheRefusalsAndNothingWrittenAnywhere) {
   EXPECT_EQ(files(), before);
 }
 
+// The words /I and /L are theirs only with a blank behind: callers whose names begin so still
+// get private lines.
+TEST_F(IgnoreTest, PrivateLinesToNamesBeginningWithIOrLStillGo) {
+  presence.Write(6, PresenceRecord::Present("Ian", 0, 0));
+  presence.Write(7, PresenceRecord::Present("Lou", 0, 0));
+  f.Type("/Ian hi there\r");
+  f.Type("/lou and you\r");
+  EXPECT_EQ(f.Waiting("SEM/TEXT.6"), "Ann \x1b[0;37;40m" + whispers + "\r\nhi there\r\n");
+  EXPECT_EQ(f.Waiting("SEM/TEXT.7"), "Ann \x1b[0;37;40m" + whispers + "\r\nand you\r\n");
+}
+
 }  // namespace
 }  // namespace parly::door::conference
