@@ -53,4 +53,20 @@ std::string RightAligned(std::string_view text, size_t width) {
   return out.append(text);
 }
 
+std::vector<std::string> WrappedList(std::string_view label, const std::vector<std::string>& items,
+                                     size_t width) {
+  std::vector<std::string> lines{std::string(label)};
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
+    std::string& line = lines.back();
+    const bool first = line.size() == label.size();
+    if (!first && line.size() + 1 + item.size() > width) {
+      lines.push_back(std::string(label.size(), ' ') + item);
+    } else {
+      line += (first ? "" : " ") + item;
+    }
+  }
+  return lines;
+}
+
 }  // namespace parly::shared

@@ -1,9 +1,10 @@
 // Small text operations the door uses everywhere: number to text, proper-case names, the
-// leading-digits reading of numeric texts and the padding of columns.
+// leading-digits reading of numeric texts, the padding of columns and lists wrapped into lines.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace parly::shared {
 
@@ -23,5 +24,10 @@ int LeadingNumber(std::string_view text);
 std::string PadToWidth(std::string text, size_t width);
 // Blanks, then the text, `width` characters in all; a longer text is kept whole.
 std::string RightAligned(std::string_view text, size_t width);
+
+// `label`, then the items joined by ", ", in lines of at most `width` characters, each line after
+// the first indented by the label's width; an item too long for that stands alone, whole.
+std::vector<std::string> WrappedList(std::string_view label, const std::vector<std::string>& items,
+                                     size_t width);
 
 }  // namespace parly::shared

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 namespace parly::shared {
 namespace {
@@ -54,6 +56,30 @@ TEST(TextOps, ColumnsArePaddedWithBlanksAndALongerTextIsKeptWhole) {
   for (const Case& c : cases) {
     EXPECT_EQ(PadToWidth(c.text, c.width), c.padded) << "'" << c.text << "' to " << c.width;
     EXPECT_EQ(RightAligned(c.text, c.width), c.aligned) << "'" << c.text << "' to " << c.width;
+  }
+}
+
+TEST(TextOps, AListWrapsAtTheWidthUnderItsLabel) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> items;
+    size_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Main: ", {}, 20, {"Main: "}},
+      {"Main: ", {"Ann"}, 20, {"Main: Ann"}},
+      {"Main: ", {"Ann", "Bob"}, 20, {"Main: Ann, Bob"}},
+      // Exactly the width fits; one more wraps under the label.
+      {"Main: ", {"Ann", "Bob", "Cy"}, 18, {"Main: Ann, Bob, Cy"}},
+      {"Main: ", {"Ann", "Bob", "Cyd"}, 18, {"Main: Ann, Bob,", "      Cyd"}},
+      {"7: ",
+       {"Ann Lee", "Bob Smith", "Carol King", "Dan"},
+       16,
+       {"7: Ann Lee,", "   Bob Smith,", "   Carol King,", "   Dan"}},
+      {"7: ", {"Bartholomew Longname", "Ann"}, 10, {"7: Bartholomew Longname,", "   Ann"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WrappedList(c.label, c.items, c.width), c.lines) << c.items.size() << " items";
   }
 }
 

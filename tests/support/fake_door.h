@@ -102,6 +102,8 @@ struct FakeDoor {
     environment["RA"] = board.ra;
     environment["KORVA"] = board.korva;
     environment["PARLY"] = board.screens;
+    // Tests say many lines in no time; those of the flood limit set it.
+    environment["PARLY_FLOOD"] = "off";
   }
 
   // Start-up of a caller on `node` (port 1: the line is scripted; port 0: local).

@@ -141,6 +141,10 @@ std::string PtyProgram::EndDescription() const {
 
 std::vector<std::string> TerminalEnvironment(std::vector<std::string> environment) {
   WithRuntimeDirectory(environment);
+  // Tests and harnesses say lines faster than callers may; those of the flood limit set it.
+  if (std::none_of(environment.begin(), environment.end(),
+                   [](const std::string& e) { return e.starts_with("PARLY_FLOOD="); }))
+    environment.push_back("PARLY_FLOOD=off");
   for (const char* keep : {"PATH", "HOME"}) {
     if (std::optional<std::string> value = platform::EnvironmentValue(keep)) {
       environment.push_back(std::string(keep) + "=" + *value);

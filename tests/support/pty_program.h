@@ -76,8 +76,8 @@ class PtyProgram {
 };
 
 // `environment` with this process's PATH and HOME, TERM=xterm, and (unless given) an
-// XDG_RUNTIME_DIR of this process's own that goes when it ends: what a program on a terminal has
-// besides what the test gives it.
+// XDG_RUNTIME_DIR of this process's own that goes when it ends and PARLY_FLOOD=off: what a
+// program on a terminal has besides what the test gives it.
 std::vector<std::string> TerminalEnvironment(std::vector<std::string> environment);
 
 }  // namespace parly::testing

@@ -32,8 +32,9 @@ struct TestBoard {
   std::string screens = dir.Join("PARLY/");
   std::string semaphores = dir.Join("SEM/");
   std::string log = dir.Join("KORVA/PARLY.LOG");
-  static constexpr int kLevel = 50;       // every right
-  static constexpr int kPlainLevel = 10;  // chat only
+  static constexpr int kLevel = 50;        // every right
+  static constexpr int kPlainLevel = 10;   // chat only
+  static constexpr int kNoHideLevel = 30;  // every right but Hide: no sysop's level
   static constexpr int kErrorlevel = 10;
 
   TestBoard() {
@@ -52,8 +53,10 @@ struct TestBoard {
     shared::SecurityRecord all{kLevel, shared::Rights::All()};
     shared::SecurityRecord plain{kPlainLevel, {}};
     plain.rights.Set(shared::SecurityRight::kChat);
+    shared::SecurityRecord noHide{kNoHideLevel, shared::Rights::All()};
+    noHide.rights.Clear(shared::SecurityRight::kHide);
     std::vector<uint8_t> security;
-    for (const auto& r : {all, plain}) {
+    for (const auto& r : {all, plain, noHide}) {
       auto bytes = shared::EncodeSecurityRecord(r);
       security.insert(security.end(), bytes.begin(), bytes.end());
     }

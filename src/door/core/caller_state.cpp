@@ -1,5 +1,9 @@
 #include "door/core/caller_state.h"
 
+#include <algorithm>
+
+#include "platform/ascii_case.h"
+
 namespace parly::door::core {
 
 shared::Rights CallerState::Usable(const shared::Rights& granted) const {
@@ -10,6 +14,12 @@ shared::Rights CallerState::Usable(const shared::Rights& granted) const {
     rights.Clear(shared::SecurityRight::kBusy);
   }
   return rights;
+}
+
+bool Ignored(const CallerState& state, std::string_view sender) {
+  return std::any_of(state.ignored.begin(), state.ignored.end(), [&](const std::string& name) {
+    return platform::AsciiEqualNoCase(name, sender);
+  });
 }
 
 }  // namespace parly::door::core

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "door/core/door_log.h"
+#include "door/core/flood.h"
 #include "drop/drop_file.h"
 #include "shared/door_config.h"
 #include "shared/exitinfo_bbs.h"
@@ -51,6 +52,8 @@ struct Session {
   std::string sysOpPageCommand;
   // PARLY_SCREEN=split: ANSI callers start with the split screen.
   bool splitScreen = false;
+  // PARLY_FLOOD: how much a caller may say how fast.
+  FloodLimit flood;
   // The command line that attaches a spy to this door (PARLY_PAGE_SPY of the notification);
   // empty when no spy can attach.
   std::string spyCommand;

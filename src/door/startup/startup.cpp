@@ -130,6 +130,13 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
     if (!screen.empty() && !s.splitScreen && !platform::AsciiEqualNoCase(screen, "line"))
       EndBeforeTerminal(deps, nullptr, {"PARLY_SCREEN=" + screen + " is neither line nor split"},
                         true);
+    const std::string flood = deps.environment("PARLY_FLOOD").value_or("");
+    const std::optional<core::FloodLimit> floodLimit =
+        flood.empty() ? core::kDefaultFloodLimit : core::ParseFloodLimit(flood);
+    if (!floodLimit)
+      EndBeforeTerminal(deps, nullptr,
+                        {"PARLY_FLOOD=" + flood + " is neither off nor LINES/SECONDS"}, true);
+    s.flood = *floodLimit;
 
     // The caller's line is opened first: one that the settings name but that cannot be used ends
     // the start with the reason, before a call without carrier would end in silence.

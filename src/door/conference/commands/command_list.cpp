@@ -6,10 +6,11 @@ namespace parly::door::conference {
 namespace {
 
 constexpr std::array kCommands{
-    &kCommandActionList, &kCommandChannel, &kCommandDate,        &kCommandForce,
-    &kCommandPicture,    &kCommandHide,    &kCommandPageAll,     &kCommandPageUser,
-    &kCommandBio,        &kCommandScan,    &kCommandBusy,        &kCommandRelease,
-    &kCommandSysOpPage,  &kCommandZap,     &kCommandSplitScreen, &kCommandPrivateLine,
+    &kCommandActionList,  &kCommandChannel,     &kCommandDate,      &kCommandForce,
+    &kCommandPicture,     &kCommandHide,        &kCommandIgnore,    &kCommandWhere,
+    &kCommandPageAll,     &kCommandPageUser,    &kCommandBio,       &kCommandScan,
+    &kCommandBusy,        &kCommandRelease,     &kCommandSysOpPage, &kCommandZap,
+    &kCommandSplitScreen, &kCommandPrivateLine,
 };
 
 }  // namespace

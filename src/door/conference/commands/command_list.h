@@ -14,6 +14,8 @@ extern const CommandEntry kCommandDate;         // /D
 extern const CommandEntry kCommandForce;        // /F name
 extern const CommandEntry kCommandPicture;      // /G code name
 extern const CommandEntry kCommandHide;         // /H
+extern const CommandEntry kCommandIgnore;       // /I name
+extern const CommandEntry kCommandWhere;        // /L
 extern const CommandEntry kCommandPageAll;      // /M text
 extern const CommandEntry kCommandPageUser;     // /P name text
 extern const CommandEntry kCommandBio;          // /R name

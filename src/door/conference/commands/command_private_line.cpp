@@ -1,6 +1,7 @@
 // /name text: a private line to one caller of the channel (the Whisper right).
 #include "door/conference/commands/command_list.h"
 #include "door/conference/room/colour_codes.h"
+#include "door/conference/room/flood_guard.h"
 #include "door/conference/room/room.h"
 #include "platform/ascii_case.h"
 #include "shared/number_text.h"
@@ -21,6 +22,7 @@ void SendPrivateLine(Room& room, const CommandLine& line) {
   std::optional<NodeRecord> addressee =
       FindLastByName(room.presence.ReadAll(), addressed.name,
                      PrivateAddressees(room.state.channel, room.Has(shared::SecurityRight::kHide)));
+  if (addressee && !MaySayMore(room)) return room.say.InputPrompt();
   room.io.out.NewLines(1);
   // A door that is gone, before the line or while it was written, is no addressee either; a
   // line the shared directory refused was told by Send.

@@ -1,5 +1,6 @@
 // The action lines and notices other nodes sent this one, shown as they came.
 #include "door/conference/poll/poll.h"
+#include "door/conference/room/ignoring.h"
 #include "door/conference/room/shown_text.h"
 
 namespace parly::door::conference {
@@ -8,12 +9,14 @@ PollOutcome PollActions(Room& room) {
   const std::optional<TakenLines> taken =
       room.exchange.takeOver.Take(ActionFileName(room.session.node));
   if (!taken) return NothingAt(core::Stage::kActions);
+  const std::vector<std::string> lines = WithoutIgnoredActions(room, taken->lines);
+  // An action file ends the pass, shown or not: the exit semaphore waits for a pass without one.
+  if (lines.empty() && !taken->lines.empty() && !taken->cut) return {.shown = false, .stops = true};
   room.say.LeaveInputPrompt();
-  for (const std::string& line : taken->lines)
+  for (const std::string& line : lines)
     room.io.out.PrintLine(SafeLine(line, room.io.out.terminalKind()));
   if (taken->cut) TellBacklogCut(room);
   room.say.InputPrompt();
-  // Shown actions end the pass: the exit semaphore waits for a pass without an action file.
   return {.shown = true, .stops = true};
 }
 

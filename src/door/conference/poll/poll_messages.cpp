@@ -1,5 +1,6 @@
 // The messages other nodes sent this one: each shown with its rule, sender and text.
 #include "door/conference/poll/poll.h"
+#include "door/conference/room/ignoring.h"
 #include "door/conference/room/shown_text.h"
 #include "shared/colour.h"
 
@@ -11,7 +12,9 @@ PollOutcome PollMessages(Room& room) {
   const std::optional<TakenLines> taken =
       room.exchange.takeOver.Take(MessageFileName(room.session.node));
   if (!taken) return NothingAt(core::Stage::kMessages);
-  const std::vector<std::string>& lines = taken->lines;
+  const std::vector<std::string> lines = WithoutIgnoredMessages(room, taken->lines);
+  if (lines.empty() && !taken->lines.empty() && !taken->cut)
+    return {.shown = false, .stops = false};
   shared::ColourPair message = shared::SplitPromptColour(room.session.config.messageColor);
   room.say.LeaveInputPrompt();
   for (size_t i = 0; i < lines.size(); i += 2) {

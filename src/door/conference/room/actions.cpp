@@ -3,6 +3,7 @@
 #include "door/conference/exchange/exchange_format.h"
 #include "door/conference/room/colour_codes.h"
 #include "door/conference/room/dead_doors.h"
+#include "door/conference/room/flood_guard.h"
 #include "door/conference/room/talk.h"
 #include "platform/ascii_case.h"
 #include "shared/colour.h"
@@ -27,8 +28,9 @@ std::string WithoutTrailingBlanks(std::string text) {
 }
 
 // The action line to the others in the channel; the caller is answered with `sent` when anyone
-// got it.
+// got it. A line over the flood limit is not sent.
 void SendAction(Room& room, const std::string& text, PromptId sent, std::string_view suffix = {}) {
+  if (!MaySayMore(room)) return;
   const bool heard = SendToChannel(room, ActionFileName, {text}) > 0;
   room.io.out.NewLines(1);
   if (heard) {

@@ -1,6 +1,7 @@
 #include "door/conference/room/talk.h"
 
 #include "door/conference/room/dead_doors.h"
+#include "door/conference/room/flood_guard.h"
 #include "platform/ascii_case.h"
 #include "shared/number_text.h"
 #include "shared/text_ops.h"
@@ -15,6 +16,7 @@ void SendPlain(Room& room, const std::string& text) {
     room.say.Answer(PromptId::kMayNotTalk);
     return;
   }
+  if (!MaySayMore(room)) return room.say.InputPrompt();
   const int written =
       SendToChannel(room, MessageFileName, {PlainHeader(room.session.userName), text});
   room.say.Answer(written > 0 ? PromptId::kMessageSent : PromptId::kNobodyHeard);
@@ -35,6 +37,7 @@ void SendDirected(Room& room, std::string_view line) {
     room.say.InputPrompt();
     return;
   }
+  if (!MaySayMore(room)) return room.say.InputPrompt();
   const std::string name = core::ExchangeName(addressee->record.name());
   const PromptText speakingTo = room.say.ForExchange(PromptId::kSpeakingTo);
   std::vector<Delivery> deliveries;
