@@ -87,6 +87,8 @@ HELP = [
     ("/F name", "force a caller into the conference", "/F ivy"),
     ("/G code name", "send picture PICTcode.ANS (0-9, A-Z)", "/G 1 bob"),
     ("/H", "hide on or off (see Hide below)", "/H"),
+    ("/I name", "ignore a caller's lines, or stop", "/I bob"),
+    ("/L", "see who is talking in which channel", "/L"),
     ("/M text", "page every node on the board", "/M pizza in five"),
     ("/P name text", "page a caller anywhere on the board", "/P ivy come and chat"),
     ("/R name", "show a caller's bio", "/R bob"),
