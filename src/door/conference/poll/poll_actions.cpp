@@ -1,6 +1,6 @@
 // The action lines and notices other nodes sent this one, shown as they came.
 #include "door/conference/poll/poll.h"
-#include "door/conference/room/shown_text.h"
+#include "door/conference/room/shown_lines.h"
 
 namespace parly::door::conference {
 
@@ -9,8 +9,7 @@ PollOutcome PollActions(Room& room) {
       room.exchange.takeOver.Take(ActionFileName(room.session.node));
   if (!taken) return NothingAt(core::Stage::kActions);
   room.say.LeaveInputPrompt();
-  for (const std::string& line : taken->lines)
-    room.io.out.PrintLine(SafeLine(line, room.io.out.terminalKind()));
+  for (const std::string& line : taken->lines) ShowActionLine(room, line);
   if (taken->cut) TellBacklogCut(room);
   room.say.InputPrompt();
   // Shown actions end the pass: the exit semaphore waits for a pass without an action file.

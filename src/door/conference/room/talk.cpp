@@ -1,6 +1,7 @@
 #include "door/conference/room/talk.h"
 
 #include "door/conference/room/dead_doors.h"
+#include "door/conference/room/earlier_lines.h"
 #include "platform/ascii_case.h"
 #include "shared/number_text.h"
 #include "shared/text_ops.h"
@@ -17,6 +18,7 @@ void SendPlain(Room& room, const std::string& text) {
   }
   const int written =
       SendToChannel(room, MessageFileName, {PlainHeader(room.session.userName), text});
+  KeepInHistory(room, HistoryKind::kLine, text);
   room.say.Answer(written > 0 ? PromptId::kMessageSent : PromptId::kNobodyHeard);
 }
 
