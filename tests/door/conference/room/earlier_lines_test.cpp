@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_file.h"
 #include "shared/actions_cfg.h"
 #include "support/fake_door.h"
+#include "support/terminal_screen.h"
 
 namespace parly::door::conference {
 namespace {
@@ -165,6 +167,48 @@ TEST(EarlierLines, TheBoardsSettingIsANumberOfLinesTheFileKeeps) {
               std::string::npos)
         << f.toldHost.back();
   }
+}
+
+// On the split screen the history scrolls in the region above the foot, each line drawn as the
+// same line is when it arrives live.
+TEST(EarlierLines, OnTheSplitScreenTheyAreShownAsLiveLinesAre) {
+  FakeDoor f;
+  f.Start(1, "Ann");
+  f.Type("said before\r");
+  Leave(f);
+  f.environment["PARLY_SCREEN"] = "split";
+  f.Start(2, "Cid");
+  testing::TerminalScreen terminal{24, 80};
+  terminal.Feed(f.line->TakeSent());
+  const auto rowOf = [&](const std::string& text) {
+    for (int row = 22; row >= 1; --row)
+      if (terminal.Row(row).find(text) != std::string::npos) return row;
+    return 0;
+  };
+  const int heading = rowOf(kHeading);
+  const int shown = rowOf("said before");
+  ASSERT_GT(heading, 0);
+  ASSERT_GT(shown, heading);
+  EXPECT_EQ(terminal.Row(23), Tag(PromptId::kInputRule));
+  EXPECT_EQ(terminal.Row(24), Tag(PromptId::kInputMark));
+  const std::string fromHistory = terminal.Row(shown);
+  std::vector<uint8_t> colours;
+  for (int column = 1; column <= 40; ++column)
+    colours.push_back(terminal.PcAttribute(shown, column));
+
+  platform::AppendLines(f.board.semaphores + "TEXT.2", {"Ann", "said before"},
+                        platform::ShareMode::kExclusive);
+  f.conference().Pass();
+  terminal.Feed(f.line->TakeSent());
+  const int live = rowOf("said before");
+  int rows = 0;
+  for (int row = 1; row <= 22; ++row)
+    rows += terminal.Row(row).find("said before") != std::string::npos;
+  ASSERT_EQ(rows, 2) << "the line from history and the live one";
+  EXPECT_EQ(terminal.Row(live), fromHistory);
+  for (int column = 1; column <= 40; ++column)
+    EXPECT_EQ(terminal.PcAttribute(live, column), colours[static_cast<size_t>(column - 1)])
+        << column;
 }
 
 // The ignore list's filter: lines of a hidden sender are left out, and with them the heading
