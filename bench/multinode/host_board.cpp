@@ -124,4 +124,8 @@ std::string HostBoard::Login(int node, const std::string& name) {
   return out.substr(out.find_last_of('\n') + 1);
 }
 
+void HostBoard::Logout(int node) {
+  RunCaptured({parlyhost_, "logout", "--board", dir_, "--node", std::to_string(node)});
+}
+
 }  // namespace parly::bench

@@ -25,6 +25,8 @@ class HostBoard {
 
   // Logs `name` in on `node` as a caller on standard input and output; the drop file's path.
   std::string Login(int node, const std::string& name);
+  // Frees the node again, as the board does once its caller's door ended.
+  void Logout(int node);
   // "NAME=value" lines the door needs (RA, KORVA, PARLY, ...).
   const std::vector<std::string>& environment() const { return environment_; }
   const std::string& directory() const { return dir_; }

@@ -8,7 +8,7 @@ namespace parly::bench {
 const char kUsage[] =
     "usage: parly_multinode [--nodes 2,16,64] [--seconds 20] [--idle 20]\n"
     "                       [--interval-ms 200] [--bin DIR] [--dir PARENT] [--transcripts DIR]\n"
-    "                       [--screen line|split [--typing]]\n"
+    "                       [--screen line|split [--typing]] [--history N]\n"
     "                       [--cluster MOUNT_A,MOUNT_B [--clients PID,PID] [--brick PID]]\n"
     "  Starts N real doors (DIR/parly, boards made by DIR/parlyhost under PARENT) for each N\n"
     "  and prints a Markdown table of delivery latency, throughput, losses and CPU.\n"
@@ -18,7 +18,10 @@ const char kUsage[] =
     "  and server processes named by --clients and --brick. PARLY_POLL_MS reaches the doors.\n"
     "  --screen split gives the doors the split screen and first measures the bytes a key costs\n"
     "  one caller typing alone; --typing makes every caller type, between its lines, a line it\n"
-    "  never sends, so that the others' lines arrive while it types.\n";
+    "  never sends, so that the others' lines arrive while it types.\n"
+    "  --history N sets PARLY_HISTORY for the doors (0 to 200; the door's default unless told);\n"
+    "  with history shown, node 1 then enters anew a few times, timed from its Enter at the\n"
+    "  opening screen to the last history line on its terminal.\n";
 
 Options ParseOptions(int argc, char** argv) {
   Options o;
@@ -55,6 +58,9 @@ Options ParseOptions(int argc, char** argv) {
     } else if (flag == "--screen") {
       if (value != "line" && value != "split") throw HarnessError{"--screen wants line or split"};
       o.split = value == "split";
+    } else if (flag == "--history") {
+      o.history = value == "0" ? 0 : PositiveNumber(value, "--history");
+      if (o.history > 200) throw HarnessError{"--history wants 0 to 200 lines"};
     } else if (flag == "--cluster") {
       o.mounts = SplitCommas(value);
       if (o.mounts.size() != 2) throw HarnessError{"--cluster wants two mounts: A,B"};

@@ -24,6 +24,9 @@ struct Options {
   // The doors' screen (PARLY_SCREEN); on the split screen, callers may type between their lines.
   bool split = false;
   bool typing = false;
+  // PARLY_HISTORY for the doors; below 0: the door's default. While it shows history, a caller
+  // also enters anew after the lines, to time the history shown on entry.
+  int history = -1;
   bool help = false;
 };
 

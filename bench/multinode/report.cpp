@@ -65,6 +65,24 @@ void PrintKeystrokeTable(const std::vector<RunResult>& results) {
   std::printf("\nGoal: redrawing the input row costs under 100 bytes a keystroke.\n");
 }
 
+// Node 1 entering anew after the lines, with the main channel's history to show.
+void PrintHistoryEntryTable(const std::vector<RunResult>& results, const Options& options) {
+  std::printf(
+      "\nEntering with history (PARLY_HISTORY %s): node 1 ends and enters again after the lines; "
+      "from its Enter at the opening screen to the last history line on its terminal.\n\n"
+      "| N | joins | min ms | median ms | max ms |\n"
+      "|---:|---:|---:|---:|---:|\n",
+      options.history < 0 ? "the door's default" : std::to_string(options.history).c_str());
+  for (const RunResult& r : results) {
+    if (!r.historyEntry.measured) continue;
+    std::vector<double> ms = r.historyEntry.ms;
+    std::sort(ms.begin(), ms.end());
+    std::printf("| %d | %zu | %s | %s | %s |\n", r.nodes, ms.size(), Fixed(ms.front(), 2).c_str(),
+                Fixed(ms[ms.size() / 2], 2).c_str(), Fixed(ms.back(), 2).c_str());
+  }
+  std::printf("\nGoal: the history shown within 20 ms of Enter.\n");
+}
+
 }  // namespace
 
 void PrintTable(const std::vector<RunResult>& results, const Options& options) {
@@ -114,6 +132,9 @@ void PrintTable(const std::vector<RunResult>& results, const Options& options) {
   }
   if (std::any_of(results.begin(), results.end(), [](const RunResult& r) { return r.cluster; }))
     PrintClusterTable(results);
+  if (std::any_of(results.begin(), results.end(),
+                  [](const RunResult& r) { return r.historyEntry.measured; }))
+    PrintHistoryEntryTable(results, options);
   for (const RunResult& r : results) {
     if (r.measured) {
       std::printf("- N=%d: the harness used %s%% of one core while the lines flowed\n", r.nodes,

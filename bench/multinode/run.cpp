@@ -81,7 +81,10 @@ class NodeRun {
       environment.push_back(options.split ? "PARLY_SCREEN=split" : "PARLY_SCREEN=line");
       if (std::optional<std::string> poll = platform::EnvironmentValue("PARLY_POLL_MS"))
         environment.push_back("PARLY_POLL_MS=" + *poll);
+      if (options.history >= 0)
+        environment.push_back("PARLY_HISTORY=" + std::to_string(options.history));
       environment = testing::TerminalEnvironment(environment);
+      if (i == 0) firstEnvironment_ = environment;
       std::string drop = board.Login(i + 1, CallerName(i));
       doors_.push_back(std::make_unique<PtyProgram>(
           std::vector<std::string>{options.bin + "/parly", drop}, environment));
@@ -101,6 +104,7 @@ class NodeRun {
       MeasureLoad();
       result_.deliveries = ledger_.Summarise();
       if (result_.deliveries.lost > 0) NoteWaitingFiles();
+      if (options_.history != 0) MeasureHistoryEntry();
       for (const DeliveryLedger::Missing& m : ledger_.MissingCopies(5)) {
         result_.faults.push_back("lost: line \"" + Payload(m.sender, m.sequence) + "\" of node " +
                                  std::to_string(m.sender + 1) + " never reached node " +
@@ -230,6 +234,24 @@ class NodeRun {
     result_.brickLoadPercent = (fsAfter.brick - fsBefore.brick) / seconds * 100.0;
   }
 
+  // Node 1 enters anew with the main channel's history to show, a few times.
+  void MeasureHistoryEntry() {
+    constexpr int kJoins = 5;
+    HostBoard& board = *boards_[static_cast<size_t>(machineOf_[0])];
+    const std::string semaphores = (shared_ ? shared_->On(0) : boards_[0]->directory()) + "/SEMA/";
+    result_.historyEntry = bench::MeasureHistoryEntry(
+        doors_, terminals_, 0,
+        [&] {
+          board.Logout(1);
+          auto door = std::make_unique<PtyProgram>(
+              std::vector<std::string>{options_.bin + "/parly", board.Login(1, CallerName(0))},
+              firstEnvironment_);
+          if (!options_.transcripts.empty()) door->KeepTranscript();
+          return door;
+        },
+        semaphores + "HISTORY.0", texts_, kJoins, result_.faults);
+  }
+
   // Message files left in the semaphore directory once the lines stopped: where lost lines may
   // be stuck.
   void NoteWaitingFiles() {
@@ -295,7 +317,8 @@ class NodeRun {
   DoorTexts texts_;
   DeliveryLedger ledger_;
   std::vector<std::unique_ptr<PtyProgram>> doors_;
-  std::vector<PtyProgram*> terminals_;  // the doors, as one wait takes them
+  std::vector<PtyProgram*> terminals_;         // the doors, as one wait takes them
+  std::vector<std::string> firstEnvironment_;  // node 1's, for its door started anew
   RunResult result_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "delivery_ledger.h"
 #include "door_terminals.h"
+#include "history_entry.h"
 #include "keystrokes.h"
 #include "options.h"
 
@@ -25,6 +26,7 @@ struct RunResult {
   double harnessCorePercent = 0;    // the harness itself while the lines flowed
   int64_t unheard = 0;              // a sender was told nobody heard it
   KeystrokeCost keystrokes;         // on the split screen, before the lines
+  HistoryEntryCost historyEntry;    // after the lines, while the doors show history
   // On two mounts of a network volume: the CPU of its client processes together and of its
   // server, in % of one core, while the doors were idle and while the lines flowed.
   bool cluster = false;

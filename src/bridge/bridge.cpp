@@ -83,7 +83,8 @@ void Bridge::Run() {
                            [](const auto& a, const auto& b) { return a->node < b->node; })
               ->get()
               ->node;
-      conference::SweepDeadDoors({presence_, liveness_, home_->sender, prompts_.left}, last);
+      conference::SweepDeadDoors(
+          {presence_, liveness_, home_->sender, prompts_.left, &home_->history}, last);
     }
   }
   client_.Quit("The bridge was stopped");

@@ -42,9 +42,10 @@ void Bridge::ReserveRange() {
       // A record an earlier bridge of this range left when it was killed, if no door freed it.
       if (std::optional<conference::PresenceRecord> left =
               presence_.FreeIf(node, [] { return true; })) {
-        const std::string notice =
-            conference::NoticeLine(door::core::ExchangeName(left->name()), prompts_.left);
+        const std::string name = door::core::ExchangeName(left->name());
+        const std::string notice = conference::NoticeLine(name, prompts_.left);
         ToLocalCallers(left->channel, conference::ActionFileName, {notice});
+        KeepInHistory(left->channel, conference::HistoryKind::kAction, name, notice);
       }
     }
   } catch (const platform::FileError& e) {
@@ -128,6 +129,11 @@ void Bridge::Deliver(const std::vector<conference::Delivery>& deliveries) {
   }
 }
 
+void Bridge::KeepInHistory(int channel, conference::HistoryKind kind, const std::string& sender,
+                           const std::string& text) {
+  home_->history.Append(channel, {kind, sender, text});
+}
+
 void Bridge::TellLocalCaller(const std::string& name, const std::string& line) {
   for (const LocalCaller& caller : LocalCallers()) {
     if (caller.name != name) continue;
@@ -180,6 +186,7 @@ Bridge::Participant* Bridge::Place(const std::string& ircChannel, const std::str
   }
   const std::string notice = conference::NoticeLine(p->name, prompts_.joined);
   ToLocalCallers(p->channel, conference::ActionFileName, {notice});
+  KeepInHistory(p->channel, conference::HistoryKind::kAction, p->name, notice);
   participants_.push_back(std::move(p));
   return participants_.back().get();
 }
@@ -197,6 +204,7 @@ void Bridge::Remove(Participant& participant, bool announce) {
   if (announce) {
     const std::string notice = conference::NoticeLine(participant.name, prompts_.left);
     ToLocalCallers(participant.channel, conference::ActionFileName, {notice});
+    KeepInHistory(participant.channel, conference::HistoryKind::kAction, participant.name, notice);
   }
   std::erase_if(participants_, [node](const auto& p) { return p->node == node; });
 }

@@ -225,12 +225,13 @@ void Bridge::OnChannelMessage(const std::string& nick, const std::string& ircCha
         if (plain.starts_with(name) && (!found || name.size() > found->size())) found = &name;
       }
       actionLine = ToDoorText(*action);
+      sender = found ? RemoteName(*found, nick) : PlainName(nick);
       if (found) {
         const std::string shown = irc::IrcToDoor(*found);
         if (const size_t at = actionLine.find(shown); at != std::string::npos)
-          actionLine.replace(at, shown.size(), RemoteName(*found, nick));
+          actionLine.replace(at, shown.size(), sender);
       } else {
-        actionLine = kActionColour + PlainName(nick) + " " + actionLine;
+        actionLine = kActionColour + sender + " " + actionLine;
       }
     } else if (std::optional<Spoken> spoken = ParseSpoken(text)) {
       sender = RemoteName(spoken->name, nick);
@@ -250,6 +251,7 @@ void Bridge::OnChannelMessage(const std::string& nick, const std::string& ircCha
   }
   if (action) {
     ToLocalCallers(link->channel, conference::ActionFileName, {actionLine});
+    KeepInHistory(link->channel, conference::HistoryKind::kAction, sender, actionLine);
     return;
   }
   if (std::optional<Spoken> addressed = ParseAddressed(body)) {
@@ -263,8 +265,10 @@ void Bridge::OnChannelMessage(const std::string& nick, const std::string& ircCha
       return;
     }
   }
+  const std::string line = ToDoorText(body);
   ToLocalCallers(link->channel, conference::MessageFileName,
-                 {conference::PlainHeader(sender), ToDoorText(body)});
+                 {conference::PlainHeader(sender), line});
+  KeepInHistory(link->channel, conference::HistoryKind::kLine, sender, line);
 }
 
 std::optional<std::string> Bridge::Addressee(std::string_view typed, const ChannelLink& link,

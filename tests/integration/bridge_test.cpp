@@ -5,9 +5,12 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "door/conference/exchange/history_format.h"
 #include "door/conference/presence/useron_ply.h"
+#include "support/ansi_text.h"
 #include "support/door_on_pty.h"
 #include "support/irc_peer.h"
 #include "support/ngircd_server.h"
@@ -174,6 +177,52 @@ TEST_F(Bridges, TwoBoardsAndAnIrcUserTalkWhisperAndAct) {
   EXPECT_TRUE(Shows(*ann, "dave " + Tag(PromptId::kLeft))) << ann->transcript();
   EXPECT_TRUE(Shows(*bob, "dave " + Tag(PromptId::kLeft))) << bob->transcript();
   EXPECT_EQ(ann->transcript().find("psst dave"), std::string::npos) << "Bob's private line to dave";
+}
+
+// What IRC says into the channel is in the board's history, what the board's callers said there
+// once only: the bridge does not keep again what it reads from its participants' files.
+TEST_F(Bridges, WhatIrcSaysIsInTheBoardsHistory) {
+  PtyProgram& annA = Enter(a, 1, "Ann");
+  bridgeA = Bridge(a, "boardA");
+  ASSERT_TRUE(Shows(*bridgeA, "joined #chat")) << bridgeA->transcript();
+  IrcPeer dave;
+  ASSERT_EQ(dave.Register(server.port(), "dave"), "");
+  ASSERT_TRUE(dave.Join(std::string(kChannel)));
+  EXPECT_TRUE(Shows(annA, "dave " + Tag(PromptId::kJoined))) << annA.transcript();
+  Say(annA, "from the board", Tag(PromptId::kMessageSent));
+  EXPECT_TRUE(dave.WaitFor(From("boardA", "PRIVMSG", "<Ann> from the board")));
+  dave.SendLine("PRIVMSG #chat :hi from irc");
+  dave.SendLine(
+      "PRIVMSG #chat :\x01"
+      "ACTION dances\x01");
+  dave.SendLine("PART #chat");
+  EXPECT_TRUE(Shows(annA, "dave " + Tag(PromptId::kLeft))) << annA.transcript();
+
+  using door::conference::HistoryEntry;
+  using door::conference::HistoryKind;
+  const std::string left = "dave " + Tag(PromptId::kLeft);
+  std::vector<HistoryEntry> entries;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (entries.empty() || !entries.back().text.ends_with(left)) {
+    if (std::chrono::steady_clock::now() > until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    entries = door::conference::HistoryEntries(a.dir.ReadFile("SEM/HISTORY.0"), true);
+  }
+  std::vector<std::string> kept;
+  for (const HistoryEntry& e : entries)
+    kept.push_back(std::string(1, static_cast<char>(e.kind)) + " " + e.sender + ": " +
+                   WithoutSequences(e.text));
+  const std::vector<std::string> expected = {"A Ann: Ann " + Tag(PromptId::kJoined),
+                                             "A dave: dave " + Tag(PromptId::kJoined),
+                                             "L Ann: from the board",
+                                             "L dave: hi from irc",
+                                             "A dave: dave dances",
+                                             "A dave: " + left};
+  EXPECT_EQ(kept, expected);
+
+  PtyProgram& cy = Enter(a, 2, "Cy");
+  EXPECT_TRUE(Shows(cy, "Earlier in this channel:")) << cy.transcript();
+  EXPECT_TRUE(Shows(cy, Received("dave", "hi from irc"))) << cy.transcript();
 }
 
 TEST_F(Bridges, AStoppedServerIsToldOnceAndEveryoneComesBack) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "door/conference/exchange/history_format.h"
 #include "door/conference/presence/liveness.h"
 #include "door/conference/presence/useron_ply.h"
 #include "platform/unique_fd.h"
@@ -294,6 +295,12 @@ TEST_F(ConferenceNodes, ADoorKilledOutrightIsNoticedAndFreedByTheOthers) {
   EXPECT_TRUE(ann.WaitFor("Bob " + Tag(PromptId::kLeft), std::chrono::seconds(5)))
       << ann.transcript();
   EXPECT_FALSE(PresenceFile(board.semaphores).Read(2).present());
+  // The door that freed the record kept the departure in the channel's history.
+  const std::vector<door::conference::HistoryEntry> kept =
+      door::conference::HistoryEntries(board.dir.ReadFile("SEM/HISTORY.0"), true);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept.back().sender, "Bob");
+  EXPECT_TRUE(kept.back().text.ends_with("Bob " + Tag(PromptId::kLeft))) << kept.back().text;
   Say(ann, "still here?", Tag(PromptId::kNobodyHeard));
   EXPECT_FALSE(board.dir.Exists("SEM/TEXT.2"));
 }
@@ -419,6 +426,80 @@ TEST_F(ConferenceNodes, ARecordThatCouldNotBeFreedAtLeavingIsFreedByTheOthers) {
   Say(ann, "/bob hi", "'BOB' " + Tag(PromptId::kNotInChannel));
   const std::string log = board.dir.ReadFile("KORVA/PARLY.LOG");
   EXPECT_NE(log.find(" 2 The presence record could not be freed: "), std::string::npos) << log;
+}
+
+TEST_F(ConferenceNodes, ACallerEnteringIsShownTheChannelsLastLinesBeforeTheInputPrompt) {
+  PtyProgram& ann = Enter(1, "Ann");
+  Say(ann, "said before", Tag(PromptId::kNobodyHeard));
+  Say(ann, "SUB waves", Tag(PromptId::kNobodyHeard));
+  doors.push_back(Start(2, "Bob"));
+  PtyProgram& bob = *doors.back();
+  EXPECT_TRUE(bob.WaitFor(Tag(PromptId::kPressEnter))) << bob.transcript();
+  bob.Type("\r");
+  for (const std::string& shown :
+       {Tag(PromptId::kScreenTalkLine), std::string("Earlier in this channel:"),
+        "Ann " + Tag(PromptId::kJoined), Received("Ann", "said before"), std::string("Ann waves"),
+        Tag(PromptId::kInputRule), Tag(PromptId::kInputMark)})
+    EXPECT_TRUE(bob.WaitFor(shown)) << shown << "\n" << bob.transcript();
+  EXPECT_TRUE(ann.WaitFor("Bob " + Tag(PromptId::kJoined))) << ann.transcript();
+}
+
+// Two callers say their lines as fast as they type into one history file: every entry is whole
+// and each caller's lines are there in order, all of them while the file is within its bound,
+// the newest of them once it had to be rewritten.
+void TwoCallersAtOnce(const TestBoard& board, PtyProgram& ann, PtyProgram& bob, int lines,
+                      size_t textSize) {
+  const auto say = [&](PtyProgram& door, const std::string& who) {
+    std::string typed;
+    for (int i = 1; i <= lines; ++i) {
+      std::string text = who + " " + std::to_string(i) + " ";
+      text.resize(textSize, '-');
+      typed += text + "\r";
+    }
+    door.Type(typed);
+    // Lines are handled in turn: once this is answered, every line before it is kept.
+    Say(door, "/c 0", Tag(PromptId::kAlreadyInChannel));
+  };
+  std::thread annSays(say, std::ref(ann), "ann");
+  say(bob, "bob");
+  annSays.join();
+  const std::string bytes = board.dir.ReadFile("SEM/HISTORY.0");
+  EXPECT_LE(bytes.size(), door::conference::kHistoryBound);
+  const std::vector<door::conference::HistoryEntry> entries =
+      door::conference::HistoryEntries(bytes, true);
+  EXPECT_EQ(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')), entries.size())
+      << "every line an entry";
+  EXPECT_TRUE(bytes.ends_with("\r\n"));
+  const bool within =
+      2 * static_cast<uint64_t>(lines) * (textSize + 10) < door::conference::kHistoryBound / 2;
+  for (const std::string who : {"ann", "bob"}) {
+    std::vector<int> numbers;
+    for (const door::conference::HistoryEntry& e : entries) {
+      if (e.kind == door::conference::HistoryKind::kLine && e.text.starts_with(who + " "))
+        numbers.push_back(std::stoi(e.text.substr(4)));
+    }
+    ASSERT_FALSE(numbers.empty()) << who;
+    EXPECT_EQ(numbers.back(), lines) << who << ": the newest is kept";
+    if (within) {
+      EXPECT_EQ(numbers.size(), static_cast<size_t>(lines)) << who << ": none lost";
+    }
+    for (size_t i = 1; i < numbers.size(); ++i)
+      EXPECT_EQ(numbers[i], numbers[i - 1] + 1) << who << ": in order, none lost between";
+  }
+}
+
+TEST_F(ConferenceNodes, TwoCallersAtOnceLoseAndTearNoLineOfTheHistory) {
+  const std::vector<std::string> fast = {"PARLY_FLOOD=off"};
+  PtyProgram& ann = Enter(1, "Ann", fast);
+  PtyProgram& bob = Enter(2, "Bob", fast);
+  TwoCallersAtOnce(board, ann, bob, 60, 20);
+}
+
+TEST_F(ConferenceNodes, TwoCallersAtOncePastTheBoundKeepTheNewestLinesWhole) {
+  const std::vector<std::string> fast = {"PARLY_FLOOD=off"};
+  PtyProgram& ann = Enter(1, "Ann", fast);
+  PtyProgram& bob = Enter(2, "Bob", fast);
+  TwoCallersAtOnce(board, ann, bob, 300, 200);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "door/conference/poll/poll.h"
 #include "door/conference/room/actions.h"
 #include "door/conference/room/dead_doors.h"
+#include "door/conference/room/earlier_lines.h"
 #include "door/conference/room/forced_call.h"
 #include "door/conference/room/leaving.h"
 #include "door/conference/room/screens.h"
@@ -77,6 +78,7 @@ void Conference::Enter() {
     // The board's split screen for those who can have it; the others keep the line mode.
     if (!s.splitScreen || !room_.io.out.SplitOn()) room_.io.out.ClearScreen();
     ShowConferenceScreen(room_);
+    ShowEarlierLines(room_, EarlierLines(room_));
     room_.say.InputPrompt();
     claim_.LogEntry();
     Announce(room_, PromptId::kJoined);

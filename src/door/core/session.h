@@ -34,6 +34,9 @@ struct Directories {
 // empty: standard error.
 using StartReport = std::function<void(const std::string& told)>;
 
+constexpr int kDefaultHistoryLines = 20;
+constexpr int kMostHistoryLines = 200;  // as many as a channel's history file keeps
+
 struct Session {
   drop::CallerInfo caller;
   std::string userName;  // proper case
@@ -54,6 +57,9 @@ struct Session {
   bool splitScreen = false;
   // PARLY_FLOOD: how much a caller may say how fast.
   FloodLimit flood;
+  // PARLY_HISTORY: how many of a channel's last lines a caller entering it is shown; 0: the
+  // door neither shows the history nor adds to it.
+  int historyLines = kDefaultHistoryLines;
   // The command line that attaches a spy to this door (PARLY_PAGE_SPY of the notification);
   // empty when no spy can attach.
   std::string spyCommand;

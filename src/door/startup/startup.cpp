@@ -137,6 +137,16 @@ std::unique_ptr<StartedCall> StartUp(std::string_view argument, StartUpDeps& dep
       EndBeforeTerminal(deps, nullptr,
                         {"PARLY_FLOOD=" + flood + " is neither off nor LINES/SECONDS"}, true);
     s.flood = *floodLimit;
+    const std::string history = deps.environment("PARLY_HISTORY").value_or("");
+    if (!history.empty()) {
+      const std::optional<int> lines = platform::ParseDecimal<int>(history);
+      if (!lines || *lines > kMostHistoryLines)
+        EndBeforeTerminal(deps, nullptr,
+                          {"PARLY_HISTORY=" + history + " is not a number of lines from 0 to " +
+                           shared::NumText(kMostHistoryLines)},
+                          true);
+      s.historyLines = *lines;
+    }
 
     // The caller's line is opened first: one that the settings name but that cannot be used ends
     // the start with the reason, before a call without carrier would end in silence.

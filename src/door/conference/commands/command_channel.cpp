@@ -2,6 +2,7 @@
 #include "door/conference/commands/command_list.h"
 #include "door/conference/commands/commands.h"
 #include "door/conference/room/channel.h"
+#include "door/conference/room/earlier_lines.h"
 #include "shared/text_ops.h"
 
 namespace parly::door::conference {
@@ -24,6 +25,8 @@ void ChangeChannelTo(Room& room, std::string_view text) {
   }
   Announce(room, PromptId::kLeft);
   room.state.channel = *channel;
+  // Read before the caller's own arrival is in it.
+  const std::vector<HistoryEntry> earlier = EarlierLines(room);
   Announce(room, PromptId::kJoined);
   PresenceRecord own = room.presence.Read(room.session.nodeNumber);
   own.channel = static_cast<uint8_t>(room.state.channel);
@@ -34,6 +37,7 @@ void ChangeChannelTo(Room& room, std::string_view text) {
   } else {
     room.say.Line(PromptId::kNowInChannel, " " + shared::NumText(room.state.channel) + ".");
   }
+  ShowEarlierLines(room, earlier);
   room.say.InputPrompt();
 }
 

@@ -13,6 +13,7 @@ Exchange::Exchange(std::string semaphoreDir, std::string node, platform::Clock& 
       wakeups(view, settings, trace),
       takeOver(view, clock, settings.keptWhileBusy, trace),
       sender(view, wakeups, clock, trace),
+      history(view, clock),
       clock_(clock),
       settings_(settings) {}
 

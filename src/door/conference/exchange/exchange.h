@@ -1,13 +1,14 @@
 // The exchange between nodes over the file layer, in its four parts: the view of the semaphore
 // directory, the machine's wake-ups, taking this node's own files over, and sending to other
-// nodes' files. What joins them is the poll's look for this node's files, and how long the next
-// may wait.
+// nodes' files; beside them the channels' history files. What joins them is the poll's look for
+// this node's files, and how long the next may wait.
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
 
+#include "door/conference/exchange/channel_history.h"
 #include "door/conference/exchange/directory_view.h"
 #include "door/conference/exchange/exchange_settings.h"
 #include "door/conference/exchange/exchange_trace.h"
@@ -31,6 +32,7 @@ class Exchange {
   MachineWakeups wakeups;
   TakeOver takeOver;
   Sender sender;
+  ChannelHistory history;
 
   // At the start of a poll: which of this node's files may be there. Files other doors woke this
   // one for are there at once; the directory itself is looked at when the last look is older

@@ -1,7 +1,7 @@
 // The action lines and notices other nodes sent this one, shown as they came.
 #include "door/conference/poll/poll.h"
 #include "door/conference/room/ignoring.h"
-#include "door/conference/room/shown_text.h"
+#include "door/conference/room/shown_lines.h"
 
 namespace parly::door::conference {
 
@@ -13,8 +13,7 @@ PollOutcome PollActions(Room& room) {
   // An action file ends the pass, shown or not: the exit semaphore waits for a pass without one.
   if (lines.empty() && !taken->lines.empty() && !taken->cut) return {.shown = false, .stops = true};
   room.say.LeaveInputPrompt();
-  for (const std::string& line : lines)
-    room.io.out.PrintLine(SafeLine(line, room.io.out.terminalKind()));
+  for (const std::string& line : lines) ShowActionLine(room, line);
   if (taken->cut) TellBacklogCut(room);
   room.say.InputPrompt();
   return {.shown = true, .stops = true};

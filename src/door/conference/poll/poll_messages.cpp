@@ -1,12 +1,9 @@
 // The messages other nodes sent this one: each shown with its rule, sender and text.
 #include "door/conference/poll/poll.h"
 #include "door/conference/room/ignoring.h"
-#include "door/conference/room/shown_text.h"
-#include "shared/colour.h"
+#include "door/conference/room/shown_lines.h"
 
 namespace parly::door::conference {
-
-using shared::PromptId;
 
 PollOutcome PollMessages(Room& room) {
   const std::optional<TakenLines> taken =
@@ -15,16 +12,9 @@ PollOutcome PollMessages(Room& room) {
   const std::vector<std::string> lines = WithoutIgnoredMessages(room, taken->lines);
   if (lines.empty() && !taken->lines.empty() && !taken->cut)
     return {.shown = false, .stops = false};
-  shared::ColourPair message = shared::SplitPromptColour(room.session.config.messageColor);
   room.say.LeaveInputPrompt();
-  for (size_t i = 0; i < lines.size(); i += 2) {
-    room.say.Line(PromptId::kInputRule);
-    room.say.Text(PromptId::kMessageFrom, " " + SafeText(lines[i]));
-    room.say.Text(PromptId::kInputMark, " ");
-    room.io.out.SetColour(message.foreground, message.background);
-    room.io.out.PrintLine(i + 1 < lines.size() ? SafeLine(lines[i + 1], room.io.out.terminalKind())
-                                               : std::string());
-  }
+  for (size_t i = 0; i < lines.size(); i += 2)
+    ShowTalkLine(room, lines[i], i + 1 < lines.size() ? lines[i + 1] : std::string_view());
   if (taken->cut) TellBacklogCut(room);
   room.say.InputPrompt();
   return {.shown = true, .stops = false};

@@ -3,6 +3,7 @@
 #include "door/conference/exchange/exchange_format.h"
 #include "door/conference/room/colour_codes.h"
 #include "door/conference/room/dead_doors.h"
+#include "door/conference/room/earlier_lines.h"
 #include "door/conference/room/flood_guard.h"
 #include "door/conference/room/talk.h"
 #include "platform/ascii_case.h"
@@ -32,6 +33,7 @@ std::string WithoutTrailingBlanks(std::string text) {
 void SendAction(Room& room, const std::string& text, PromptId sent, std::string_view suffix = {}) {
   if (!MaySayMore(room)) return;
   const bool heard = SendToChannel(room, ActionFileName, {text}) > 0;
+  KeepInHistory(room, HistoryKind::kAction, text);
   room.io.out.NewLines(1);
   if (heard) {
     room.say.Line(sent, suffix);

@@ -10,7 +10,8 @@ namespace {
 
 DeadDoorParts PartsOf(Room& room) {
   return {room.presence, room.liveness, room.exchange.sender,
-          room.say.ForExchange(shared::PromptId::kLeft)};
+          room.say.ForExchange(shared::PromptId::kLeft),
+          room.session.historyLines > 0 ? &room.exchange.history : nullptr};
 }
 
 }  // namespace
@@ -21,13 +22,15 @@ bool FreeIfDead(const DeadDoorParts& parts, int node) {
   std::optional<PresenceRecord> gone =
       parts.presence.FreeIf(node, [&] { return parts.liveness.IsDead(node); });
   if (!gone) return false;
-  const std::string notice = NoticeLine(core::ExchangeName(gone->name()), parts.left);
+  const std::string name = core::ExchangeName(gone->name());
+  const std::string notice = NoticeLine(name, parts.left);
   std::vector<Delivery> deliveries;
   for (const NodeRecord& member : ChannelMembers(parts.presence.ReadAll(), node, gone->channel)) {
     if (!parts.liveness.IsDead(member.node))
       deliveries.push_back(To(member, ActionFileName, {notice}));
   }
   parts.sender.Broadcast(deliveries);
+  if (parts.history) parts.history->Append(gone->channel, {HistoryKind::kAction, name, notice});
   return true;
 }
 

@@ -14,12 +14,14 @@ constexpr int kDeadDoorSweepSeconds = 1;
 constexpr int kNetworkDeadDoorSweepSeconds = 5;
 
 // What freeing a dead door's record takes, for a door and for a bridge alike: the presence file,
-// the liveness bytes, a sender for the departure notice and that notice's prompt.
+// the liveness bytes, a sender for the departure notice and that notice's prompt, and the
+// history the notice is kept in (none: nullptr).
 struct DeadDoorParts {
   PresenceFile& presence;
   Liveness& liveness;
   Sender& sender;
   PromptText left;
+  ChannelHistory* history = nullptr;
 };
 
 // Frees `node`'s present record when its door is dead, asked again under the presence file's

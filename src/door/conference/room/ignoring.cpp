@@ -54,4 +54,9 @@ std::vector<std::string> WithoutIgnoredActions(const Room& room, std::vector<std
   return lines;
 }
 
+bool IgnoredEntry(const Room& room, const HistoryEntry& entry) {
+  if (!core::Ignored(room.state, entry.sender)) return false;
+  return entry.kind == HistoryKind::kLine || !IsNotice(room, entry.text, entry.sender);
+}
+
 }  // namespace parly::door::conference

@@ -1,5 +1,6 @@
 #include "door/conference/room/presence_claim.h"
 
+#include "door/conference/room/earlier_lines.h"
 #include "door/core/failure.h"
 #include "door/core/forcing.h"
 #include "platform/dos_file.h"
@@ -71,6 +72,7 @@ void PresenceClaim::Release() noexcept {
       for (const NodeRecord& member : room_.ChannelMembers())
         deliveries.push_back(To(member, ActionFileName, {notice}));
       room_.exchange.sender.Broadcast(deliveries);
+      KeepInHistory(room_, HistoryKind::kAction, notice);
     } catch (const platform::FileError&) {
     }
   }

@@ -55,9 +55,13 @@ void PromptWriter::Answer(PromptId id) {
 }
 
 void PromptWriter::Fixed(PromptId colours, std::string_view text) {
+  FixedLine(colours, text);
+  InputPrompt();
+}
+
+void PromptWriter::FixedLine(PromptId colours, std::string_view text) {
   Colour(colours);
   io_.out.PrintLine(text);
-  InputPrompt();
 }
 
 void PromptWriter::NotFound(std::string_view name) {

@@ -35,6 +35,8 @@ class PromptWriter {
   // An answer no prompt of LANGUAGE.CFG gives, in the colours of the prompt it stands beside, and
   // the input prompt.
   void Fixed(shared::PromptId colours, std::string_view text);
+  // The same text and its line end, without the input prompt: something else follows it.
+  void FixedLine(shared::PromptId colours, std::string_view text);
   // 'name' and the not-in-this-channel prompt, in that prompt's colour. An action names its
   // target as typed; the directed and private lines name theirs upper-cased.
   void NotFound(std::string_view name);

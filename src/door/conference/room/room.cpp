@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "door/conference/room/dead_doors.h"
+#include "door/conference/room/earlier_lines.h"
 #include "door/conference/room/shown_text.h"
 #include "door/core/error_table.h"
 #include "door/core/failure.h"
@@ -167,8 +168,9 @@ int SendToChannel(Room& room, std::string (*fileName)(std::string_view node),
 }
 
 void Announce(Room& room, shared::PromptId notice) {
-  SendToChannel(room, ActionFileName,
-                {NoticeLine(room.session.userName, room.say.ForExchange(notice))});
+  const std::string line = NoticeLine(room.session.userName, room.say.ForExchange(notice));
+  SendToChannel(room, ActionFileName, {line});
+  KeepInHistory(room, HistoryKind::kAction, line);
 }
 
 }  // namespace parly::door::conference

@@ -1,6 +1,7 @@
 #include "door/conference/room/talk.h"
 
 #include "door/conference/room/dead_doors.h"
+#include "door/conference/room/earlier_lines.h"
 #include "door/conference/room/flood_guard.h"
 #include "platform/ascii_case.h"
 #include "shared/number_text.h"
@@ -19,6 +20,7 @@ void SendPlain(Room& room, const std::string& text) {
   if (!MaySayMore(room)) return room.say.InputPrompt();
   const int written =
       SendToChannel(room, MessageFileName, {PlainHeader(room.session.userName), text});
+  KeepInHistory(room, HistoryKind::kLine, text);
   room.say.Answer(written > 0 ? PromptId::kMessageSent : PromptId::kNobodyHeard);
 }
 
