@@ -44,8 +44,8 @@ void Bridge::ReserveRange() {
               presence_.FreeIf(node, [] { return true; })) {
         const std::string name = door::core::ExchangeName(left->name());
         const std::string notice = conference::NoticeLine(name, prompts_.left);
-        ToLocalCallers(left->channel, conference::ActionFileName, {notice});
         KeepInHistory(left->channel, conference::HistoryKind::kAction, name, notice);
+        ToLocalCallers(left->channel, conference::ActionFileName, {notice});
       }
     }
   } catch (const platform::FileError& e) {
@@ -185,8 +185,8 @@ Bridge::Participant* Bridge::Place(const std::string& ircChannel, const std::str
     return nullptr;
   }
   const std::string notice = conference::NoticeLine(p->name, prompts_.joined);
-  ToLocalCallers(p->channel, conference::ActionFileName, {notice});
   KeepInHistory(p->channel, conference::HistoryKind::kAction, p->name, notice);
+  ToLocalCallers(p->channel, conference::ActionFileName, {notice});
   participants_.push_back(std::move(p));
   return participants_.back().get();
 }
@@ -203,8 +203,8 @@ void Bridge::Remove(Participant& participant, bool announce) {
   echoes_.Forget(node);
   if (announce) {
     const std::string notice = conference::NoticeLine(participant.name, prompts_.left);
-    ToLocalCallers(participant.channel, conference::ActionFileName, {notice});
     KeepInHistory(participant.channel, conference::HistoryKind::kAction, participant.name, notice);
+    ToLocalCallers(participant.channel, conference::ActionFileName, {notice});
   }
   std::erase_if(participants_, [node](const auto& p) { return p->node == node; });
 }

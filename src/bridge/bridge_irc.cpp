@@ -250,8 +250,8 @@ void Bridge::OnChannelMessage(const std::string& nick, const std::string& ircCha
     if (action) actionLine = kActionColour + sender + " " + ToDoorText(*action);
   }
   if (action) {
-    ToLocalCallers(link->channel, conference::ActionFileName, {actionLine});
     KeepInHistory(link->channel, conference::HistoryKind::kAction, sender, actionLine);
+    ToLocalCallers(link->channel, conference::ActionFileName, {actionLine});
     return;
   }
   if (std::optional<Spoken> addressed = ParseAddressed(body)) {
@@ -266,9 +266,9 @@ void Bridge::OnChannelMessage(const std::string& nick, const std::string& ircCha
     }
   }
   const std::string line = ToDoorText(body);
+  KeepInHistory(link->channel, conference::HistoryKind::kLine, sender, line);
   ToLocalCallers(link->channel, conference::MessageFileName,
                  {conference::PlainHeader(sender), line});
-  KeepInHistory(link->channel, conference::HistoryKind::kLine, sender, line);
 }
 
 std::optional<std::string> Bridge::Addressee(std::string_view typed, const ChannelLink& link,

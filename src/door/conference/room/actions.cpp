@@ -32,8 +32,8 @@ std::string WithoutTrailingBlanks(std::string text) {
 // got it. A line over the flood limit is not sent.
 void SendAction(Room& room, const std::string& text, PromptId sent, std::string_view suffix = {}) {
   if (!MaySayMore(room)) return;
-  const bool heard = SendToChannel(room, ActionFileName, {text}) > 0;
   KeepInHistory(room, HistoryKind::kAction, text);
+  const bool heard = SendToChannel(room, ActionFileName, {text}) > 0;
   room.io.out.NewLines(1);
   if (heard) {
     room.say.Line(sent, suffix);

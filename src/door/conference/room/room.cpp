@@ -169,8 +169,8 @@ int SendToChannel(Room& room, std::string (*fileName)(std::string_view node),
 
 void Announce(Room& room, shared::PromptId notice) {
   const std::string line = NoticeLine(room.session.userName, room.say.ForExchange(notice));
-  SendToChannel(room, ActionFileName, {line});
   KeepInHistory(room, HistoryKind::kAction, line);
+  SendToChannel(room, ActionFileName, {line});
 }
 
 }  // namespace parly::door::conference

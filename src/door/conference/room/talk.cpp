@@ -18,9 +18,10 @@ void SendPlain(Room& room, const std::string& text) {
     return;
   }
   if (!MaySayMore(room)) return room.say.InputPrompt();
+  // Kept before it goes out: a caller who enters meanwhile has it from one or the other.
+  KeepInHistory(room, HistoryKind::kLine, text);
   const int written =
       SendToChannel(room, MessageFileName, {PlainHeader(room.session.userName), text});
-  KeepInHistory(room, HistoryKind::kLine, text);
   room.say.Answer(written > 0 ? PromptId::kMessageSent : PromptId::kNobodyHeard);
 }
 
