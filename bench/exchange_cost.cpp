@@ -70,9 +70,12 @@ int main(int argc, char** argv) {
   presence.Write(2, own);
 
   const Delivery line{2, "Bob", "TEXT.2", {"Ann: a line of the conference"}};
-  std::vector<double> appendMs, takeMs, presenceMs, lookMs;
+  const parly::door::conference::HistoryEntry spoken{parly::door::conference::HistoryKind::kLine,
+                                                     "Ann", "a line of the conference"};
+  std::vector<double> appendMs, historyMs, takeMs, presenceMs, lookMs;
   for (int i = 0; i < rounds; ++i) {
     appendMs.push_back(Timed([&] { ann.sender.Broadcast({line}); }));
+    historyMs.push_back(Timed([&] { ann.history.Append(0, spoken); }));
     lookMs.push_back(Timed([&] { bob.LookForOwnFiles(); }));
     takeMs.push_back(Timed([&] { bob.takeOver.Take("TEXT.2"); }));
     presenceMs.push_back(Timed([&] { presence.ReadAll(); }));
@@ -80,9 +83,11 @@ int main(int argc, char** argv) {
   std::printf("%s, %d rounds, milliseconds\n\n", dir.c_str(), rounds);
   std::printf("| step | p50 | p90 | p99 |\n|---|---|---|---|\n");
   Row("sender: append to one recipient", appendMs);
+  Row("sender: keep the line in the channel's history", historyMs);
   Row("receiver: look for own files (poked)", lookMs);
   Row("receiver: take the file over", takeMs);
   Row("read USERON.PLY", presenceMs);
   std::filesystem::remove(dir + "TEXT.2");
+  std::filesystem::remove(dir + parly::door::conference::HistoryFileName(0));
   return 0;
 }

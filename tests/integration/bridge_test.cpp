@@ -32,10 +32,6 @@ NgircdOptions Lifted(bool tls = false) {
   return options;
 }
 
-std::string Received(const std::string& header, const std::string& text) {
-  return Tag(PromptId::kMessageFrom) + " " + header + Tag(PromptId::kInputMark) + " " + text;
-}
-
 // Reads until `wanted` is in what the program showed since it started, at `from` or later.
 bool Shows(PtyProgram& program, std::string_view wanted,
            std::chrono::seconds bound = std::chrono::seconds(30), size_t from = 0) {

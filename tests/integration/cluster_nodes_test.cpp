@@ -170,10 +170,6 @@ class ClusterNodes : public ::testing::Test {
     }
   }
 
-  static std::string Received(const std::string& header, const std::string& text) {
-    return Tag(PromptId::kMessageFrom) + " " + header + Tag(PromptId::kInputMark) + " " + text;
-  }
-
   static inline std::string skipped_;
   static inline std::string failed_;
   static inline platform::UniqueFd turn_;

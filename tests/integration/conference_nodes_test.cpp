@@ -61,10 +61,6 @@ class ConferenceNodes : public ::testing::Test {
     return StartDoor(board.Login(node, name, 1), env);
   }
 
-  std::string Received(const std::string& header, const std::string& text) {
-    return Tag(PromptId::kMessageFrom) + " " + header + Tag(PromptId::kInputMark) + " " + text;
-  }
-
   TestBoard board;
   std::vector<std::unique_ptr<PtyProgram>> doors;
 };

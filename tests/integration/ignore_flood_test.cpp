@@ -30,10 +30,6 @@ class IgnoreAndFlood : public ::testing::Test {
     EnterConference(*doors.back());
     return *doors.back();
   }
-  static std::string Received(const std::string& header, const std::string& text) {
-    return Tag(PromptId::kMessageFrom) + " " + header + Tag(PromptId::kInputMark) + " " + text;
-  }
-
   TestBoard board;
   std::vector<std::unique_ptr<PtyProgram>> doors;
 };

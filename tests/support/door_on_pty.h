@@ -24,4 +24,10 @@ inline void Say(PtyProgram& door, const std::string& line, const std::string& an
   EXPECT_TRUE(door.WaitFor(answer)) << line << "\n" << door.transcript();
 }
 
+// A line of talk as a caller's terminal shows it: the sender's header, the mark, the text.
+inline std::string Received(const std::string& header, const std::string& text) {
+  return Tag(shared::PromptId::kMessageFrom) + " " + header + Tag(shared::PromptId::kInputMark) +
+         " " + text;
+}
+
 }  // namespace parly::testing
