@@ -26,16 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const conference::HistoryEntry& entry : entries) {
     const std::optional<std::string> line = conference::HistoryLine(entry);
     Require(line && line->ends_with("\r\n"), "an entry read writes as one line");
-    Require(conference::ParseHistoryLine(std::string_view(*line).substr(0, line->size() - 2)) ==
-                entry,
-            "an entry written reads back as itself");
+    Require(
+        conference::ParseHistoryLine(std::string_view(*line).substr(0, line->size() - 2)) == entry,
+        "an entry written reads back as itself");
   }
   const std::string compacted = conference::CompactedHistory(entries);
-  Require(compacted.size() <= conference::kHistoryBound / 2, "a rewritten file is within half the bound");
+  Require(compacted.size() <= conference::kHistoryBound / 2,
+          "a rewritten file is within half the bound");
   const std::vector<conference::HistoryEntry> kept = conference::HistoryEntries(compacted, true);
   Require(kept.size() <= conference::kHistoryKept && kept.size() <= entries.size(),
           "a rewritten file keeps at most what a file keeps");
-  Require(std::equal(kept.begin(), kept.end(), entries.end() - static_cast<std::ptrdiff_t>(kept.size())),
+  Require(std::equal(kept.begin(), kept.end(),
+                     entries.end() - static_cast<std::ptrdiff_t>(kept.size())),
           "a rewritten file holds the newest entries in order");
   return 0;
 }
