@@ -94,7 +94,7 @@ class Bridge {
                       const std::vector<std::string>& lines);
   // Each delivery appended and its door woken; what the shared directory refused is logged.
   void Deliver(const std::vector<door::conference::Delivery>& deliveries);
-  // What the channel's callers were just sent, in the channel's history as well.
+  // What the channel's callers are about to be sent, kept in the channel's history first.
   void KeepInHistory(int channel, door::conference::HistoryKind kind, const std::string& sender,
                      const std::string& text);
   void TellLocalCaller(const std::string& name, const std::string& line);
