@@ -31,16 +31,6 @@ namespace {
 using door::conference::PresenceFile;
 using shared::PromptId;
 
-// The real door on a pseudo-terminal of its own with the drop file, its terminal's text kept.
-std::unique_ptr<PtyProgram> StartDoor(const std::string& dropFile,
-                                      const std::vector<std::string>& environment) {
-  auto door = std::make_unique<PtyProgram>(
-      std::vector<std::string>{std::string(PARLY_BIN_DIR) + "/parly", dropFile},
-      TerminalEnvironment(environment));
-  door->KeepTranscript();
-  return door;
-}
-
 class ConferenceNodes : public ::testing::Test {
  protected:
   // Starts a caller on `node` (the caller's line on standard input and output) and takes them

@@ -22,11 +22,7 @@ class IgnoreAndFlood : public ::testing::Test {
     const std::vector<std::string> boardEnv = board.Env();
     env.insert(env.end(), boardEnv.begin(), boardEnv.end());
     env.push_back("PARLY_CONSOLE=none");
-    doors.push_back(
-        std::make_unique<PtyProgram>(std::vector<std::string>{std::string(PARLY_BIN_DIR) + "/parly",
-                                                              board.Login(node, name, 1, level)},
-                                     TerminalEnvironment(env)));
-    doors.back()->KeepTranscript();
+    doors.push_back(StartDoor(board.Login(node, name, 1, level), env));
     EnterConference(*doors.back());
     return *doors.back();
   }

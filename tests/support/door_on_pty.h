@@ -3,12 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "support/pty_program.h"
 #include "support/test_board.h"
 
 namespace parly::testing {
+
+// The real door on a pseudo-terminal of its own with the drop file, its terminal's text kept.
+inline std::unique_ptr<PtyProgram> StartDoor(const std::string& dropFile,
+                                             const std::vector<std::string>& environment) {
+  auto door = std::make_unique<PtyProgram>(
+      std::vector<std::string>{std::string(PARLY_BIN_DIR) + "/parly", dropFile},
+      TerminalEnvironment(environment));
+  door->KeepTranscript();
+  return door;
+}
 
 // Takes the caller through the opening screen into the conference, up to the input prompt.
 inline void EnterConference(PtyProgram& door) {
