@@ -32,8 +32,8 @@ void CheckSlot(const DosFile& file, uint32_t slot) {
 
 }  // namespace
 
-SlotFile::SlotFile(std::string_view dosPath)
-    : file_(DosFile::Open(dosPath, OpenFor::kRandom, ShareMode::kDenyNone)) {}
+SlotFile::SlotFile(const FilePath& path)
+    : file_(DosFile::Open(path, OpenFor::kRandom, ShareMode::kDenyNone)) {}
 
 bool SlotFile::Hold(uint32_t slot) {
   CheckSlot(file_, slot);

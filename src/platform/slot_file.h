@@ -15,7 +15,7 @@ namespace parly::platform {
 class SlotFile {
  public:
   // Opens the file for reading and writing, creating it when missing; slot n is byte n - 1.
-  explicit SlotFile(std::string_view dosPath);
+  explicit SlotFile(const FilePath& path);
 
   // Takes slot n's lock without waiting; false when another process holds it.
   bool Hold(uint32_t slot);

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: BSD-2-Clause
+#include "cluster/cluster_pokes.h"
+
+#include <utility>
+
+#include "cluster/machine_id.h"
+#include "platform/dos_file.h"
+#include "platform/parse_decimal.h"
+
+namespace parly::cluster {
+namespace {
+
+// The most datagrams taken off the socket at one look; more keep it readable for the next.
+constexpr size_t kReceivedAtOnce = 256;
+
+}  // namespace
+
+ClusterSettings ClusterSettingsOf(const std::optional<std::string>& port,
+                                  const std::optional<std::string>& address) {
+  ClusterSettings s;
+  if (port) {
+    const std::optional<uint16_t> number = platform::ParseDecimal<uint16_t>(*port);
+    if (!number || *number == 0)
+      s.problem = "PARLY_CLUSTER_PORT=" + *port + " is not a port from 1 to 65535";
+    else
+      s.port = *number;
+  }
+  if (address) {
+    if (NumericAddress(*address, 1))
+      s.address = *address;
+    else if (s.problem.empty())
+      s.problem = "PARLY_CLUSTER_ADDRESS=" + *address + " is no numeric IPv4 or IPv6 address";
+  }
+  return s;
+}
+
+ClusterPokes::ClusterPokes(std::string linuxDir, std::string machineId, ClusterSettings settings)
+    : dir_(std::move(linuxDir)),
+      machineId_(std::move(machineId)),
+      settings_(std::move(settings)),
+      publication_(dir_) {
+  if (!settings_.problem.empty()) {
+    problem_ = settings_.problem;
+    return;
+  }
+  KeyLoad load = LoadKey(dir_ + std::string(kKeyFileName));
+  key_ = load.key;
+  problem_ = std::move(load.problem);
+}
+
+void ClusterPokes::Send(int node, std::string_view fileName, platform::MonotonicTime now) {
+  if (!key_) return;
+  if (!tableReadAt_ || now - *tableReadAt_ >= kTableLife) {
+    tableReadAt_ = now;
+    try {
+      table_ = ReadMachineTable(dir_);
+    } catch (const platform::FileError&) {
+      // The last table read stands; the doors there find the file at their next look anyway.
+    }
+  }
+  const std::string datagram = SealPoke(*key_, {node, std::string(fileName)});
+  if (datagram.empty()) return;
+  if (!sender_) sender_ = PokeSocket::ToSend();
+  for (const SlotEntry& e : table_) {
+    if (e.entry.id == machineId_) continue;
+    if (const std::optional<SocketAddress> to = NumericAddress(e.entry.address, e.entry.port))
+      sender_->Send(*to, datagram);
+  }
+}
+
+bool ClusterPokes::Listen() {
+  if (!key_) return false;
+  if (listening_) return true;
+  uint16_t port = settings_.port;
+  if (port == 0) {
+    // The port this machine's last looker had keeps its record standing, and the other
+    // machines' senders need not read the table again to find this one.
+    try {
+      for (const SlotEntry& e : ReadMachineTable(dir_))
+        if (e.entry.id == machineId_) port = e.entry.port;
+    } catch (const platform::FileError&) {
+    }
+  }
+  std::string problem;
+  listening_ = PokeSocket::Listen(settings_.address, port, problem);
+  if (!listening_ && settings_.port == 0 && port != 0)
+    listening_ = PokeSocket::Listen(settings_.address, 0, problem);
+  if (!listening_) {
+    problem_ = problem;
+    return false;
+  }
+  const MachineEntry own{machineId_, HostName(),
+                         settings_.address.empty() ? OutwardAddress() : settings_.address,
+                         listening_->port()};
+  try {
+    if (publication_.Publish(own)) return true;
+    problem_ = "the machine table " + dir_ + std::string(kTableFileName) + " has no free slot";
+  } catch (const platform::FileError& e) {
+    problem_ = std::string("cannot publish where this machine listens: ") + e.what();
+  }
+  listening_.reset();
+  return false;
+}
+
+void ClusterPokes::StopListening() {
+  listening_.reset();
+  publication_.Withdraw();
+}
+
+std::vector<PokeNotice> ClusterPokes::Received(platform::MonotonicTime now) {
+  std::vector<PokeNotice> notices;
+  if (!listening_ || !key_) return notices;
+  for (const std::string& datagram : listening_->Receive(kReceivedAtOnce)) {
+    if (!bound_.Take(now)) continue;
+    if (std::optional<PokeNotice> notice = OpenPoke(*key_, datagram))
+      notices.push_back(std::move(*notice));
+  }
+  return notices;
+}
+
+}  // namespace parly::cluster
