@@ -13,6 +13,7 @@
 
 #include "about/help.h"
 #include "about/version.h"
+#include "cluster/cluster_pokes.h"
 #include "door/door.h"
 #include "door/io/door_io.h"
 #include "drop/drop_file.h"
@@ -42,6 +43,9 @@ struct DoorEnvironment {
       platform::PollIntervalSetting(platform::EnvironmentValue("PARLY_POLL_MS"));
   std::string parlyNode = platform::EnvironmentValue("PARLY_NODE").value_or("");
   std::optional<std::string> traceFile = platform::EnvironmentValue("PARLY_TRACE");
+  cluster::ClusterSettings cluster =
+      cluster::ClusterSettingsOf(platform::EnvironmentValue("PARLY_CLUSTER_PORT"),
+                                 platform::EnvironmentValue("PARLY_CLUSTER_ADDRESS"));
 };
 
 // PARLY_STATUS_FD: a descriptor the launcher keeps open, on which the door writes the one line it
@@ -129,7 +133,8 @@ int RunParly(const std::string& argument) {
   };
   try {
     door::RunDoor(argument, deps,
-                  door::conference::RunningDoorExchange(environment.pollInterval, &trace));
+                  door::conference::RunningDoorExchange(environment.pollInterval, &trace,
+                                                        environment.cluster));
   } catch (const door::io::DoorEnded&) {
   }
   return 0;

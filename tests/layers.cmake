@@ -24,7 +24,7 @@ set(below_door/conference ${below_door/conference/room} door/conference/room
 set(below_door platform shared spy drop door/io door/core door/startup door/conference)
 set(below_config platform shared)
 set(below_irc platform shared)
-set(below_bridge platform shared irc door/io door/core door/conference/exchange
+set(below_bridge platform shared irc cluster door/io door/core door/conference/exchange
     door/conference/presence door/conference/room)
 set(below_host about platform shared drop screen irc bridge spy cluster)
 

@@ -46,7 +46,8 @@ Bridge::Bridge(BridgeSettings settings, platform::Clock& clock, EventLog log)
       // Its node is no number: nobody pokes it, and it has no files of its own.
       home_(std::make_unique<conference::Exchange>(
           settings_.semaphoreDir, "bridge", clock,
-          conference::RunningDoorExchange(settings_.pollInterval, settings_.trace))),
+          conference::RunningDoorExchange(settings_.pollInterval, settings_.trace,
+                                          settings_.cluster))),
       presence_(settings_.semaphoreDir, &clock, home_->view.held()),
       liveness_(settings_.semaphoreDir),
       client_(settings_.irc, clock) {

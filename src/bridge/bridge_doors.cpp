@@ -174,7 +174,7 @@ Bridge::Participant* Bridge::Place(const std::string& ircChannel, const std::str
   const std::string nodeText = shared::NumText(node);
   p->exchange = std::make_unique<conference::Exchange>(
       settings_.semaphoreDir, nodeText, clock_,
-      conference::RunningDoorExchange(settings_.pollInterval, settings_.trace));
+      conference::RunningDoorExchange(settings_.pollInterval, settings_.trace, settings_.cluster));
   try {
     conference::DiscardLeftovers(*p->exchange, nodeText);
     liveness_.Mark(node, true);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cluster/cluster_pokes.h"
 #include "irc/irc_client.h"
 
 namespace parly::platform {
@@ -43,6 +44,7 @@ struct BridgeSettings {
   std::chrono::milliseconds pollInterval{100};
   irc::ClientSettings irc;
   const platform::TraceFile* trace = nullptr;
+  cluster::ClusterSettings cluster;  // PARLY_CLUSTER_PORT and PARLY_CLUSTER_ADDRESS
 };
 
 }  // namespace parly::bridge

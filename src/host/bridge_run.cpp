@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "bridge/bridge.h"
+#include "cluster/cluster_pokes.h"
 #include "host/board.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
@@ -68,6 +69,9 @@ bridge::BridgeSettings SettingsOf(const BridgeRequest& request, const Board& boa
   settings.nodes = *range;
   settings.pollInterval =
       platform::PollIntervalSetting(platform::EnvironmentValue("PARLY_POLL_MS"));
+  settings.cluster =
+      cluster::ClusterSettingsOf(platform::EnvironmentValue("PARLY_CLUSTER_PORT"),
+                                 platform::EnvironmentValue("PARLY_CLUSTER_ADDRESS"));
 
   irc::ClientSettings& client = settings.irc;
   std::optional<irc::ServerAddress> server = irc::ParseServerUrl(request.server);

@@ -48,6 +48,8 @@ Conference::Conference(const core::Session& session, core::CallerState& state, i
       claim_(room_, liveness_) {
   // A door stuck at a prompt cannot look at the directory for the others: another door does.
   room_.io.keys.OnLongWait([this] { exchange_.wakeups.StopLooking(); });
+  exchange_.wakeups.OnProblem(
+      [this](const std::string& problem) { room_.session.log.Event(room_.io.clock(), problem); });
 }
 
 Conference::~Conference() {

@@ -36,6 +36,11 @@ void DirectoryView::MarkPoked(const std::vector<std::string>& names) {
     if (ConcernsNode(name, node_)) poked_.insert(platform::AsciiUpper(name));
 }
 
+void DirectoryView::MarkAnnounced(const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    if (ConcernsNode(name, node_)) announced_.insert(platform::AsciiUpper(name));
+}
+
 void DirectoryView::Note(const std::vector<std::string>& names) {
   for (const std::string& name : names) Note(name);
 }
@@ -81,10 +86,15 @@ bool DirectoryView::TakePokeMark(std::string_view fileName) {
   return poked_.erase(platform::AsciiUpper(fileName)) > 0;
 }
 
+bool DirectoryView::TakeAnnouncement(std::string_view fileName) {
+  return announced_.erase(platform::AsciiUpper(fileName)) > 0;
+}
+
 void DirectoryView::Forget(std::string_view fileName) {
   const std::string upper = platform::AsciiUpper(fileName);
   if (own_) own_->erase(upper);
   poked_.erase(upper);
+  announced_.erase(upper);
   // Gone under the name as written: a fresh file comes as the system writes it.
   names_.erase(upper);
 }

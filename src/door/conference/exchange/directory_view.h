@@ -40,6 +40,8 @@ class DirectoryView {
 
   // Names pokes gave: this node's are opened at once at their next take-over.
   void MarkPoked(const std::vector<std::string>& names);
+  // Names a writer's poke announced lines in (the others a look found).
+  void MarkAnnounced(const std::vector<std::string>& names);
   // Names pokes gave while the last listing still holds: there since it.
   void Note(const std::vector<std::string>& names);
   // Lists the directory again, unless its stamp shows that no name came or went since the last
@@ -52,6 +54,9 @@ class DirectoryView {
   bool OwnFileMayBeThere(std::string_view fileName) const;
   // Whether a poke named this own file since it was last opened; the mark goes.
   bool TakePokeMark(std::string_view fileName);
+  // Whether a writer's poke announced lines in this own file since it was last opened; the
+  // mark goes.
+  bool TakeAnnouncement(std::string_view fileName);
   // An own file found gone, or deleted once read.
   void Forget(std::string_view fileName);
 
@@ -72,6 +77,8 @@ class DirectoryView {
   std::optional<platform::DirectoryStamp> listedStamp_;
   // Own files (upper-cased) a poke named since they were last opened.
   std::set<std::string> poked_;
+  // Those of them a writer's poke named.
+  std::set<std::string> announced_;
 };
 
 }  // namespace parly::door::conference

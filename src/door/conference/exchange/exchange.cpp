@@ -5,23 +5,28 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii_case.h"
+
 namespace parly::door::conference {
 
 Exchange::Exchange(std::string semaphoreDir, std::string node, platform::Clock& clock,
                    ExchangeSettings settings)
     : trace(settings.trace, clock, node),
       view(std::move(semaphoreDir), std::move(node)),
-      wakeups(view, settings, trace),
+      wakeups(view, settings, trace, clock),
       takeOver(view, clock, settings.keptWhileBusy, trace),
       sender(view, wakeups, clock, trace),
       history(view, clock),
       clock_(clock),
       settings_(settings) {}
 
-std::chrono::milliseconds Exchange::ListingLife() const {
-  // A door nobody can poke looks for itself as often as the looker does.
-  return wakeups.IsLooker() || !wakeups.Pokeable() ? settings_.listingLife
-                                                   : settings_.servedListingLife;
+std::chrono::milliseconds Exchange::ListingLife(platform::MonotonicTime now) const {
+  // A door nobody can poke looks for itself as often as the looker does while lines come that
+  // nobody announces.
+  if (!wakeups.Pokeable()) return settings_.listingLife;
+  if (!wakeups.IsLooker()) return settings_.servedListingLife;
+  if (wakeups.UnannouncedLately(now)) return settings_.listingLife;
+  return std::max(settings_.listingLife, settings_.quietListingLife);
 }
 
 std::chrono::milliseconds Exchange::NextLookIn() const {
@@ -31,13 +36,31 @@ std::chrono::milliseconds Exchange::NextLookIn() const {
     return std::max(life - std::chrono::duration_cast<std::chrono::milliseconds>(now - since),
                     std::chrono::milliseconds(0));
   };
-  std::chrono::milliseconds next = left(*listedAt_, ListingLife());
+  std::chrono::milliseconds next = left(*listedAt_, ListingLife(now));
   // A file kept emptied while lines come takes the next lines without a change to the directory
   // that the looker would see; and a door that cannot watch the looker tries for the role now
   // and then. Both are polls as often as the looker looks.
   if (takeOver.KeepsAFile() || wakeups.LookerUnwatched())
     next = std::min(next, left(*polledAt_, settings_.listingLife));
+  for (const auto& [name, readAt] : unannounced_)
+    next = std::min(next, left(readAt, settings_.announcementGrace));
   return next;
+}
+
+void Exchange::WeighUnannounced(const std::vector<std::string>& announced,
+                                platform::MonotonicTime now) {
+  for (std::string& name : takeOver.TakeUnannounced()) unannounced_.try_emplace(name, now);
+  // A writer that pokes may have been read between its lines and its poke.
+  for (const std::string& name : announced) unannounced_.erase(platform::AsciiUpper(name));
+  for (auto at = unannounced_.begin(); at != unannounced_.end();) {
+    if (now - at->second < settings_.announcementGrace) {
+      ++at;
+      continue;
+    }
+    trace(TraceEvent::kUnannounced, at->first);
+    wakeups.NoteUnannounced(now);
+    at = unannounced_.erase(at);
+  }
 }
 
 void Exchange::PollSkipped() {
@@ -52,18 +75,21 @@ void Exchange::PollSkipped() {
 
 void Exchange::LookForOwnFiles() {
   takeOver.StartPoll();
-  const std::vector<std::string> poked = wakeups.TakePokes();
+  const MachineWakeups::Pokes pokes = wakeups.TakePokes();
+  const std::vector<std::string>& poked = pokes.names;
   view.MarkPoked(poked);
+  view.MarkAnnounced(pokes.announced);
   const platform::MonotonicTime now = clock_.Monotonic();
   polledAt_ = now;
+  if (wakeups.Pokeable()) WeighUnannounced(pokes.announced, now);
   wakeups.TryToLook(now);
-  if (listedAt_ && now - *listedAt_ < ListingLife()) {
+  if (listedAt_ && now - *listedAt_ < ListingLife(now)) {
     // The last look still holds; what other doors woke this one for is there since.
     view.Note(poked);
     return;
   }
   listedAt_ = now;
-  if (wakeups.IsLooker()) wakeups.ServeWatchers();
+  if (wakeups.IsLooker()) wakeups.ServeWatchers(now);
   const std::optional<std::vector<std::string>> listed = view.Relist(poked, clock_.EpochSeconds());
   // The directory changed: the looker tells the other doors of this machine.
   if (listed && wakeups.IsLooker()) wakeups.PokeDoorsOf(*listed);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -39,10 +40,11 @@ class Exchange {
   // one for are there at once; the directory itself is looked at when the last look is older
   // than the listing life (the served one while another door is the looker).
   void LookForOwnFiles();
-  // How long the door may wait before its next poll is due: a listing life for the looker (and a
-  // door that cannot be poked, cannot watch the looker or keeps a file while lines come), the
-  // served one for the others, less the time since the last look. The others wake at once when
-  // the looker lets go.
+  // How long the door may wait before its next poll is due: a listing life for the looker (the
+  // quiet one while no writer that pokes nobody was seen lately), for a door that cannot be
+  // poked, cannot watch the looker or keeps a file while lines come, the served one for the
+  // others, less the time since the last look; sooner when lines no poke announced yet wait for
+  // their grace to end. The others wake at once when the looker lets go.
   std::chrono::milliseconds NextLookIn() const;
   // This door skips a poll (its caller is typing): the looker still looks for the others when its
   // look is due (NextLookIn); the pokes that came are kept for the next poll.
@@ -50,10 +52,15 @@ class Exchange {
 
  private:
   // How long one look at the directory holds for this door now.
-  std::chrono::milliseconds ListingLife() const;
+  std::chrono::milliseconds ListingLife(platform::MonotonicTime now) const;
+  // Lines read that no poke announced are a writer's that pokes nobody unless a poke for their
+  // file comes within the grace: the looker is told of those whose grace is over.
+  void WeighUnannounced(const std::vector<std::string>& announced, platform::MonotonicTime now);
 
   platform::Clock& clock_;
   ExchangeSettings settings_;
+  // Own files (upper-cased) read with lines no poke announced, and when.
+  std::map<std::string, platform::MonotonicTime> unannounced_;
   std::optional<platform::MonotonicTime> listedAt_;
   std::optional<platform::MonotonicTime> polledAt_;
 };

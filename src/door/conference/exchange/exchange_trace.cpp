@@ -30,6 +30,13 @@ void ExchangeTrace::Write(TraceEvent event, std::string_view fileName, int numbe
       break;
     case TraceEvent::kTakenOver: line += "taken over: " + file + ", " + n + " lines"; break;
     case TraceEvent::kRetry: line += "retry: " + file + " held by another door"; break;
+    case TraceEvent::kPokeSentAcross:
+      line += "poke sent to the other machines for node " + n + ": " + file;
+      break;
+    case TraceEvent::kPokeCame:
+      line += "poke came from another machine for node " + n + ": " + file;
+      break;
+    case TraceEvent::kUnannounced: line += "lines no poke announced: " + file; break;
   }
   file_->Append(line + "\n");
 }

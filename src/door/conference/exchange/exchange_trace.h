@@ -13,14 +13,17 @@
 namespace parly::door::conference {
 
 enum class TraceEvent {
-  kLookerTaken,    // this door took the looker's role
-  kLookerGivenUp,  // and gave it up (a prompt, a chat, a shell, its end)
-  kWatchMade,      // it waits on the door that holds the role
-  kWatchDropped,   // that door went
-  kPokeSent,       // a door of this machine was woken for its file
-  kPokeRefused,    // nobody listens for that node here
-  kTakenOver,      // an own file was read
-  kRetry,          // a file another door held is tried again
+  kLookerTaken,     // this door took the looker's role
+  kLookerGivenUp,   // and gave it up (a prompt, a chat, a shell, its end)
+  kWatchMade,       // it waits on the door that holds the role
+  kWatchDropped,    // that door went
+  kPokeSent,        // a door of this machine was woken for its file
+  kPokeRefused,     // nobody listens for that node here
+  kTakenOver,       // an own file was read
+  kRetry,           // a file another door held is tried again
+  kPokeSentAcross,  // the other machines' lookers were sent a poke for a node's file
+  kPokeCame,        // another machine poked this one's looker for a node's file
+  kUnannounced,     // lines were found that no poke announced: a writer that pokes nobody
 };
 
 // One door's exchange events as lines of the trace file:

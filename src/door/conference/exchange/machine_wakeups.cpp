@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "cluster/machine_id.h"
 #include "door/conference/exchange/exchange_format.h"
 #include "platform/parse_decimal.h"
 
@@ -10,9 +11,21 @@ namespace parly::door::conference {
 
 using platform::HoldState;
 
+namespace {
+
+// What a poke the looker sends for a file its look found opens with: no file name has it, and
+// the door it wakes tells it from a writer's poke, which announces lines.
+constexpr char kFoundByLook = '?';
+
+}  // namespace
+
 MachineWakeups::MachineWakeups(const DirectoryView& view, const ExchangeSettings& settings,
-                               const ExchangeTrace& trace)
-    : view_(view), trace_(trace), listingLife_(settings.listingLife) {
+                               const ExchangeTrace& trace, platform::Clock& clock)
+    : view_(view),
+      trace_(trace),
+      clock_(clock),
+      listingLife_(settings.listingLife),
+      unannouncedMemory_(settings.unannouncedMemory) {
   if (!settings.wakeups || view_.linuxDir().empty()) return;
   identity_ = platform::IdentityOf(view_.linuxDir());
   if (!identity_) return;
@@ -21,36 +34,75 @@ MachineWakeups::MachineWakeups(const DirectoryView& view, const ExchangeSettings
     endpoint_ = platform::WakeEndpoint::Listen(platform::WakeEndpointName(*identity_, *own));
   if (endpoint_) wakeSet_ = platform::WakeSet::Make();
   if (wakeSet_) wakeSet_->Add(endpoint_->fd());
+  if (settings.cluster)
+    cluster_.emplace(
+        view_.linuxDir(),
+        cluster::MachineId(cluster::LocalMachine(), identity_->device, identity_->inode),
+        *settings.cluster);
 }
 
 MachineWakeups::~MachineWakeups() {
   if (IsLooker()) trace_(TraceEvent::kLookerGivenUp);
 }
 
+void MachineWakeups::Say(const std::string& problem) {
+  // A directory on this machine's own disk has no other machines to poke: nothing to say.
+  if (said_ || !say_ || view_.held() == nullptr) return;
+  said_ = true;
+  say_("pokes between machines are off (" + problem +
+       "); lines from other machines are found by looking");
+}
+
+bool MachineWakeups::PokeHere(int node, std::string_view pokeText, std::string_view name) {
+  if (poker_.Poke(platform::WakeEndpointName(*identity_, node), pokeText)) {
+    unwoken_.erase(node);
+    trace_(TraceEvent::kPokeSent, name, node);
+    return true;
+  }
+  unwoken_.insert(node);
+  trace_(TraceEvent::kPokeRefused, name, node);
+  return false;
+}
+
 void MachineWakeups::Poke(int node, std::string_view fileName) {
   if (!identity_) return;
   // The name as written, which the door poked may have no listing to learn from.
   const std::string name = view_.RealName(fileName);
-  if (poker_.Poke(platform::WakeEndpointName(*identity_, node), name)) {
-    unwoken_.erase(node);
-    trace_(TraceEvent::kPokeSent, name, node);
-  } else {
-    unwoken_.insert(node);
-    trace_(TraceEvent::kPokeRefused, name, node);
+  if (PokeHere(node, name, name) || !cluster_) return;
+  if (!cluster_->on()) {
+    Say(cluster_->problem());
+    return;
   }
+  cluster_->Send(node, name, clock_.Monotonic());
+  trace_(TraceEvent::kPokeSentAcross, name, node);
 }
 
-void MachineWakeups::TraceChange(HoldState before, uint64_t watchesBefore) const {
+void MachineWakeups::RoleChanged(HoldState before, uint64_t watchesBefore,
+                                 platform::MonotonicTime now) {
   const HoldState after = looker_->state();
   const bool newWatch = looker_->watchesMade() != watchesBefore;
   if (before == HoldState::kWatching && (after != HoldState::kWatching || newWatch))
     trace_(TraceEvent::kWatchDropped);
-  if (newWatch) trace_(TraceEvent::kWatchMade);
-  if (before != HoldState::kHeld && after == HoldState::kHeld) trace_(TraceEvent::kLookerTaken);
+  if (newWatch) {
+    trace_(TraceEvent::kWatchMade);
+    // A looker that came after the one this door told knows nothing of it yet.
+    if (UnannouncedLately(now)) looker_->Tell();
+  }
+  if (before != HoldState::kHeld && after == HoldState::kHeld) {
+    trace_(TraceEvent::kLookerTaken);
+    // A door nobody wakes could not pass the other machines' pokes on in time.
+    if (cluster_ && cluster_->on() && wakeSet_) {
+      if (cluster_->Listen()) {
+        if (wakeSet_) wakeSet_->Add(cluster_->fd());
+      } else {
+        Say(cluster_->problem());
+      }
+    }
+  }
   if (before == HoldState::kHeld && after != HoldState::kHeld) trace_(TraceEvent::kLookerGivenUp);
 }
 
-std::vector<std::string> MachineWakeups::TakePokes() {
+MachineWakeups::Pokes MachineWakeups::TakePokes() {
   KeepPokes();
   return std::exchange(kept_, {});
 }
@@ -63,7 +115,7 @@ void MachineWakeups::TryToLook(platform::MonotonicTime now) {
   triedAt_ = now;
   const uint64_t watches = looker_->watchesMade();
   looker_->TryToHold();
-  TraceChange(state, watches);
+  RoleChanged(state, watches, now);
   if (wakeSet_ && looker_->state() == HoldState::kWatching &&
       looker_->watchesMade() != watchesInSet_) {
     wakeSet_->Add(looker_->watchFd());
@@ -71,23 +123,54 @@ void MachineWakeups::TryToLook(platform::MonotonicTime now) {
   }
 }
 
-void MachineWakeups::ServeWatchers() {
-  if (looker_) looker_->ServeWatchers();
+void MachineWakeups::ServeWatchers(platform::MonotonicTime now) {
+  if (looker_ && looker_->ServeWatchers()) unannouncedAt_ = now;
 }
 
 void MachineWakeups::PokeDoorsOf(const std::vector<std::string>& listed) {
-  // A door elsewhere is no listener here; that is harmless.
+  // A door elsewhere is no listener here; that is harmless. What a look found stays on this
+  // machine: the other machines' lookers look for theirs.
   for (const std::string& name : listed) {
     const std::string_view node = NodeOfFile(name);
     if (node.empty() || node == view_.node()) continue;
-    if (std::optional<int> number = platform::ParseDecimal<int>(node)) Poke(*number, name);
+    if (std::optional<int> number = platform::ParseDecimal<int>(node))
+      PokeHere(*number, kFoundByLook + name, name);
+  }
+}
+
+void MachineWakeups::NoteUnannounced(platform::MonotonicTime now) {
+  unannouncedAt_ = now;
+  if (looker_) looker_->Tell();
+}
+
+void MachineWakeups::KeepPokesFromAcross() {
+  if (!cluster_ || !IsLooker()) return;
+  const int own = platform::ParseDecimal<int>(view_.node()).value_or(0);
+  for (cluster::PokeNotice& notice : cluster_->Received(clock_.Monotonic())) {
+    const std::string node = std::to_string(notice.node);
+    // A sealed poke still names only a file of the node it is for.
+    if (!ConcernsNode(notice.fileName, node)) continue;
+    trace_(TraceEvent::kPokeCame, notice.fileName, notice.node);
+    if (notice.node == own) {
+      kept_.names.push_back(notice.fileName);
+      kept_.announced.push_back(std::move(notice.fileName));
+    } else {
+      PokeHere(notice.node, notice.fileName, notice.fileName);
+    }
   }
 }
 
 void MachineWakeups::KeepPokes() {
+  KeepPokesFromAcross();
   if (!endpoint_) return;
-  std::vector<std::string> poked = endpoint_->Take();
-  kept_.insert(kept_.end(), poked.begin(), poked.end());
+  for (std::string& poked : endpoint_->Take()) {
+    if (poked.starts_with(kFoundByLook)) {
+      kept_.names.push_back(poked.substr(1));
+    } else {
+      kept_.names.push_back(poked);
+      kept_.announced.push_back(std::move(poked));
+    }
+  }
 }
 
 void MachineWakeups::StandBy() {
@@ -95,14 +178,16 @@ void MachineWakeups::StandBy() {
   if (!looker_) return;
   const HoldState before = looker_->state();
   looker_->DropWatchOfGoneHolder();
-  TraceChange(before, looker_->watchesMade());
+  RoleChanged(before, looker_->watchesMade(), clock_.Monotonic());
 }
 
 void MachineWakeups::StopLooking() {
+  // The port is let go before the name passes on, so that the next looker can have it.
+  if (cluster_) cluster_->StopListening();
   if (looker_) {
     const HoldState before = looker_->state();
     looker_->Release();
-    TraceChange(before, looker_->watchesMade());
+    RoleChanged(before, looker_->watchesMade(), clock_.Monotonic());
   }
   triedAt_.reset();
   StandBy();

@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The machine's wake-ups: the endpoint on which other doors of this machine poke this one for its
 // files, the pokes this door sends, and the looker's name, held by one door of the machine, which
-// looks at the directory for all of them and pokes each door whose files it finds.
+// looks at the directory for all of them and pokes each door whose files it finds. The looker
+// also takes the pokes of other machines' doors and passes them on; a poke for a door that is on
+// no endpoint of this machine goes to the other machines.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cluster/cluster_pokes.h"
 #include "door/conference/exchange/directory_view.h"
 #include "door/conference/exchange/exchange_settings.h"
 #include "door/conference/exchange/exchange_trace.h"
@@ -31,19 +35,23 @@ namespace parly::door::conference {
 //
 // A new watch joins the wake set, so a holder that goes wakes this door at once. StopLooking and
 // StandBy drop a watch whose holder went: until this door tries again, it wakes nobody. triedAt is
-// cleared when the role is given up, so the next look tries at once.
+// cleared when the role is given up, so the next look tries at once. While the role is held, the
+// door listens for the other machines' pokes too.
 class MachineWakeups {
  public:
   // Without `settings.wakeups`, or a directory that cannot be looked at, nothing here wakes or is
   // woken: every look at the directory is this door's own.
   MachineWakeups(const DirectoryView& view, const ExchangeSettings& settings,
-                 const ExchangeTrace& trace);
+                 const ExchangeTrace& trace, platform::Clock& clock);
   // A looker that ends gives the role up.
   ~MachineWakeups();
   MachineWakeups(const MachineWakeups&) = delete;
   MachineWakeups& operator=(const MachineWakeups&) = delete;
 
-  // Wakes the door of `node` for its file `fileName`.
+  // What a door is told when something keeps pokes from crossing machines; said once.
+  void OnProblem(std::function<void(const std::string&)> say) { say_ = std::move(say); }
+
+  // Wakes the door of `node` for its file `fileName`, on this machine or another.
   void Poke(int node, std::string_view fileName);
   // Whether the last poke to the door of `node` reached nobody: it is elsewhere, or keeps no
   // endpoint.
@@ -61,16 +69,27 @@ class MachineWakeups {
     return looker_ && looker_->state() == platform::HoldState::kUnwatched;
   }
 
-  // The names poked since the last call, kept ones first.
-  std::vector<std::string> TakePokes();
+  // The names poked since the last call, kept ones first; `announced` are those a writer poked
+  // for (the rest the looker found by looking).
+  struct Pokes {
+    std::vector<std::string> names;
+    std::vector<std::string> announced;
+  };
+  Pokes TakePokes();
   // Takes the looker's role when it is free (see the table above).
   void TryToLook(platform::MonotonicTime now);
   // The looker, once a look: takes the doors that came to wait on it off its queue, so that doors
-  // that went away never fill it.
-  void ServeWatchers();
+  // that went away never fill it, and learns what they told.
+  void ServeWatchers(platform::MonotonicTime now);
   // The looker found these names listed: every other door of this machine whose files are there
-  // is told, as a writer that pokes would have told it.
+  // is told that a look found them.
   void PokeDoorsOf(const std::vector<std::string>& listed);
+  // This door found lines that no poke announced: the looker is told, and looks often for a while.
+  void NoteUnannounced(platform::MonotonicTime now);
+  // Whether this door, or for the looker any door of the machine, found such lines lately.
+  bool UnannouncedLately(platform::MonotonicTime now) const {
+    return unannouncedAt_ && now - *unannouncedAt_ < unannouncedMemory_;
+  }
   // Between polls: what came on the endpoint is kept and a watch on a looker that went is
   // dropped, so that the wake set is quiet until something new comes.
   void StandBy();
@@ -79,21 +98,33 @@ class MachineWakeups {
   void StopLooking();
 
  private:
-  // Takes what came on the endpoint off it, for the next look.
+  // Takes what came on the endpoint off it, and the other machines' pokes, for the next look.
   void KeepPokes();
-  // Traces what the last call on the looker's name changed.
-  void TraceChange(platform::HoldState before, uint64_t watchesBefore) const;
+  // Passes on what other machines poked the looker for.
+  void KeepPokesFromAcross();
+  // Wakes `node`'s door on this machine; false when nobody listens for it here.
+  bool PokeHere(int node, std::string_view pokeText, std::string_view name);
+  // Follows the last call on the looker's name: traces it, listens for the other machines while
+  // the role is held, and tells a new looker what this door found.
+  void RoleChanged(platform::HoldState before, uint64_t watchesBefore, platform::MonotonicTime now);
+  void Say(const std::string& problem);
 
   const DirectoryView& view_;
   const ExchangeTrace& trace_;
+  platform::Clock& clock_;
   std::chrono::milliseconds listingLife_;
+  std::chrono::milliseconds unannouncedMemory_;
   std::optional<platform::DirectoryIdentity> identity_;
   std::optional<platform::WakeEndpoint> endpoint_;
   // The endpoint and the watch on the looker, as one descriptor to wait on.
   std::optional<platform::WakeSet> wakeSet_;
   uint64_t watchesInSet_ = 0;
   // Pokes taken off the endpoint between polls, for the next one.
-  std::vector<std::string> kept_;
+  Pokes kept_;
+  std::optional<cluster::ClusterPokes> cluster_;
+  std::optional<platform::MonotonicTime> unannouncedAt_;
+  std::function<void(const std::string&)> say_;
+  bool said_ = false;
   // The looker's name; nothing is sent to it.
   std::optional<platform::HeldName> looker_;
   std::optional<platform::MonotonicTime> triedAt_;

@@ -25,6 +25,7 @@ std::optional<TakenLines> TakeOver::Take(const std::string& fileName) {
   // once something is in it, or once it is quiet, to be deleted. One a sender woke this door for
   // has something in it: it is opened at once.
   const bool poked = view_.TakePokeMark(fileName);
+  const bool announced = view_.TakeAnnouncement(fileName);
   if (busy && !poked && platform::SizeOf(path) == uint64_t{0}) return std::nullopt;
   // Read and emptied under the exclusive lock every sender appends under: an append lands
   // before the read or after the file was emptied (or deleted, when it finds it gone and makes
@@ -77,6 +78,7 @@ std::optional<TakenLines> TakeOver::Take(const std::string& fileName) {
     view_.Forget(fileName);
   }
   if (taken.lines.empty() && !taken.cut) return std::nullopt;
+  if (!announced) unannounced_.push_back(key);
   trace_(TraceEvent::kTakenOver, fileName, static_cast<int>(taken.lines.size()));
   return taken;
 }
