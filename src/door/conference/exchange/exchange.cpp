@@ -49,7 +49,8 @@ std::chrono::milliseconds Exchange::NextLookIn() const {
 
 void Exchange::WeighUnannounced(const std::vector<std::string>& announced,
                                 platform::MonotonicTime now) {
-  for (std::string& name : takeOver.TakeUnannounced()) unannounced_.try_emplace(name, now);
+  for (TakeOver::Unannounced& read : takeOver.TakeUnannounced())
+    unannounced_.try_emplace(std::move(read.name), read.readAt);
   // A writer that pokes may have been read between its lines and its poke.
   for (const std::string& name : announced) unannounced_.erase(platform::AsciiUpper(name));
   for (auto at = unannounced_.begin(); at != unannounced_.end();) {

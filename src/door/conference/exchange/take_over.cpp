@@ -78,7 +78,7 @@ std::optional<TakenLines> TakeOver::Take(const std::string& fileName) {
     view_.Forget(fileName);
   }
   if (taken.lines.empty() && !taken.cut) return std::nullopt;
-  if (!announced) unannounced_.push_back(key);
+  if (!announced) unannounced_.push_back({key, now});
   trace_(TraceEvent::kTakenOver, fileName, static_cast<int>(taken.lines.size()));
   return taken;
 }

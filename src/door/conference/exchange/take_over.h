@@ -45,8 +45,13 @@ class TakeOver {
   // Whether an own file is kept, emptied, for lines that keep coming: they come without a change
   // to the directory that a look would see.
   bool KeepsAFile() const { return !lastRead_.empty(); }
-  // The own files read with lines since the last call that no writer's poke had announced.
-  std::vector<std::string> TakeUnannounced() { return std::exchange(unannounced_, {}); }
+  // The own files (upper-cased) read with lines since the last call that no writer's poke had
+  // announced, and when.
+  struct Unannounced {
+    std::string name;
+    platform::MonotonicTime readAt;
+  };
+  std::vector<Unannounced> TakeUnannounced() { return std::exchange(unannounced_, {}); }
 
  private:
   DirectoryView& view_;
@@ -56,7 +61,7 @@ class TakeOver {
   // When each own file (upper-cased) last had lines: it is kept, emptied, while they come.
   std::map<std::string, platform::MonotonicTime> lastRead_;
   bool retrySoon_ = false;
-  std::vector<std::string> unannounced_;
+  std::vector<Unannounced> unannounced_;
 };
 
 }  // namespace parly::door::conference
