@@ -81,17 +81,16 @@ bool ClusterPokes::Listen() {
     } catch (const platform::FileError&) {
     }
   }
+  const std::string address = settings_.address.empty() ? OutwardAddress() : settings_.address;
   std::string problem;
-  listening_ = PokeSocket::Listen(settings_.address, port, problem);
+  listening_ = PokeSocket::Listen(address, port, problem);
   if (!listening_ && settings_.port == 0 && port != 0)
-    listening_ = PokeSocket::Listen(settings_.address, 0, problem);
+    listening_ = PokeSocket::Listen(address, 0, problem);
   if (!listening_) {
     problem_ = problem;
     return false;
   }
-  const MachineEntry own{machineId_, HostName(),
-                         settings_.address.empty() ? OutwardAddress() : settings_.address,
-                         listening_->port()};
+  const MachineEntry own{machineId_, HostName(), address, listening_->port()};
   try {
     if (publication_.Publish(own)) return true;
     problem_ = "the machine table " + dir_ + std::string(kTableFileName) + " has no free slot";

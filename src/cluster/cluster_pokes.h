@@ -25,7 +25,7 @@ namespace parly::cluster {
 // How the machine's looker listens: PARLY_CLUSTER_PORT and PARLY_CLUSTER_ADDRESS.
 struct ClusterSettings {
   uint16_t port = 0;    // 0: the port this machine's last looker had, else one chosen
-  std::string address;  // the address others reach this machine at; "": OutwardAddress()
+  std::string address;  // the address others send to (the looker listens on all); "": outward
   std::string problem;  // a setting that could not be read: pokes between machines are off
 };
 ClusterSettings ClusterSettingsOf(const std::optional<std::string>& port,

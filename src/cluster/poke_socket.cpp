@@ -55,19 +55,19 @@ std::string OutwardAddress() {
   return "127.0.0.1";
 }
 
-std::optional<PokeSocket> PokeSocket::Listen(const std::string& address, uint16_t port,
+std::optional<PokeSocket> PokeSocket::Listen(const std::string& published, uint16_t port,
                                              std::string& problem) {
-  const std::optional<SocketAddress> at =
-      NumericAddress(address.empty() ? "0.0.0.0" : address, port);
-  if (!at) {
-    problem = address + " is no numeric IPv4 or IPv6 address";
+  const std::optional<SocketAddress> given = NumericAddress(published, port);
+  if (!given) {
+    problem = published + " is no numeric IPv4 or IPv6 address";
     return std::nullopt;
   }
+  const bool v6 = given->storage.ss_family == AF_INET6;
+  const std::optional<SocketAddress> at = NumericAddress(v6 ? "::" : "0.0.0.0", port);
   platform::UniqueFd socket = DatagramSocket(at->storage.ss_family);
   if (!socket.valid() ||
       ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&at->storage), at->length) != 0) {
-    problem = "cannot listen on UDP port " + std::to_string(port) +
-              (address.empty() ? "" : " of " + address) + ": " + std::strerror(errno);
+    problem = "cannot listen on UDP port " + std::to_string(port) + ": " + std::strerror(errno);
     return std::nullopt;
   }
   return PokeSocket(std::move(socket));

@@ -29,9 +29,10 @@ std::string OutwardAddress();
 
 class PokeSocket {
  public:
-  // Binds `address` (numeric; "" for every address of the machine) and `port` (0: one the
-  // system chooses); nullopt with `problem` said when it cannot.
-  static std::optional<PokeSocket> Listen(const std::string& address, uint16_t port,
+  // Binds `port` (0: one the system chooses) on every address of the machine, of the family of
+  // `published` (the numeric address others send to, which may be a router's); nullopt with
+  // `problem` said when it cannot.
+  static std::optional<PokeSocket> Listen(const std::string& published, uint16_t port,
                                           std::string& problem);
   // A socket to send from.
   static PokeSocket ToSend();

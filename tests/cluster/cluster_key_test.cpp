@@ -20,7 +20,7 @@ TEST(ClusterKey, TheTextIsSixtyFourHexDigitsAndReadsBack) {
   EXPECT_EQ(ParseKeyText(text.substr(0, 64) + "\r\n"), key);
   EXPECT_NE(NewKey(), key);
   for (const std::string& bad : {std::string(), text.substr(0, 63), text.substr(0, 64) + "0",
-                                "g" + text.substr(1), text.substr(0, 64) + "\n\n"})
+                                 "g" + text.substr(1), text.substr(0, 64) + "\n\n"})
     EXPECT_FALSE(ParseKeyText(bad)) << bad;
 }
 

@@ -29,8 +29,9 @@ TEST(MachineTable, ARecordReadsBackAndGarbageIsNoMachine) {
   EXPECT_EQ(back->id, e.id);
   for (const std::string& bad :
        {std::string(kMachineRecordSize - 1, ' ') + "\n", std::string("0123456789abcdef h 1.2.3.4"),
-        std::string("0123456789abcdef h 1.2.3.4 0"), std::string("0123456789abcdef h 1.2.3.4 65536"),
-        std::string("0123 h 1.2.3.4 5"), std::string("0123456789abcdef h 1.2.3.4 5 6"),
+        std::string("0123456789abcdef h 1.2.3.4 0"),
+        std::string("0123456789abcdef h 1.2.3.4 65536"), std::string("0123 h 1.2.3.4 5"),
+        std::string("0123456789abcdef h 1.2.3.4 5 6"),
         std::string("0123456789abcdef h\x01 1.2.3.4 5"), std::string(kMachineRecordSize, '\0')})
     EXPECT_FALSE(ParseMachineRecord(bad)) << bad;
 }

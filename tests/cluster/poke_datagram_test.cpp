@@ -48,10 +48,10 @@ TEST(PokeDatagram, AnythingElseIsNoPoke) {
   };
   for (const auto& [name, datagram] : cases) EXPECT_FALSE(OpenPoke(kKey, datagram)) << name;
   // What no door could read is not even sealed.
-  for (const PokeNotice& n : {PokeNotice{0, "TEXT.0"}, PokeNotice{65536, "TEXT.1"},
-                              PokeNotice{2, ""}, PokeNotice{2, "../TEXT.2"},
-                              PokeNotice{2, "TEXT 2"}, PokeNotice{2, "LONGER.THAN12"},
-                              PokeNotice{2, "TEXT.*"}, PokeNotice{2, "A\nB"}})
+  for (const PokeNotice& n :
+       {PokeNotice{0, "TEXT.0"}, PokeNotice{65536, "TEXT.1"}, PokeNotice{2, ""},
+        PokeNotice{2, "../TEXT.2"}, PokeNotice{2, "TEXT 2"}, PokeNotice{2, "LONGER.THAN12"},
+        PokeNotice{2, "TEXT.*"}, PokeNotice{2, "A\nB"}})
     EXPECT_EQ(SealPoke(kKey, n), "") << n.node << " " << n.fileName;
 }
 

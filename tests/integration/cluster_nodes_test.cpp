@@ -18,12 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "cluster/machine_table.h"
 #include "door/conference/presence/useron_ply.h"
 #include "platform/parse_decimal.h"
 #include "platform/unique_fd.h"
 #include "support/captured_run.h"
 #include "support/door_on_pty.h"
 #include "support/pty_program.h"
+#include "support/temp_dir.h"
 #include "support/test_board.h"
 
 namespace parly::testing {
@@ -138,8 +140,10 @@ class ClusterNodes : public ::testing::Test {
     doors_.clear();
   }
 
-  // A caller logged in on `node` of the machine's board and taken into the conference.
-  PtyProgram& Enter(const Machine& m, int node, const std::string& name) {
+  // A caller logged in on `node` of the machine's board and taken into the conference; `extra`
+  // are settings of the door's environment beside the board's.
+  PtyProgram& Enter(const Machine& m, int node, const std::string& name,
+                    const std::vector<std::string>& extra = {}) {
     const std::string parlyhost = PARLY_BIN_DIR "/parlyhost";
     CapturedRun login = RunCaptured({parlyhost, "login", "--board", m.board, "--node",
                                      std::to_string(node), "--name", name, "--port", "1"});
@@ -149,6 +153,7 @@ class ClusterNodes : public ::testing::Test {
     drop = drop.substr(drop.find_last_of('\n') + 1);
     std::vector<std::string> env = ExportLines(RunCaptured({parlyhost, "env", m.board}).output);
     env.push_back("PARLY_CONSOLE=none");
+    env.insert(env.end(), extra.begin(), extra.end());
     doors_.push_back(std::make_unique<PtyProgram>(
         std::vector<std::string>{PARLY_BIN_DIR "/parly", drop}, TerminalEnvironment(env)));
     PtyProgram& door = *doors_.back();
@@ -177,6 +182,67 @@ class ClusterNodes : public ::testing::Test {
   static inline Machine a_, b_;
   std::vector<std::unique_ptr<PtyProgram>> doors_;
 };
+
+static std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+static size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The key `init --shared` made: the door that writes for a node of the other machine pokes that
+// machine's looker, which passes the poke on to the door. Without a key the lines still cross,
+// found by looking, and each door says once that pokes are off.
+TEST_F(ClusterNodes, PokesCrossTheMountsWithTheKeyAndLinesStillCrossWithoutIt) {
+  const std::string key = a_.shared + "SEMA/CLUSTER.KEY";
+  ASSERT_FALSE(ReadWhole(key).empty()) << "init --shared made no key at " << key;
+  TempDir traces;
+  const std::string trace = traces.Join("trace");
+  {
+    PtyProgram& ann = Enter(a_, 1, "Ann", {"PARLY_TRACE=" + trace});
+    PtyProgram& cy = Enter(b_, 3, "Cy", {"PARLY_TRACE=" + trace});
+    EXPECT_TRUE(ann.WaitFor("Cy " + Tag(PromptId::kJoined))) << ann.transcript();
+    // Each door is its machine's looker, and publishes where it listens at its first poll.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (cluster::ReadMachineTable(a_.shared + "SEMA/").size() < 2 &&
+           std::chrono::steady_clock::now() < until)
+      cy.Read(std::chrono::milliseconds(100));
+    ASSERT_EQ(cluster::ReadMachineTable(a_.shared + "SEMA/").size(), 2u);
+    Say(ann, "poked across", Tag(PromptId::kMessageSent));
+    EXPECT_TRUE(cy.WaitFor(Received("Ann", "poked across"))) << cy.transcript();
+    Say(cy, "and back", Tag(PromptId::kMessageSent));
+    EXPECT_TRUE(ann.WaitFor(Received("Cy", "and back"))) << ann.transcript();
+    const std::string traced = ReadWhole(trace);
+    for (const std::string event : {"node 1 poke sent to the other machines for node 3",
+                                    "poke came from another machine for node 3",
+                                    "node 3 poke sent to the other machines for node 1",
+                                    "poke came from another machine for node 1"})
+      EXPECT_NE(traced.find(event), std::string::npos) << event << "\n" << traced;
+  }
+  doors_.clear();
+
+  const std::string away = key + ".away";
+  ASSERT_EQ(::rename(key.c_str(), away.c_str()), 0);
+  const std::string logBefore = ReadWhole(a_.board + "KORVA/PARLY.LOG");
+  {
+    PtyProgram& ann = Enter(a_, 1, "Ann");
+    PtyProgram& cy = Enter(b_, 3, "Cy");
+    EXPECT_TRUE(ann.WaitFor("Cy " + Tag(PromptId::kJoined))) << ann.transcript();
+    for (const std::string line : {"found by looking", "and again"}) {
+      Say(ann, line, Tag(PromptId::kMessageSent));
+      EXPECT_TRUE(cy.WaitFor(Received("Ann", line))) << cy.transcript();
+    }
+  }
+  doors_.clear();
+  ASSERT_EQ(::rename(away.c_str(), key.c_str()), 0);
+  const std::string log = ReadWhole(a_.board + "KORVA/PARLY.LOG").substr(logBefore.size());
+  EXPECT_EQ(Count(log, "pokes between machines are off ("), 1u) << log;
+  EXPECT_NE(log.find("CLUSTER.KEY is missing"), std::string::npos) << log;
+}
 
 TEST_F(ClusterNodes, LinesCrossTheMountsAndAKilledClientsDoorsAreFreedByTheOtherMachine) {
   PtyProgram& ann = Enter(a_, 1, "Ann");

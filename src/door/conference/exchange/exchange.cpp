@@ -49,8 +49,10 @@ std::chrono::milliseconds Exchange::NextLookIn() const {
 
 void Exchange::WeighUnannounced(const std::vector<std::string>& announced,
                                 platform::MonotonicTime now) {
-  for (TakeOver::Unannounced& read : takeOver.TakeUnannounced())
-    unannounced_.try_emplace(std::move(read.name), read.readAt);
+  std::vector<TakeOver::Unannounced> read = takeOver.TakeUnannounced();
+  // Without pokes nothing is announced, and the door looks for itself as often as it can.
+  if (!wakeups.Pokeable()) return;
+  for (TakeOver::Unannounced& r : read) unannounced_.try_emplace(std::move(r.name), r.readAt);
   // A writer that pokes may have been read between its lines and its poke.
   for (const std::string& name : announced) unannounced_.erase(platform::AsciiUpper(name));
   for (auto at = unannounced_.begin(); at != unannounced_.end();) {
@@ -82,7 +84,7 @@ void Exchange::LookForOwnFiles() {
   view.MarkAnnounced(pokes.announced);
   const platform::MonotonicTime now = clock_.Monotonic();
   polledAt_ = now;
-  if (wakeups.Pokeable()) WeighUnannounced(pokes.announced, now);
+  WeighUnannounced(pokes.announced, now);
   wakeups.TryToLook(now);
   if (listedAt_ && now - *listedAt_ < ListingLife(now)) {
     // The last look still holds; what other doors woke this one for is there since.

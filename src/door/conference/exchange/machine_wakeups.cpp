@@ -90,8 +90,8 @@ void MachineWakeups::RoleChanged(HoldState before, uint64_t watchesBefore,
   }
   if (before != HoldState::kHeld && after == HoldState::kHeld) {
     trace_(TraceEvent::kLookerTaken);
-    // A door nobody wakes could not pass the other machines' pokes on in time.
-    if (cluster_ && cluster_->on() && wakeSet_) {
+    // A door nobody wakes passes them on at its polls.
+    if (cluster_ && cluster_->on()) {
       if (cluster_->Listen()) {
         if (wakeSet_) wakeSet_->Add(cluster_->fd());
       } else {
