@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
+#include "cluster/cluster_key.h"
 #include "host/drop_writer.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_file.h"
@@ -130,6 +132,16 @@ std::vector<std::string> InitBoard(const InitRequest& request) {
   }
   for (uint32_t n = 1; n <= request.nodes; ++n) MakeDirectory(board.Node(n));
 
+  // Every machine seals its pokes with the one key of the shared directory: one there is kept.
+  bool keyMade = false;
+  if (!sharedDir.empty()) {
+    try {
+      keyMade = cluster::MakeKeyFile(semaphores + std::string(cluster::kKeyFileName));
+    } catch (const std::runtime_error& e) {
+      throw HostError(std::string("cannot make the cluster's key: ") + e.what());
+    }
+  }
+
   shared::SaveConfigRa(board.ra + "CONFIG.RA", config);
   // A shared USERON.BBS that exists holds the other machines' callers: it is joined, never
   // opened here, so that a door holding it locked cannot fail the join.
@@ -172,6 +184,9 @@ std::vector<std::string> InitBoard(const InitRequest& request) {
   if (!sharedDir.empty()) {
     made.push_back("shared:  " + sharedDir + (joined ? " (joined: " : " (made: ") +
                    "SEMA/ and USERON.BBS; each machine's nodes need numbers of their own)");
+    made.push_back("key:     " + semaphores + std::string(cluster::kKeyFileName) +
+                   (keyMade ? " (made" : " (kept") +
+                   ": it seals the pokes between machines; every machine reads this one)");
   }
   return made;
 }

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cluster/cluster_key.h"
+#include "cluster/cluster_pokes.h"
+#include "cluster/machine_table.h"
+#include "cluster/poke_socket.h"
 #include "drop/drop_file.h"
 #include "host/mount_coherence.h"
 #include "platform/dos_file.h"
@@ -38,8 +42,64 @@ struct Checker {
     report.lines.push_back(key + ": " + value);
   }
   void Problem(const std::string& key, const std::string& value) {
-    Line(key, "PROBLEM: " + value);
+    NonFatalProblem(key, value);
     report.wouldStart = false;
+  }
+  // A problem the door starts with, doing without what it spoils.
+  void NonFatalProblem(const std::string& key, const std::string& value) {
+    Line(key, "PROBLEM: " + value);
+  }
+
+  // Pokes between machines, wherever a cluster was made or the directory is on the network.
+  void ClusterFindings(const std::string& linuxDir, const DoorEnvironment& env) {
+    const std::string keyPath = linuxDir + std::string(cluster::kKeyFileName);
+    const std::string tablePath = linuxDir + std::string(cluster::kTableFileName);
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(keyPath, ec)) &&
+        !std::filesystem::exists(std::filesystem::symlink_status(tablePath, ec)) &&
+        !OnNetworkFileSystem(linuxDir)) {
+      return;
+    }
+    // Only the key's path is shown: the key is the cluster's secret.
+    const cluster::KeyLoad key = cluster::LoadKey(keyPath);
+    if (key.key) {
+      Line("CLUSTER.KEY", keyPath + " (it seals the pokes between machines)");
+    } else {
+      NonFatalProblem("CLUSTER.KEY", key.problem);
+    }
+    // Each setting on its own, so that both problems show at once.
+    const cluster::ClusterSettings port = cluster::ClusterSettingsOf(env.clusterPort, {});
+    const cluster::ClusterSettings address = cluster::ClusterSettingsOf({}, env.clusterAddress);
+    if (!port.problem.empty()) {
+      NonFatalProblem("PARLY_CLUSTER_PORT", port.problem);
+    } else {
+      Line("PARLY_CLUSTER_PORT",
+           port.port != 0
+               ? std::to_string(port.port)
+               : "not set (the port this machine's last looker had, else one the system chooses)");
+    }
+    if (!address.problem.empty()) {
+      NonFatalProblem("PARLY_CLUSTER_ADDRESS", address.problem);
+    } else {
+      Line("PARLY_CLUSTER_ADDRESS",
+           !address.address.empty() ? address.address
+                                    : "not set (" + cluster::OutwardAddress() +
+                                          ": the source address of this machine's route outward)");
+    }
+    Line("pokes", key.key && port.problem.empty() && address.problem.empty()
+                      ? "on between machines"
+                      : "off between machines (the doors find the other machines' lines by "
+                        "looking)");
+    try {
+      const std::vector<cluster::SlotEntry> table = cluster::ReadMachineTable(linuxDir);
+      if (table.empty()) Line("machines", "none in " + tablePath);
+      for (const cluster::SlotEntry& e : table) {
+        Line("machine",
+             e.entry.host + " at " + e.entry.address + ", port " + std::to_string(e.entry.port));
+      }
+    } catch (const platform::FileError& e) {
+      Line("machines", "cannot read " + tablePath + " (" + e.what() + ")");
+    }
   }
 
   // The size of a record file: present, and whole records (a note, not a refusal, otherwise).
@@ -74,8 +134,13 @@ struct Checker {
 
 DoorEnvironment DoorEnvironmentFromProcess() {
   using platform::EnvironmentValue;
-  return {EnvironmentValue("RA"), EnvironmentValue("KORVA"), EnvironmentValue("PARLY"),
-          EnvironmentValue("PARLY_NODE"), EnvironmentValue("PARLY_SYSLOG")};
+  return {EnvironmentValue("RA"),
+          EnvironmentValue("KORVA"),
+          EnvironmentValue("PARLY"),
+          EnvironmentValue("PARLY_NODE"),
+          EnvironmentValue("PARLY_SYSLOG"),
+          EnvironmentValue("PARLY_CLUSTER_PORT"),
+          EnvironmentValue("PARLY_CLUSTER_ADDRESS")};
 }
 
 CheckReport CheckDropFile(const std::string& dropPath, const DoorEnvironment& env,
@@ -145,9 +210,12 @@ CheckReport CheckDropFile(const std::string& dropPath, const DoorEnvironment& en
       }
       if (isDirectory) {
         c.Line("semaphores", sema);
-        for (const std::string& line : DescribeDirectoryMount(platform::ResolvePath(sema))) {
+        std::string linuxDir = platform::ResolvePath(sema);
+        for (const std::string& line : DescribeDirectoryMount(linuxDir)) {
           c.report.lines.push_back(line);
         }
+        if (!linuxDir.ends_with('/')) linuxDir += '/';
+        c.ClusterFindings(linuxDir, env);
       } else {
         c.Problem("semaphores", sema + " is not a directory (PARLY.CFG's semaphore directory)");
       }

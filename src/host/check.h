@@ -17,6 +17,8 @@ struct DoorEnvironment {
   std::optional<std::string> parly;
   std::optional<std::string> parlyNode;
   std::optional<std::string> parlySyslog;
+  std::optional<std::string> clusterPort;
+  std::optional<std::string> clusterAddress;
 };
 
 DoorEnvironment DoorEnvironmentFromProcess();

@@ -168,6 +168,13 @@ std::optional<GlusterClient> ReadGlusterClient(const std::string& mountPoint) {
   return client;
 }
 
+// statfs's word on the directory's file system; nullopt when it cannot be looked at.
+std::optional<bool> NetworkFileSystem(const std::string& canonicalPath) {
+  struct statfs info {};
+  if (::statfs(canonicalPath.c_str(), &info) != 0) return std::nullopt;
+  return platform::IsNetworkFileSystem(static_cast<int64_t>(info.f_type));
+}
+
 }  // namespace
 
 std::vector<MountEntry> ParseMounts(std::string_view text) {
@@ -261,14 +268,20 @@ std::vector<std::string> MountCoherenceLines(const MountEntry& mount, bool netwo
   return lines;
 }
 
+bool OnNetworkFileSystem(const std::string& linuxDir) {
+  std::error_code ec;
+  const std::string path = fs::canonical(linuxDir, ec).string();
+  return !ec && NetworkFileSystem(path).value_or(false);
+}
+
 std::vector<std::string> DescribeDirectoryMount(const std::string& linuxDir) {
   std::error_code ec;
   std::string path = fs::canonical(linuxDir, ec).string();
-  struct statfs info {};
-  if (ec || ::statfs(path.c_str(), &info) != 0) {
+  const std::optional<bool> onNetwork = ec ? std::nullopt : NetworkFileSystem(path);
+  if (!onNetwork) {
     return {"filesystem: cannot tell (" + linuxDir + " cannot be looked at)"};
   }
-  bool network = platform::IsNetworkFileSystem(static_cast<int64_t>(info.f_type));
+  bool network = *onNetwork;
   std::optional<MountEntry> mount = MountHolding(ParseMounts(ReadWhole("/proc/self/mounts")), path);
   if (!mount) {
     return {std::string("filesystem: ") +

@@ -46,6 +46,9 @@ std::vector<std::string> ParseClientCommandLine(std::string_view metaCmdline);
 std::vector<std::string> MountCoherenceLines(const MountEntry& mount, bool network,
                                              const std::optional<GlusterClient>& client);
 
+// Whether statfs says `linuxDir` is on a network file system; false when it cannot be looked at.
+bool OnNetworkFileSystem(const std::string& linuxDir);
+
 // MountCoherenceLines for a directory on this machine (a Linux path): statfs, /proc/self/mounts
 // and, on a GlusterFS mount, the client's .meta directory.
 std::vector<std::string> DescribeDirectoryMount(const std::string& linuxDir);

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "about/help.h"
+#include "cluster/cluster_key.h"
+#include "cluster/machine_table.h"
 #include "drop/drop_file.h"
 #include "host/board.h"
 #include "host/command.h"
@@ -275,6 +277,136 @@ TEST_F(HostBoard, BoardsInitialisedOnOneSharedDirectoryMeetThroughItsSemaphoresA
   EXPECT_FALSE(dir_.Exists("net/SEMA/RAXIT3.10"));
   EXPECT_FALSE(shared::ReadUseronRecord(net + "/USERON.BBS", 3).inUse);
   EXPECT_TRUE(shared::ReadUseronRecord(net + "/USERON.BBS", 1).inUse);
+}
+
+// Every machine of a cluster seals its pokes with the key of the shared directory: the first
+// init makes it, and no later one may replace it.
+TEST_F(HostBoard, InitSharedMakesTheClustersKeyOnceAndEveryJoiningBoardKeepsIt) {
+  const std::string net = dir_.Join("net");
+  const std::string key = net + "/SEMA/CLUSTER.KEY";
+  Result first = Host({"init", dir_.Join("one"), "--shared", net});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("key:     " + key + " (made: "), std::string::npos) << first.out;
+  struct stat st {};
+  ASSERT_EQ(::stat(key.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string made = dir_.ReadFile("net/SEMA/CLUSTER.KEY");
+  EXPECT_TRUE(cluster::ParseKeyText(made).has_value()) << made;
+  EXPECT_TRUE(cluster::LoadKey(key).key.has_value()) << cluster::LoadKey(key).problem;
+  EXPECT_EQ(first.out.find(made.substr(0, 64)), std::string::npos) << "the key was shown";
+
+  Result second = Host({"init", dir_.Join("two"), "--shared", net});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.out.find("key:     " + key + " (kept: "), std::string::npos) << second.out;
+  EXPECT_EQ(dir_.ReadFile("net/SEMA/CLUSTER.KEY"), made);
+
+  // A shared directory laid out before it had a key gets one when the next board joins it.
+  ASSERT_EQ(::unlink(key.c_str()), 0);
+  Result third = Host({"init", dir_.Join("three"), "--shared", net});
+  ASSERT_EQ(third.status, 0) << third.err;
+  EXPECT_NE(third.out.find("(joined: "), std::string::npos) << third.out;
+  EXPECT_NE(third.out.find("key:     " + key + " (made: "), std::string::npos) << third.out;
+  EXPECT_TRUE(cluster::LoadKey(key).key.has_value());
+  EXPECT_NE(dir_.ReadFile("net/SEMA/CLUSTER.KEY"), made);
+
+  // A board of its own has no key: its doors never poke another machine.
+  EXPECT_FALSE(dir_.Exists("board/SEMA/CLUSTER.KEY"));
+  EXPECT_EQ(Host({"init", dir_.Join("alone")}).out.find("key:"), std::string::npos);
+}
+
+TEST_F(HostBoard, CheckSaysWhetherPokesCrossMachinesAndWhichMachinesTheTableLists) {
+  const std::string net = dir_.Join("net");
+  const std::string one = dir_.Join("one");
+  ASSERT_EQ(Host({"init", one, "--shared", net}).status, 0);
+  ASSERT_EQ(Host({"login", "--board", one, "--node", "1", "--name", "Ann Archer"}).status, 0);
+  const std::string key = net + "/SEMA/CLUSTER.KEY";
+  const std::string keyText = dir_.ReadFile("net/SEMA/CLUSTER.KEY");
+  dir_.WriteFile("net/SEMA/CLUSTER.DAT",
+                 cluster::MachineRecord({"0123456789abcdef", "alpha", "10.0.0.1", 4000}) +
+                     std::string(cluster::kMachineRecordSize - 1, ' ') + '\n' +
+                     cluster::MachineRecord({"fedcba9876543210", "beta", "fd00::2", 4001}));
+  ::setenv("RA", (one + "/RA").c_str(), 1);
+  ::setenv("KORVA", (one + "/KORVA").c_str(), 1);
+  const std::string portNotSet =
+      "PARLY_CLUSTER_PORT: not set (the port this machine's last looker had, else one the "
+      "system chooses)\n";
+  const std::string on = "pokes: on between machines\n";
+  const std::string off =
+      "pokes: off between machines (the doors find the other machines' "
+      "lines by looking)\n";
+  const struct {
+    const char* what;
+    mode_t keyMode;  // 0: no key
+    const char* port;
+    const char* address;
+    std::vector<std::string> lines;
+  } kCases[] = {
+      {"the key init made",
+       0600,
+       nullptr,
+       "10.0.0.7",
+       {"CLUSTER.KEY: " + key + " (it seals the pokes between machines)\n", portNotSet,
+        "PARLY_CLUSTER_ADDRESS: 10.0.0.7\n", on, "machine: alpha at 10.0.0.1, port 4000\n",
+        "machine: beta at fd00::2, port 4001\n"}},
+      {"a fixed port", 0600, "4100", nullptr, {"PARLY_CLUSTER_PORT: 4100\n", on}},
+      {"a key others may read",
+       0640,
+       nullptr,
+       nullptr,
+       {"CLUSTER.KEY: PROBLEM: " + key + " may be read by others than its owner (chmod 600 it)\n",
+        off}},
+      {"no key", 0, nullptr, nullptr, {"CLUSTER.KEY: PROBLEM: " + key + " is missing\n", off}},
+      {"a port out of range",
+       0600,
+       "70000",
+       nullptr,
+       {"PARLY_CLUSTER_PORT: PROBLEM: PARLY_CLUSTER_PORT=70000 is not a port from 1 to 65535\n",
+        off}},
+      {"both settings unreadable",
+       0600,
+       "x",
+       "alpha.example",
+       {"PARLY_CLUSTER_PORT: PROBLEM: PARLY_CLUSTER_PORT=x is not a port from 1 to 65535\n",
+        "PARLY_CLUSTER_ADDRESS: PROBLEM: PARLY_CLUSTER_ADDRESS=alpha.example is no numeric IPv4 "
+        "or IPv6 address\n",
+        off}},
+  };
+  for (const auto& c : kCases) {
+    ::unlink(key.c_str());
+    if (c.keyMode != 0) {
+      dir_.WriteFile("net/SEMA/CLUSTER.KEY", keyText);
+      ASSERT_EQ(::chmod(key.c_str(), c.keyMode), 0);
+    }
+    for (const auto& [name, value] :
+         {std::pair{"PARLY_CLUSTER_PORT", c.port}, std::pair{"PARLY_CLUSTER_ADDRESS", c.address}}) {
+      if (value) {
+        ::setenv(name, value, 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+    const Result check = Host({"check", one + "/NODE1/DOOR.SYS"});
+    // Pokes between machines off, the door still starts: it finds its files by looking.
+    EXPECT_EQ(check.status, 0) << c.what << "\n" << check.out;
+    EXPECT_NE(check.out.find("result: the door would start\n"), std::string::npos) << c.what;
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(check.out.find(line), std::string::npos) << c.what << ": " << line << " in\n"
+                                                         << check.out;
+    }
+    EXPECT_EQ(check.out.find(keyText.substr(0, 64)), std::string::npos) << "the key was shown";
+  }
+  ::unsetenv("PARLY_CLUSTER_PORT");
+  ::unsetenv("PARLY_CLUSTER_ADDRESS");
+
+  // A board on this machine alone, with neither file, gets no lines of the cluster.
+  Login(2, "Bob Baker");
+  ::setenv("RA", File("RA").c_str(), 1);
+  ::setenv("KORVA", File("KORVA").c_str(), 1);
+  const Result alone = Host({"check", File("NODE2/DOOR.SYS")});
+  EXPECT_EQ(alone.out.find("pokes:"), std::string::npos) << alone.out;
+  EXPECT_EQ(alone.out.find("CLUSTER"), std::string::npos) << alone.out;
+  ::unsetenv("RA");
+  ::unsetenv("KORVA");
 }
 
 TEST_F(HostBoard, RefusalsSayWhatIsWrong) {
