@@ -224,6 +224,11 @@ TEST_F(ClusterNodes, PokesCrossTheMountsWithTheKeyAndLinesStillCrossWithoutIt) {
       EXPECT_NE(traced.find(event), std::string::npos) << event << "\n" << traced;
   }
   doors_.clear();
+  for (const auto& [m, node] : {std::pair{&a_, "1"}, std::pair{&b_, "3"}}) {
+    CapturedRun out = RunCaptured(
+        {PARLY_BIN_DIR "/parlyhost", "logout", "--board", m->board, "--node", node});
+    ASSERT_EQ(out.exitCode, 0) << out.output;
+  }
 
   const std::string away = key + ".away";
   ASSERT_EQ(::rename(key.c_str(), away.c_str()), 0);
