@@ -162,6 +162,15 @@ class ClusterNodes : public ::testing::Test {
     return door;
   }
 
+  // Frees the nodes again once their doors ended, as the board does.
+  static void Logout(const std::vector<std::pair<const Machine*, const char*>>& nodes) {
+    for (const auto& [m, node] : nodes) {
+      CapturedRun out =
+          RunCaptured({PARLY_BIN_DIR "/parlyhost", "logout", "--board", m->board, "--node", node});
+      EXPECT_EQ(out.exitCode, 0) << out.output;
+    }
+  }
+
   // Reads until every one of `wanted` has appeared, in any order.
   static bool WaitForAll(PtyProgram& door, const std::vector<std::string>& wanted,
                          std::chrono::seconds timeout) {
@@ -195,9 +204,10 @@ static size_t Count(const std::string& text, const std::string& what) {
 }
 
 // The key `init --shared` made: the door that writes for a node of the other machine pokes that
-// machine's looker, which passes the poke on to the door. Without a key the lines still cross,
-// found by looking, and each door says once that pokes are off.
-TEST_F(ClusterNodes, PokesCrossTheMountsWithTheKeyAndLinesStillCrossWithoutIt) {
+// machine's looker, which passes the poke on to the door, and the next looker of a machine whose
+// looker died does the same. Where a machine's pokes go astray, or there is no key, the lines
+// still cross, found by looking, and without the key each door says once that pokes are off.
+TEST_F(ClusterNodes, PokesCrossTheMountsAndWithoutThemLinesCrossByLooking) {
   const std::string key = a_.shared + "SEMA/CLUSTER.KEY";
   ASSERT_FALSE(ReadWhole(key).empty()) << "init --shared made no key at " << key;
   TempDir traces;
@@ -222,13 +232,55 @@ TEST_F(ClusterNodes, PokesCrossTheMountsWithTheKeyAndLinesStillCrossWithoutIt) {
                                     "node 3 poke sent to the other machines for node 1",
                                     "poke came from another machine for node 1"})
       EXPECT_NE(traced.find(event), std::string::npos) << event << "\n" << traced;
+
+    // Machine b's looker is killed: the door that waited on it takes the role, listens on the
+    // same port and holds the same record, so the other machine's pokes reach it unchanged.
+    PtyProgram& dee = Enter(b_, 4, "Dee", {"PARLY_TRACE=" + trace});
+    EXPECT_TRUE(ann.WaitFor("Dee " + Tag(PromptId::kJoined))) << ann.transcript();
+    ASSERT_NE(ReadWhole(trace).find("node 3 looker role taken"), std::string::npos);
+    const std::vector<cluster::SlotEntry> before = cluster::ReadMachineTable(a_.shared + "SEMA/");
+    cy.Signal(SIGKILL);
+    EXPECT_TRUE(WaitForAll(ann, {"Cy " + Tag(PromptId::kLeft)}, std::chrono::seconds(60)))
+        << ann.transcript();
+    Say(ann, "to the next looker", Tag(PromptId::kMessageSent));
+    EXPECT_TRUE(dee.WaitFor(Received("Ann", "to the next looker"))) << dee.transcript();
+    const std::string after = ReadWhole(trace);
+    EXPECT_NE(after.find("node 4 looker role taken"), std::string::npos) << after;
+    EXPECT_NE(after.find("node 4 poke came from another machine for node 4"), std::string::npos)
+        << after;
+    const std::vector<cluster::SlotEntry> table = cluster::ReadMachineTable(a_.shared + "SEMA/");
+    ASSERT_EQ(table.size(), before.size());
+    for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].entry, before[i].entry);
   }
   doors_.clear();
-  for (const auto& [m, node] : {std::pair{&a_, "1"}, std::pair{&b_, "3"}}) {
-    CapturedRun out = RunCaptured(
-        {PARLY_BIN_DIR "/parlyhost", "logout", "--board", m->board, "--node", node});
-    ASSERT_EQ(out.exitCode, 0) << out.output;
+  Logout({{&a_, "1"}, {&b_, "3"}, {&b_, "4"}});
+
+  // Machine b publishes an address nobody reaches it at: its doors find the lines by looking,
+  // and its looker looks often once they found lines that no poke announced.
+  {
+    const std::string wrong = traces.Join("wrong");
+    PtyProgram& ann = Enter(a_, 1, "Ann");
+    PtyProgram& cy =
+        Enter(b_, 3, "Cy", {"PARLY_CLUSTER_ADDRESS=192.0.2.1", "PARLY_TRACE=" + wrong});
+    EXPECT_TRUE(ann.WaitFor("Cy " + Tag(PromptId::kJoined))) << ann.transcript();
+    for (const std::string line : {"sent astray", "and again", "and once more"}) {
+      Say(ann, line, Tag(PromptId::kMessageSent));
+      EXPECT_TRUE(cy.WaitFor(Received("Ann", line))) << cy.transcript();
+    }
+    // Said once their grace for a late poke is over.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadWhole(wrong).find("node 3 lines no poke announced") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+      cy.Read(std::chrono::milliseconds(100));
+    EXPECT_NE(ReadWhole(wrong).find("node 3 lines no poke announced"), std::string::npos)
+        << ReadWhole(wrong);
+    bool published = false;
+    for (const cluster::SlotEntry& e : cluster::ReadMachineTable(a_.shared + "SEMA/"))
+      published = published || e.entry.address == "192.0.2.1";
+    EXPECT_TRUE(published);
   }
+  doors_.clear();
+  Logout({{&a_, "1"}, {&b_, "3"}});
 
   const std::string away = key + ".away";
   ASSERT_EQ(::rename(key.c_str(), away.c_str()), 0);
