@@ -9,12 +9,14 @@ namespace parly::bench {
 const char kUsage[] =
     "usage: parly_multinode [--nodes 2,16,64] [--seconds 20] [--idle 20]\n"
     "                       [--interval-ms 200] [--bin DIR] [--dir PARENT] [--transcripts DIR]\n"
-    "                       [--screen line|split [--typing]] [--history N]\n"
+    "                       [--screen line|split [--typing]] [--history N] [--board-pages N]\n"
     "                       [--cluster MOUNT_A,MOUNT_B [--clients PID,PID] [--brick PID]]\n"
     "  Starts N real doors (DIR/parly, boards made by DIR/parlyhost under PARENT) for each N\n"
     "  and prints a Markdown table of delivery latency, throughput, losses and CPU.\n"
     "  --transcripts DIR keeps what every terminal showed in DIR/<N>-node<k>.txt.\n"
-    "  --cluster puts half the doors on each of two mounts of one volume (4 doors unless told),\n"
+    "  --cluster puts half the doors on each of two mounts of one volume (4 doors unless told;\n"
+    "  --nodes 4,16 is 2 and then 8 doors a machine) and reports an idle door with its share of\n"
+    "  the client: its own CPU plus the clients' idle CPU divided among the doors. It also\n"
     "  reports same-mount and cross-mount latency apart and the CPU of the file system's client\n"
     "  and server processes named by --clients and --brick. PARLY_POLL_MS reaches the doors.\n"
     "  --screen split gives the doors the split screen and first measures the bytes a key costs\n"
@@ -22,7 +24,12 @@ const char kUsage[] =
     "  never sends, so that the others' lines arrive while it types.\n"
     "  --history N sets PARLY_HISTORY for the doors (0 to 200; the door's default unless told);\n"
     "  with history shown, node 1 then enters anew a few times, timed from its Enter at the\n"
-    "  opening screen to the last history line on its terminal.\n";
+    "  opening screen to the last history line on its terminal.\n"
+    "  --board-pages N: after the rest, the host board appends a user page to every door's\n"
+    "  NODE<n>.RA once a round, N rounds 1.5 s apart, poking nobody (with --cluster every other\n"
+    "  round through the other machine's mount); from the append to the page on the door's\n"
+    "  terminal, the first page (to a board that has seen no such writer) apart from the later\n"
+    "  ones; a page not shown within 10 s is lost.\n";
 
 Options ParseOptions(int argc, char** argv) {
   Options o;
@@ -62,6 +69,8 @@ Options ParseOptions(int argc, char** argv) {
     } else if (flag == "--history") {
       o.history = value == "0" ? 0 : PositiveNumber(value, "--history");
       if (o.history > 200) throw HarnessError{"--history wants 0 to 200 lines"};
+    } else if (flag == "--board-pages") {
+      o.boardPages = PositiveNumber(value, "--board-pages");
     } else if (flag == "--cluster") {
       o.mounts = SplitCommas(value);
       if (o.mounts.size() != 2) throw HarnessError{"--cluster wants two mounts: A,B"};

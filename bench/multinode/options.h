@@ -28,6 +28,9 @@ struct Options {
   // PARLY_HISTORY for the doors; below 0: the door's default. While it shows history, a caller
   // also enters anew after the lines, to time the history shown on entry.
   int history = -1;
+  // Rounds of user pages the host board appends to every door's NODE<n>.RA after the rest,
+  // poking nobody; 0: none.
+  int boardPages = 0;
   bool help = false;
 };
 

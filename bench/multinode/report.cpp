@@ -15,8 +15,9 @@ namespace {
 // processes cost beside the doors.
 void PrintClusterTable(const std::vector<RunResult>& results) {
   std::printf(
-      "\nHalf the doors on each of two mounts of one volume. An idle door's share of the client "
-      "is the clients' idle CPU divided among the doors.\n\n"
+      "\nHalf the doors on each of two mounts of one volume (N doors: N/2 a machine). An idle "
+      "door with its share of the client, in %% of one core: the door's own idle CPU plus the "
+      "clients' idle CPU divided among the N doors.\n\n"
       "| N | same-mount copies | same-mount p50 ms | same-mount p99 ms | same-mount max ms | "
       "cross-mount copies | cross-mount p50 ms | cross-mount p99 ms | cross-mount max ms | lost | "
       "duplicated | idle %% core/door | with its client share | clients idle %% core | brick idle "
@@ -84,6 +85,40 @@ void PrintHistoryEntryTable(const std::vector<RunResult>& results, const Options
   std::printf("\nGoal: the history shown within 20 ms of Enter.\n");
 }
 
+// The host board's pages, which poke nobody: the doors have to find them by looking.
+void PrintBoardPageTable(const std::vector<RunResult>& results, const Options& options) {
+  const bool cluster = !options.mounts.empty();
+  std::printf(
+      "\nBoard pages: the host board appends a user page to every door's NODE<n>.RA once a round, "
+      "%d rounds, poking nobody%s; from the append to the page on the door's terminal. The first "
+      "goes to a board that has seen no such writer yet; a page not shown within 10 s is lost.\n\n"
+      "| N | pages | board pages: first ms | later pages | board pages: later p50 ms | later p99 "
+      "ms | later max ms | lost |%s\n"
+      "|---:|---:|---:|---:|---:|---:|---:|---:|%s\n",
+      options.boardPages, cluster ? " (every other round through the other machine's mount)" : "",
+      cluster ? " later across mounts | across p50 ms | across p99 ms | across max ms |" : "",
+      cluster ? "---:|---:|---:|---:|" : "");
+  for (const RunResult& r : results) {
+    const BoardPageCost& b = r.boardPages;
+    if (!b.measured) continue;
+    std::printf("| %d | %lld | %s | %lld | %s | %s | %s | %lld |", r.nodes,
+                static_cast<long long>(b.pages),
+                b.firstMs < 0 ? "not shown" : Fixed(b.firstMs, 1).c_str(),
+                static_cast<long long>(b.later.copies), Fixed(b.later.p50Ms, 1).c_str(),
+                Fixed(b.later.p99Ms, 1).c_str(), Fixed(b.later.maxMs, 1).c_str(),
+                static_cast<long long>(b.lost));
+    if (cluster) {
+      const DeliverySummary::Spread& x = b.laterCross;
+      std::printf(" %lld | %s | %s | %s |", static_cast<long long>(x.copies),
+                  Fixed(x.p50Ms, 1).c_str(), Fixed(x.p99Ms, 1).c_str(), Fixed(x.maxMs, 1).c_str());
+    }
+    std::printf("\n");
+  }
+  std::printf(
+      "\nGoals: the first page within about 1 s, the later ones within PARLY_POLL_MS, none "
+      "lost.\n");
+}
+
 }  // namespace
 
 void PrintTable(const std::vector<RunResult>& results, const Options& options) {
@@ -136,6 +171,7 @@ void PrintTable(const std::vector<RunResult>& results, const Options& options) {
   if (std::any_of(results.begin(), results.end(),
                   [](const RunResult& r) { return r.historyEntry.measured; }))
     PrintHistoryEntryTable(results, options);
+  if (options.boardPages > 0) PrintBoardPageTable(results, options);
   for (const RunResult& r : results) {
     if (r.measured) {
       std::printf("- N=%d: the harness used %s%% of one core while the lines flowed\n", r.nodes,

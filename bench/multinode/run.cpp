@@ -106,6 +106,7 @@ class NodeRun {
       result_.deliveries = ledger_.Summarise();
       if (result_.deliveries.lost > 0) NoteWaitingFiles();
       if (options_.history != 0) MeasureHistoryEntry();
+      if (options_.boardPages > 0) MeasureBoardPages();
       for (const DeliveryLedger::Missing& m : ledger_.MissingCopies(5)) {
         result_.faults.push_back("lost: line \"" + Payload(m.sender, m.sequence) + "\" of node " +
                                  std::to_string(m.sender + 1) + " never reached node " +
@@ -251,6 +252,21 @@ class NodeRun {
           return door;
         },
         semaphores + "HISTORY.0", texts_, kJoins, result_.faults);
+  }
+
+  // With the doors quiet again, the host board pages each of them, every other round through the
+  // other machine's mount when there are two.
+  void MeasureBoardPages() {
+    PumpFor(kSettle);
+    for (auto& door : doors_) door->text().clear();
+    auto target = [this](int door, int round) {
+      if (!shared_) return PageTarget{boards_[0]->directory() + "/SEMA/", false};
+      const size_t own = static_cast<size_t>(machineOf_[static_cast<size_t>(door)]);
+      const size_t through = round % 2 == 0 ? own : 1 - own;
+      return PageTarget{shared_->On(through) + "/SEMA/", through != own};
+    };
+    result_.boardPages =
+        bench::MeasureBoardPages(terminals_, target, options_.boardPages, result_.faults);
   }
 
   // Message files left in the semaphore directory once the lines stopped: where lost lines may

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board_pages.h"
 #include "delivery_ledger.h"
 #include "door_terminals.h"
 #include "history_entry.h"
@@ -28,6 +29,7 @@ struct RunResult {
   int64_t unheard = 0;              // a sender was told nobody heard it
   KeystrokeCost keystrokes;         // on the split screen, before the lines
   HistoryEntryCost historyEntry;    // after the lines, while the doors show history
+  BoardPageCost boardPages;         // last: the host board's pages, which poke nobody
   // On two mounts of a network volume: the CPU of its client processes together and of its
   // server, in % of one core, while the doors were idle and while the lines flowed.
   bool cluster = false;
