@@ -4,6 +4,7 @@
 #include <map>
 #include <span>
 
+#include "cluster/poke_socket.h"
 #include "platform/dos_file.h"
 #include "platform/parse_decimal.h"
 
@@ -61,7 +62,10 @@ std::optional<MachineEntry> ParseMachineRecord(std::string_view record) {
   for (std::string_view f : fields)
     if (!PlainField(f)) return std::nullopt;
   const std::optional<uint16_t> port = platform::ParseDecimal<uint16_t>(fields[3]);
-  if (!port || *port == 0 || fields[0].size() != 16) return std::nullopt;
+  // Only what MachineRecord writes: anything else is no looker's record.
+  if (!port || *port == 0 || fields[0].size() != 16 || fields[1].size() > kLongestHost ||
+      !NumericAddress(fields[2], *port))
+    return std::nullopt;
   return MachineEntry{std::string(fields[0]), std::string(fields[1]), std::string(fields[2]),
                       *port};
 }

@@ -34,7 +34,8 @@ struct MachineEntry {
 
 // The record's bytes; the host's name is cut and its blanks made '_' so that it stays a field.
 std::string MachineRecord(const MachineEntry& entry);
-// The entry of a record's bytes; nullopt for a blank record or garbage.
+// The entry of a record's bytes; nullopt for a blank record or garbage (what MachineRecord would
+// not write: a longer host's name, an address that is not numeric).
 std::optional<MachineEntry> ParseMachineRecord(std::string_view record);
 
 // The entries of the file's bytes, a slot's number with each.

@@ -32,7 +32,9 @@ TEST(MachineTable, ARecordReadsBackAndGarbageIsNoMachine) {
         std::string("0123456789abcdef h 1.2.3.4 0"),
         std::string("0123456789abcdef h 1.2.3.4 65536"), std::string("0123 h 1.2.3.4 5"),
         std::string("0123456789abcdef h 1.2.3.4 5 6"),
-        std::string("0123456789abcdef h\x01 1.2.3.4 5"), std::string(kMachineRecordSize, '\0')})
+        std::string("0123456789abcdef h\x01 1.2.3.4 5"), std::string(kMachineRecordSize, '\0'),
+        std::string("0123456789abcdef h board.example 5"),
+        "0123456789abcdef " + std::string(33, 'h') + " 1.2.3.4 5"})
     EXPECT_FALSE(ParseMachineRecord(bad)) << bad;
 }
 
