@@ -40,8 +40,8 @@ std::vector<Page> Schedule(int doors, int rounds, Clock::time_point start) {
       p.door = d;
       p.round = r;
       p.due = start + r * kRound + d * kRound / doors;
-      p.message = "board page n" + shared::NumText(d + 1) + "r" + shared::NumText(r) +
-                  " from the host";
+      p.message =
+          "board page n" + shared::NumText(d + 1) + "r" + shared::NumText(r) + " from the host";
       pages.push_back(std::move(p));
     }
   }
@@ -63,10 +63,9 @@ BoardPageCost MeasureBoardPages(const std::vector<testing::PtyProgram*>& doors,
 
   auto write = [&](Page& p) {
     const PageTarget target = targets(p.door, p.round);
-    const std::string path =
-        target.semaphores + shared::NodeRaName(shared::NumText(p.door + 1));
-    const std::string where = "node " + std::to_string(p.door + 1) + ", round " +
-                              std::to_string(p.round) + ": ";
+    const std::string path = target.semaphores + shared::NodeRaName(shared::NumText(p.door + 1));
+    const std::string where =
+        "node " + std::to_string(p.door + 1) + ", round " + std::to_string(p.round) + ": ";
     try {
       if (!door::core::AppendLinesRetrying(
               clock, path, shared::UserPageLines(kSenderName, kSenderNode, p.message),

@@ -15,12 +15,12 @@ namespace parly::bench {
 
 struct BoardPageCost {
   bool measured = false;
-  int64_t pages = 0;         // written, the first included
+  int64_t pages = 0;  // written, the first included
   // The first page to a board that has seen no such writer yet; below 0 when it never showed.
   double firstMs = -1;
-  DeliverySummary::Spread later;  // every page after the first that showed
+  DeliverySummary::Spread later;       // every page after the first that showed
   DeliverySummary::Spread laterCross;  // of those, the ones written through another mount
-  int64_t lost = 0;               // never showed within the bound
+  int64_t lost = 0;                    // never showed within the bound
 };
 
 // Where the page of `round` to door `door` is written: the semaphore directory as some mount

@@ -80,8 +80,10 @@ class NodeRun {
       std::vector<std::string> environment = board.environment();
       environment.push_back("PARLY_CONSOLE=none");
       environment.push_back(options.split ? "PARLY_SCREEN=split" : "PARLY_SCREEN=line");
-      if (std::optional<std::string> poll = platform::EnvironmentValue("PARLY_POLL_MS"))
-        environment.push_back("PARLY_POLL_MS=" + *poll);
+      // The poll interval, and a trace of the exchange to see where the time goes.
+      for (const char* name : {"PARLY_POLL_MS", "PARLY_TRACE"})
+        if (std::optional<std::string> value = platform::EnvironmentValue(name))
+          environment.push_back(std::string(name) + "=" + *value);
       if (options.history >= 0)
         environment.push_back("PARLY_HISTORY=" + std::to_string(options.history));
       environment = testing::TerminalEnvironment(environment);

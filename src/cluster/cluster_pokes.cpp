@@ -8,13 +8,6 @@
 #include "platform/parse_decimal.h"
 
 namespace parly::cluster {
-namespace {
-
-// The most datagrams taken off the socket at one look; more keep it readable for the next.
-constexpr size_t kReceivedAtOnce = 256;
-
-}  // namespace
-
 ClusterSettings ClusterSettingsOf(const std::optional<std::string>& port,
                                   const std::optional<std::string>& address) {
   ClusterSettings s;
@@ -68,9 +61,9 @@ void ClusterPokes::Send(int node, std::string_view fileName, platform::Monotonic
   }
 }
 
-bool ClusterPokes::Listen() {
+bool ClusterPokes::Listen(PokeRelay::Deliver deliver) {
   if (!key_) return false;
-  if (listening_) return true;
+  if (relay_) return true;
   uint16_t port = settings_.port;
   if (port == 0) {
     // The port this machine's last looker had keeps its record standing, and the other
@@ -83,38 +76,33 @@ bool ClusterPokes::Listen() {
   }
   const std::string address = settings_.address.empty() ? OutwardAddress() : settings_.address;
   std::string problem;
-  listening_ = PokeSocket::Listen(address, port, problem);
-  if (!listening_ && settings_.port == 0 && port != 0)
-    listening_ = PokeSocket::Listen(address, 0, problem);
-  if (!listening_) {
+  std::optional<PokeSocket> socket = PokeSocket::Listen(address, port, problem);
+  if (!socket && settings_.port == 0 && port != 0) socket = PokeSocket::Listen(address, 0, problem);
+  if (!socket) {
     problem_ = problem;
     return false;
   }
-  const MachineEntry own{machineId_, HostName(), address, listening_->port()};
+  const MachineEntry own{machineId_, HostName(), address, socket->port()};
+  auto relay = std::make_unique<PokeRelay>(std::move(*socket), *key_, std::move(deliver));
+  if (!relay->running()) {
+    problem_ = "no thread to take the other machines' pokes";
+    return false;
+  }
   try {
-    if (publication_.Publish(own)) return true;
+    if (publication_.Publish(own)) {
+      relay_ = std::move(relay);
+      return true;
+    }
     problem_ = "the machine table " + dir_ + std::string(kTableFileName) + " has no free slot";
   } catch (const platform::FileError& e) {
     problem_ = std::string("cannot publish where this machine listens: ") + e.what();
   }
-  listening_.reset();
   return false;
 }
 
 void ClusterPokes::StopListening() {
-  listening_.reset();
+  relay_.reset();
   publication_.Withdraw();
-}
-
-std::vector<PokeNotice> ClusterPokes::Received(platform::MonotonicTime now) {
-  std::vector<PokeNotice> notices;
-  if (!listening_ || !key_) return notices;
-  for (const std::string& datagram : listening_->Receive(kReceivedAtOnce)) {
-    if (!bound_.Take(now)) continue;
-    if (std::optional<PokeNotice> notice = OpenPoke(*key_, datagram))
-      notices.push_back(std::move(*notice));
-  }
-  return notices;
 }
 
 }  // namespace parly::cluster

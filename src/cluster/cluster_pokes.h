@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,8 @@
 #include "cluster/cluster_key.h"
 #include "cluster/machine_table.h"
 #include "cluster/poke_datagram.h"
+#include "cluster/poke_relay.h"
 #include "cluster/poke_socket.h"
-#include "cluster/rate_bound.h"
 #include "platform/clock.h"
 
 namespace parly::cluster {
@@ -31,9 +32,6 @@ struct ClusterSettings {
 ClusterSettings ClusterSettingsOf(const std::optional<std::string>& port,
                                   const std::optional<std::string>& address);
 
-// The looker takes this many pokes a second, and this many at once.
-inline constexpr double kPokesPerSecond = 5000;
-inline constexpr double kPokeBurst = 10000;
 // How long the sender trusts its last read of the machine table.
 inline constexpr std::chrono::seconds kTableLife{1};
 
@@ -50,14 +48,12 @@ class ClusterPokes {
   // Sends the poke for `node`'s file to the looker of every other machine in the table.
   void Send(int node, std::string_view fileName, platform::MonotonicTime now);
 
-  // The looker's part: listens and publishes where; false when it cannot (problem says why).
-  bool Listen();
+  // The looker's part: listens, publishes where, and hands each poke that comes to `deliver`
+  // on the relay's thread; false when it cannot (problem says why).
+  bool Listen(PokeRelay::Deliver deliver);
   // Stops listening; the table's record stays for this machine's next looker.
   void StopListening();
-  // Readable when pokes came; -1 while not listening.
-  int fd() const { return listening_ ? listening_->fd() : -1; }
-  // The pokes that came and were sealed with the key, within the rate bound.
-  std::vector<PokeNotice> Received(platform::MonotonicTime now);
+  bool listening() const { return relay_ != nullptr; }
 
  private:
   std::string dir_;
@@ -68,9 +64,8 @@ class ClusterPokes {
   std::optional<PokeSocket> sender_;
   std::vector<SlotEntry> table_;
   std::optional<platform::MonotonicTime> tableReadAt_;
-  std::optional<PokeSocket> listening_;
+  std::unique_ptr<PokeRelay> relay_;
   MachinePublication publication_;
-  RateBound bound_{kPokesPerSecond, kPokeBurst};
 };
 
 }  // namespace parly::cluster

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 
 #include "platform/clock.h"
 
@@ -17,10 +16,11 @@ class RateBound {
 
   // Whether one more may be taken at `now`.
   bool Take(platform::MonotonicTime now) {
-    if (last_) {
-      const std::chrono::duration<double> since = now - *last_;
+    if (started_) {
+      const std::chrono::duration<double> since = now - last_;
       left_ = std::min(burst_, left_ + std::max(since.count(), 0.0) * perSecond_);
     }
+    started_ = true;
     last_ = now;
     if (left_ < 1) return false;
     left_ -= 1;
@@ -31,7 +31,8 @@ class RateBound {
   double perSecond_;
   double burst_;
   double left_;
-  std::optional<platform::MonotonicTime> last_;
+  bool started_ = false;
+  platform::MonotonicTime last_{};
 };
 
 }  // namespace parly::cluster

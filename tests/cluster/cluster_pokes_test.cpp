@@ -3,8 +3,10 @@
 #include "cluster/cluster_pokes.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
+
+#include <condition_variable>
+#include <mutex>
 
 #include "support/temp_dir.h"
 
@@ -15,12 +17,28 @@ using testing::TempDir;
 
 const ClusterSettings kLoopback{.port = 0, .address = "127.0.0.1", .problem = ""};
 
-// Waits for what `from` sent to reach `looker`, with a wide bound.
-std::vector<PokeNotice> ReceivedWithin(ClusterPokes& looker, std::chrono::seconds bound) {
-  pollfd p{looker.fd(), POLLIN, 0};
-  if (::poll(&p, 1, static_cast<int>(bound.count() * 1000)) <= 0) return {};
-  return looker.Received(std::chrono::steady_clock::now());
-}
+// What a looker's relay handed on, from its thread.
+class Inbox {
+ public:
+  PokeRelay::Deliver Deliver() {
+    return [this](const PokeNotice& n) {
+      std::lock_guard<std::mutex> hold(mutex_);
+      got_.push_back(n);
+      came_.notify_all();
+    };
+  }
+  // What came once `count` came, waiting with a wide bound.
+  std::vector<PokeNotice> Once(size_t count) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    came_.wait_for(hold, std::chrono::seconds(30), [&] { return got_.size() >= count; });
+    return got_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable came_;
+  std::vector<PokeNotice> got_;
+};
 
 class ClusterPokesTest : public ::testing::Test {
  protected:
@@ -29,54 +47,52 @@ class ClusterPokesTest : public ::testing::Test {
 };
 
 TEST_F(ClusterPokesTest, APokeReachesTheOtherMachinesLookerAndNotItsOwn) {
+  Inbox toA, toB;
   ClusterPokes a(dir_.path(), std::string(16, 'a'), kLoopback);
   ClusterPokes b(dir_.path(), std::string(16, 'b'), kLoopback);
   ASSERT_TRUE(a.on()) << a.problem();
-  ASSERT_TRUE(a.Listen()) << a.problem();
-  ASSERT_TRUE(b.Listen()) << b.problem();
+  ASSERT_TRUE(a.Listen(toA.Deliver())) << a.problem();
+  ASSERT_TRUE(b.Listen(toB.Deliver())) << b.problem();
   const std::vector<SlotEntry> table = ReadMachineTable(dir_.path());
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table[0].entry.address, "127.0.0.1");
 
   b.Send(3, "TEXT.3", std::chrono::steady_clock::now());
-  const std::vector<PokeNotice> got = ReceivedWithin(a, std::chrono::seconds(30));
+  std::vector<PokeNotice> got = toA.Once(1);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].node, 3);
   EXPECT_EQ(got[0].fileName, "TEXT.3");
-  pollfd p{b.fd(), POLLIN, 0};
-  EXPECT_EQ(::poll(&p, 1, 0), 0) << "a machine does not poke itself";
+  a.Send(4, "TEXT.4", std::chrono::steady_clock::now());
+  got = toB.Once(1);
+  ASSERT_EQ(got.size(), 1u) << "a machine does not poke itself";
+  EXPECT_EQ(got[0].node, 4);
 
   // A looker that follows on the same machine listens where the last one did.
   const uint16_t port = table[0].entry.port;
   a.StopListening();
   ClusterPokes a2(dir_.path(), std::string(16, 'a'), kLoopback);
-  ASSERT_TRUE(a2.Listen()) << a2.problem();
+  Inbox toA2;
+  ASSERT_TRUE(a2.Listen(toA2.Deliver())) << a2.problem();
   EXPECT_EQ(ReadMachineTable(dir_.path())[0].entry.port, port);
 }
 
-TEST_F(ClusterPokesTest, DatagramsNotSealedWithTheKeyAreDroppedAndAFloodIsBounded) {
+TEST_F(ClusterPokesTest, DatagramsNotSealedWithTheKeyAreDropped) {
+  Inbox inbox;
   ClusterPokes a(dir_.path(), std::string(16, 'a'), kLoopback);
-  ASSERT_TRUE(a.Listen()) << a.problem();
+  ASSERT_TRUE(a.Listen(inbox.Deliver())) << a.problem();
   const uint16_t port = ReadMachineTable(dir_.path())[0].entry.port;
   PokeSocket stranger = PokeSocket::ToSend();
   const std::optional<SocketAddress> to = NumericAddress("127.0.0.1", port);
   ClusterKey wrong{};
   stranger.Send(*to, SealPoke(wrong, {3, "TEXT.3"}));
   stranger.Send(*to, "PKE13 TEXT.3");
-  EXPECT_TRUE(ReceivedWithin(a, std::chrono::seconds(30)).empty());
-
-  // A flood of sealed pokes: the looker takes its burst and drops the rest unread.
+  stranger.Send(*to, std::string(600, 'P'));
+  // Sent last, a sealed one shows the others were read and dropped.
   const ClusterKey key = *LoadKey(dir_.Join(std::string(kKeyFileName))).key;
-  const std::string poke = SealPoke(key, {3, "TEXT.3"});
-  size_t taken = 0;
-  const platform::MonotonicTime now = std::chrono::steady_clock::now();
-  for (int round = 0; round < 60; ++round) {
-    for (int i = 0; i < 200; ++i) stranger.Send(*to, poke);
-    pollfd p{a.fd(), POLLIN, 0};
-    while (::poll(&p, 1, 0) > 0) taken += a.Received(now).size();
-  }
-  EXPECT_GT(taken, 0u);
-  EXPECT_LE(taken, static_cast<size_t>(kPokeBurst)) << "no time passed: the burst at most";
+  stranger.Send(*to, SealPoke(key, {5, "TEXT.5"}));
+  const std::vector<PokeNotice> got = inbox.Once(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].node, 5);
 }
 
 TEST_F(ClusterPokesTest, WithoutAUsableKeyOrWithBadSettingsNothingCrosses) {
@@ -85,7 +101,8 @@ TEST_F(ClusterPokesTest, WithoutAUsableKeyOrWithBadSettingsNothingCrosses) {
   ClusterPokes shown(dir_.path(), std::string(16, 'a'), kLoopback);
   EXPECT_FALSE(shown.on());
   EXPECT_NE(shown.problem().find("may be read by others"), std::string::npos);
-  EXPECT_FALSE(shown.Listen());
+  Inbox inbox;
+  EXPECT_FALSE(shown.Listen(inbox.Deliver()));
   shown.Send(3, "TEXT.3", std::chrono::steady_clock::now());  // harmless
   EXPECT_TRUE(ReadMachineTable(dir_.path()).empty());
 

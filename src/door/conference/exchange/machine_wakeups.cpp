@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "door/conference/exchange/machine_wakeups.h"
 
+#include <memory>
 #include <utility>
 
 #include "cluster/machine_id.h"
@@ -90,14 +91,7 @@ void MachineWakeups::RoleChanged(HoldState before, uint64_t watchesBefore,
   }
   if (before != HoldState::kHeld && after == HoldState::kHeld) {
     trace_(TraceEvent::kLookerTaken);
-    // A door nobody wakes passes them on at its polls.
-    if (cluster_ && cluster_->on()) {
-      if (cluster_->Listen()) {
-        if (wakeSet_) wakeSet_->Add(cluster_->fd());
-      } else {
-        Say(cluster_->problem());
-      }
-    }
+    if (cluster_ && cluster_->on() && !cluster_->Listen(Relay())) Say(cluster_->problem());
   }
   if (before == HoldState::kHeld && after != HoldState::kHeld) trace_(TraceEvent::kLookerGivenUp);
 }
@@ -143,25 +137,21 @@ void MachineWakeups::NoteUnannounced(platform::MonotonicTime now) {
   if (looker_) looker_->Tell();
 }
 
-void MachineWakeups::KeepPokesFromAcross() {
-  if (!cluster_ || !IsLooker()) return;
-  const int own = platform::ParseDecimal<int>(view_.node()).value_or(0);
-  for (cluster::PokeNotice& notice : cluster_->Received(clock_.Monotonic())) {
-    const std::string node = std::to_string(notice.node);
+cluster::PokeRelay::Deliver MachineWakeups::Relay() const {
+  // Runs on the relay's thread: it shares nothing with this door but the trace, which writes
+  // each line in one call. A poke for this door's own node reaches its endpoint as any other.
+  auto poker = std::make_shared<platform::WakePoker>();
+  const platform::DirectoryIdentity dir = *identity_;
+  const ExchangeTrace* trace = &trace_;
+  return [poker, dir, trace](const cluster::PokeNotice& notice) {
     // A sealed poke still names only a file of the node it is for.
-    if (!ConcernsNode(notice.fileName, node)) continue;
-    trace_(TraceEvent::kPokeCame, notice.fileName, notice.node);
-    if (notice.node == own) {
-      kept_.names.push_back(notice.fileName);
-      kept_.announced.push_back(std::move(notice.fileName));
-    } else {
-      PokeHere(notice.node, notice.fileName, notice.fileName);
-    }
-  }
+    if (!ConcernsNode(notice.fileName, std::to_string(notice.node))) return;
+    (*trace)(TraceEvent::kPokeCame, notice.fileName, notice.node);
+    poker->Poke(platform::WakeEndpointName(dir, notice.node), notice.fileName);
+  };
 }
 
 void MachineWakeups::KeepPokes() {
-  KeepPokesFromAcross();
   if (!endpoint_) return;
   for (std::string& poked : endpoint_->Take()) {
     if (poked.starts_with(kFoundByLook)) {

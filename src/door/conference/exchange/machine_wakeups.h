@@ -2,8 +2,8 @@
 // The machine's wake-ups: the endpoint on which other doors of this machine poke this one for its
 // files, the pokes this door sends, and the looker's name, held by one door of the machine, which
 // looks at the directory for all of them and pokes each door whose files it finds. The looker
-// also takes the pokes of other machines' doors and passes them on; a poke for a door that is on
-// no endpoint of this machine goes to the other machines.
+// also takes the pokes of other machines' doors, on a thread of its own, and passes them on; a
+// poke for a door that is on no endpoint of this machine goes to the other machines.
 #pragma once
 
 #include <chrono>
@@ -98,10 +98,10 @@ class MachineWakeups {
   void StopLooking();
 
  private:
-  // Takes what came on the endpoint off it, and the other machines' pokes, for the next look.
+  // Takes what came on the endpoint off it, for the next look.
   void KeepPokes();
-  // Passes on what other machines poked the looker for.
-  void KeepPokesFromAcross();
+  // How the looker passes on what other machines poke it for.
+  cluster::PokeRelay::Deliver Relay() const;
   // Wakes `node`'s door on this machine; false when nobody listens for it here.
   bool PokeHere(int node, std::string_view pokeText, std::string_view name);
   // Follows the last call on the looker's name: traces it, listens for the other machines while
