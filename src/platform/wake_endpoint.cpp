@@ -61,6 +61,10 @@ std::string LookerName(const DirectoryIdentity& dir) {
   return DirectoryPrefix(dir) + "looker";
 }
 
+std::string LookerNewsName(const DirectoryIdentity& dir) {
+  return DirectoryPrefix(dir) + "looker-news";
+}
+
 std::optional<WakeEndpoint> WakeEndpoint::Listen(const std::string& name) {
   UniqueFd socket = DatagramSocket();
   if (!socket.valid()) return std::nullopt;
@@ -132,46 +136,28 @@ void HeldName::DropWatchOfGoneHolder() {
   state_ = HoldState::kUnwatched;
 }
 
-bool HeldName::ServeWatchers() {
-  if (state_ != HoldState::kHeld) return false;
+void HeldName::ServeWatchers() {
+  if (state_ != HoldState::kHeld) return;
+  bool came = false;
   for (;;) {
     const int fd = ::accept4(socket_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd >= 0) {
       watchers_.emplace_back(fd);
+      came = true;
     } else if (errno != EINTR && errno != ECONNABORTED) {
       break;
     }
   }
-  if (watchers_.empty()) return false;
-  // A watcher's end is readable when it told something, or when it went away.
+  if (!came) return;
+  // A watcher never sends: its end readable or hung up means it went away.
   std::vector<pollfd> looks;
   looks.reserve(watchers_.size());
   for (const UniqueFd& w : watchers_) looks.push_back({w.get(), POLLIN | POLLRDHUP, 0});
-  if (::poll(looks.data(), looks.size(), 0) <= 0) return false;
-  bool told = false;
+  if (::poll(looks.data(), looks.size(), 0) <= 0) return;
   std::vector<UniqueFd> staying;
-  staying.reserve(watchers_.size());
-  for (size_t i = 0; i < watchers_.size(); ++i) {
-    if (looks[i].revents != 0) {
-      char news[64];
-      const ssize_t n = ::recv(watchers_[i].get(), news, sizeof news, MSG_DONTWAIT);
-      if (n > 0) told = true;
-      // The watcher went: its end hung up, or it closed it.
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR) ||
-          (looks[i].revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0)
-        continue;
-    }
-    staying.push_back(std::move(watchers_[i]));
-  }
+  for (size_t i = 0; i < watchers_.size(); ++i)
+    if (looks[i].revents == 0) staying.push_back(std::move(watchers_[i]));
   watchers_ = std::move(staying);
-  return told;
-}
-
-void HeldName::Tell() {
-  if (state_ != HoldState::kWatching) return;
-  const char news = '!';
-  // A full connection already has news waiting: one more adds nothing.
-  static_cast<void>(::send(watch_.get(), &news, 1, MSG_DONTWAIT | MSG_NOSIGNAL));
 }
 
 void HeldName::Release() {

@@ -31,6 +31,9 @@ std::string WakeEndpointName(const DirectoryIdentity& dir, int node);
 // The name whose holder looks at the directory for all the doors of this machine: the kernel lets
 // one process bind it and frees it when that process ends, so the role needs no file or clock.
 std::string LookerName(const DirectoryIdentity& dir);
+// The endpoint the looker listens on for news from the other doors of the machine: that one of
+// them found lines no poke announced.
+std::string LookerNewsName(const DirectoryIdentity& dir);
 
 class WakeEndpoint {
  public:
@@ -76,8 +79,7 @@ enum class HoldState { kUnwatched, kWatching, kHeld };
 // hangs up the moment the holder lets go or ends. So the name passes on at once, even from a
 // process killed outright, and nobody tries for it while it is held. The holder takes the
 // connections off its queue and keeps them (ServeWatchers): a watcher that went away would
-// otherwise keep its place in the queue until the queue took nobody any more. A watcher may tell
-// the holder something on its connection (Tell); the holder learns it at its next serve.
+// otherwise keep its place in the queue until the queue took nobody any more.
 class HeldName {
  public:
   explicit HeldName(std::string name) : name_(std::move(name)) {}
@@ -92,12 +94,9 @@ class HeldName {
   uint64_t watchesMade() const { return watchesMade_; }
   // Drops a watch whose holder let go, so that it wakes nobody until the next try.
   void DropWatchOfGoneHolder();
-  // The holder's part, once in a while: takes the watchers that came into its own hands and lets
-  // go of those that went away. True when a watcher told something since the last serve. Nothing
-  // while the name is not held.
-  bool ServeWatchers();
-  // The watcher's part: tells the holder watched; nothing when none is.
-  void Tell();
+  // The holder's part, once in a while: takes the watchers that came into its own hands, and when
+  // some came lets go of those that went away. Nothing while the name is not held.
+  void ServeWatchers();
   // Frees the name for the next process that tries.
   void Release();
 

@@ -92,7 +92,7 @@ void Exchange::LookForOwnFiles() {
     return;
   }
   listedAt_ = now;
-  if (wakeups.IsLooker()) wakeups.ServeWatchers(now);
+  if (wakeups.IsLooker()) wakeups.ServeWatchers();
   const std::optional<std::vector<std::string>> listed = view.Relist(poked, clock_.EpochSeconds());
   // The directory changed: the looker tells the other doors of this machine.
   if (listed && wakeups.IsLooker()) wakeups.PokeDoorsOf(*listed);

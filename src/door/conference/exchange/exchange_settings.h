@@ -35,7 +35,7 @@ struct ExchangeSettings {
   std::chrono::milliseconds unannouncedMemory{std::chrono::minutes(10)};
   // Lines found in an own file that no poke announced within this are a writer's that pokes
   // nobody: a writer that pokes sends its poke at once after its lines.
-  std::chrono::milliseconds announcementGrace{500};
+  std::chrono::milliseconds announcementGrace{200};
   // An own file that had lines this recently is emptied rather than deleted once read.
   std::chrono::milliseconds keptWhileBusy{1000};
   // Where the exchange's events are traced; nullptr: nowhere.

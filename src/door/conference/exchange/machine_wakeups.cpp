@@ -87,13 +87,18 @@ void MachineWakeups::RoleChanged(HoldState before, uint64_t watchesBefore,
   if (newWatch) {
     trace_(TraceEvent::kWatchMade);
     // A looker that came after the one this door told knows nothing of it yet.
-    if (UnannouncedLately(now)) looker_->Tell();
+    if (UnannouncedLately(now)) TellLooker();
   }
   if (before != HoldState::kHeld && after == HoldState::kHeld) {
     trace_(TraceEvent::kLookerTaken);
+    news_ = platform::WakeEndpoint::Listen(platform::LookerNewsName(*identity_));
+    if (news_ && wakeSet_) wakeSet_->Add(news_->fd());
     if (cluster_ && cluster_->on() && !cluster_->Listen(Relay())) Say(cluster_->problem());
   }
-  if (before == HoldState::kHeld && after != HoldState::kHeld) trace_(TraceEvent::kLookerGivenUp);
+  if (before == HoldState::kHeld && after != HoldState::kHeld) {
+    trace_(TraceEvent::kLookerGivenUp);
+    news_.reset();
+  }
 }
 
 MachineWakeups::Pokes MachineWakeups::TakePokes() {
@@ -117,8 +122,12 @@ void MachineWakeups::TryToLook(platform::MonotonicTime now) {
   }
 }
 
-void MachineWakeups::ServeWatchers(platform::MonotonicTime now) {
-  if (looker_ && looker_->ServeWatchers()) unannouncedAt_ = now;
+void MachineWakeups::ServeWatchers() {
+  if (looker_) looker_->ServeWatchers();
+}
+
+void MachineWakeups::TellLooker() {
+  poker_.Poke(platform::LookerNewsName(*identity_), "!");
 }
 
 void MachineWakeups::PokeDoorsOf(const std::vector<std::string>& listed) {
@@ -134,7 +143,7 @@ void MachineWakeups::PokeDoorsOf(const std::vector<std::string>& listed) {
 
 void MachineWakeups::NoteUnannounced(platform::MonotonicTime now) {
   unannouncedAt_ = now;
-  if (looker_) looker_->Tell();
+  if (looker_ && !IsLooker()) TellLooker();
 }
 
 cluster::PokeRelay::Deliver MachineWakeups::Relay() const {
@@ -152,6 +161,8 @@ cluster::PokeRelay::Deliver MachineWakeups::Relay() const {
 }
 
 void MachineWakeups::KeepPokes() {
+  // News from the machine's doors wakes the looker: it looks often from now on.
+  if (news_ && !news_->Take().empty()) unannouncedAt_ = clock_.Monotonic();
   if (!endpoint_) return;
   for (std::string& poked : endpoint_->Take()) {
     if (poked.starts_with(kFoundByLook)) {
@@ -172,8 +183,10 @@ void MachineWakeups::StandBy() {
 }
 
 void MachineWakeups::StopLooking() {
-  // The port is let go before the name passes on, so that the next looker can have it.
+  // The port and the news are let go before the name passes on, so that the next looker can
+  // have them.
   if (cluster_) cluster_->StopListening();
+  news_.reset();
   if (looker_) {
     const HoldState before = looker_->state();
     looker_->Release();

@@ -79,8 +79,8 @@ class MachineWakeups {
   // Takes the looker's role when it is free (see the table above).
   void TryToLook(platform::MonotonicTime now);
   // The looker, once a look: takes the doors that came to wait on it off its queue, so that doors
-  // that went away never fill it, and learns what they told.
-  void ServeWatchers(platform::MonotonicTime now);
+  // that went away never fill it.
+  void ServeWatchers();
   // The looker found these names listed: every other door of this machine whose files are there
   // is told that a look found them.
   void PokeDoorsOf(const std::vector<std::string>& listed);
@@ -108,6 +108,8 @@ class MachineWakeups {
   // the role is held, and tells a new looker what this door found.
   void RoleChanged(platform::HoldState before, uint64_t watchesBefore, platform::MonotonicTime now);
   void Say(const std::string& problem);
+  // Tells the looker that this door found lines no poke announced.
+  void TellLooker();
 
   const DirectoryView& view_;
   const ExchangeTrace& trace_;
@@ -127,6 +129,8 @@ class MachineWakeups {
   bool said_ = false;
   // The looker's name; nothing is sent to it.
   std::optional<platform::HeldName> looker_;
+  // While this door is the looker: where the others tell it their news.
+  std::optional<platform::WakeEndpoint> news_;
   std::optional<platform::MonotonicTime> triedAt_;
   platform::WakePoker poker_;
   // Nodes whose door no poke reached at the last try: elsewhere, or without an endpoint.
