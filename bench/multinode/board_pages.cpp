@@ -109,7 +109,7 @@ BoardPageCost MeasureBoardPages(const std::vector<testing::PtyProgram*>& doors,
     PumpOnce(doors, until, onText);
   }
 
-  std::vector<int64_t> laterNs, laterCrossNs;
+  std::vector<int64_t> firstRoundNs, laterNs, laterCrossNs;
   for (const Page& p : pages) {
     if (!p.isWritten) continue;
     if (!p.shown) {
@@ -121,11 +121,14 @@ BoardPageCost MeasureBoardPages(const std::vector<testing::PtyProgram*>& doors,
     }
     if (&p == &pages.front()) {
       cost.firstMs = static_cast<double>(p.ns) / 1e6;
+    } else if (p.round == 0) {
+      firstRoundNs.push_back(p.ns);
     } else {
       laterNs.push_back(p.ns);
       if (p.crossMount) laterCrossNs.push_back(p.ns);
     }
   }
+  cost.firstRound = SpreadOf(std::move(firstRoundNs));
   cost.later = SpreadOf(std::move(laterNs));
   cost.laterCross = SpreadOf(std::move(laterCrossNs));
   cost.measured = !gStop;

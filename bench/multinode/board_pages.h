@@ -18,7 +18,10 @@ struct BoardPageCost {
   int64_t pages = 0;  // written, the first included
   // The first page to a board that has seen no such writer yet; below 0 when it never showed.
   double firstMs = -1;
-  DeliverySummary::Spread later;       // every page after the first that showed
+  // The rest of the first round: pages that came while the doors were still learning of the
+  // writer (the first page's door tells its looker once the grace for a late poke is over).
+  DeliverySummary::Spread firstRound;
+  DeliverySummary::Spread later;       // every page of the later rounds that showed
   DeliverySummary::Spread laterCross;  // of those, the ones written through another mount
   int64_t lost = 0;                    // never showed within the bound
 };

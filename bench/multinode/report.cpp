@@ -92,18 +92,19 @@ void PrintBoardPageTable(const std::vector<RunResult>& results, const Options& o
       "\nBoard pages: the host board appends a user page to every door's NODE<n>.RA once a round, "
       "%d rounds, poking nobody%s; from the append to the page on the door's terminal. The first "
       "goes to a board that has seen no such writer yet; a page not shown within 10 s is lost.\n\n"
-      "| N | pages | board pages: first ms | later pages | board pages: later p50 ms | later p99 "
-      "ms | later max ms | lost |%s\n"
-      "|---:|---:|---:|---:|---:|---:|---:|---:|%s\n",
+      "| N | pages | board pages: first ms | rest of round 1: p50 ms | max ms | later pages | "
+      "board pages: later p50 ms | later p99 ms | later max ms | lost |%s\n"
+      "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|%s\n",
       options.boardPages, cluster ? " (every other round through the other machine's mount)" : "",
       cluster ? " later across mounts | across p50 ms | across p99 ms | across max ms |" : "",
       cluster ? "---:|---:|---:|---:|" : "");
   for (const RunResult& r : results) {
     const BoardPageCost& b = r.boardPages;
     if (!b.measured) continue;
-    std::printf("| %d | %lld | %s | %lld | %s | %s | %s | %lld |", r.nodes,
+    std::printf("| %d | %lld | %s | %s | %s | %lld | %s | %s | %s | %lld |", r.nodes,
                 static_cast<long long>(b.pages),
                 b.firstMs < 0 ? "not shown" : Fixed(b.firstMs, 1).c_str(),
+                Fixed(b.firstRound.p50Ms, 1).c_str(), Fixed(b.firstRound.maxMs, 1).c_str(),
                 static_cast<long long>(b.later.copies), Fixed(b.later.p50Ms, 1).c_str(),
                 Fixed(b.later.p99Ms, 1).c_str(), Fixed(b.later.maxMs, 1).c_str(),
                 static_cast<long long>(b.lost));
@@ -116,7 +117,8 @@ void PrintBoardPageTable(const std::vector<RunResult>& results, const Options& o
   }
   std::printf(
       "\nGoals: the first page within about 1 s, the later ones within PARLY_POLL_MS, none "
-      "lost.\n");
+      "lost. The rest of the first round comes while the doors learn of the writer: each within "
+      "about 1 s.\n");
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ void MachineWakeups::Poke(int node, std::string_view fileName) {
     return;
   }
   cluster_->Send(node, name, clock_.Monotonic());
+  // Poked across, the door there is woken as one here: its file need not wait for the others.
+  unwoken_.erase(node);
   trace_(TraceEvent::kPokeSentAcross, name, node);
 }
 

@@ -53,8 +53,8 @@ class MachineWakeups {
 
   // Wakes the door of `node` for its file `fileName`, on this machine or another.
   void Poke(int node, std::string_view fileName);
-  // Whether the last poke to the door of `node` reached nobody: it is elsewhere, or keeps no
-  // endpoint.
+  // Whether the last poke to the door of `node` reached nobody: it keeps no endpoint, or is on
+  // another machine that pokes do not reach.
   bool Unwoken(int node) const { return unwoken_.contains(node); }
   // Readable when another door woke this one, or when the looker this door waits on let go;
   // -1 without wake-ups.

@@ -47,7 +47,7 @@ class Sender {
   // over, so k held files cost the sender that time once, not k times. A file the file system
   // refuses (full, read-only, gone) is told back and the others go on. Each file that got its
   // lines has its node's door woken. The doors that a poke reached last time are written to
-  // first: the others are on other machines, which find their files at their next poll anyway.
+  // first: the others find their files at their next look anyway.
   BroadcastResult Broadcast(const std::vector<Delivery>& deliveries);
 
  private:
