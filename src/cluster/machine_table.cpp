@@ -5,6 +5,7 @@
 #include <span>
 
 #include "cluster/poke_socket.h"
+#include "platform/detached_command.h"
 #include "platform/dos_file.h"
 #include "platform/parse_decimal.h"
 
@@ -16,19 +17,6 @@ constexpr size_t kLongestHost = 32;
 platform::FilePath InDir(const std::string& dir, std::string_view name) {
   const std::string path = dir + std::string(name);
   return platform::FilePath::Exact(path, path);
-}
-
-std::vector<std::string_view> Fields(std::string_view text) {
-  std::vector<std::string_view> fields;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t start = text.find_first_not_of(' ', at);
-    if (start == std::string_view::npos) break;
-    const size_t end = std::min(text.find(' ', start), text.size());
-    fields.push_back(text.substr(start, end - start));
-    at = end;
-  }
-  return fields;
 }
 
 bool PlainField(std::string_view field) {
@@ -57,17 +45,16 @@ std::string MachineRecord(const MachineEntry& entry) {
 
 std::optional<MachineEntry> ParseMachineRecord(std::string_view record) {
   if (record.ends_with('\n')) record.remove_suffix(1);
-  const std::vector<std::string_view> fields = Fields(record);
+  const std::vector<std::string> fields = platform::CommandWords(record);
   if (fields.size() != 4) return std::nullopt;
-  for (std::string_view f : fields)
+  for (const std::string& f : fields)
     if (!PlainField(f)) return std::nullopt;
   const std::optional<uint16_t> port = platform::ParseDecimal<uint16_t>(fields[3]);
   // Only what MachineRecord writes: anything else is no looker's record.
   if (!port || *port == 0 || fields[0].size() != 16 || fields[1].size() > kLongestHost ||
       !NumericAddress(fields[2], *port))
     return std::nullopt;
-  return MachineEntry{std::string(fields[0]), std::string(fields[1]), std::string(fields[2]),
-                      *port};
+  return MachineEntry{fields[0], fields[1], fields[2], *port};
 }
 
 std::vector<SlotEntry> ParseMachineTable(std::string_view bytes) {
