@@ -8,6 +8,7 @@
 #include "platform/parse_decimal.h"
 
 namespace parly::cluster {
+
 ClusterSettings ClusterSettingsOf(const std::optional<std::string>& port,
                                   const std::optional<std::string>& address) {
   ClusterSettings s;
