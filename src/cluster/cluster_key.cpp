@@ -12,12 +12,12 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "cluster/hex_text.h"
 #include "platform/unique_fd.h"
 
 namespace parly::cluster {
 namespace {
 
-constexpr char kDigits[] = "0123456789abcdef";
 constexpr size_t kTextLength = kKeyBytes * 2;
 
 int DigitValue(char c) {
@@ -34,14 +34,7 @@ std::string Reason(const char* what, const std::string& path) {
 }  // namespace
 
 std::string KeyText(const ClusterKey& key) {
-  std::string text;
-  text.reserve(kTextLength + 1);
-  for (uint8_t byte : key) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0x0F];
-  }
-  text += '\n';
-  return text;
+  return HexText(key) + '\n';
 }
 
 std::optional<ClusterKey> ParseKeyText(std::string_view text) {

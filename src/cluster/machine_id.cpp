@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <span>
+
+#include "cluster/hex_text.h"
 
 namespace parly::cluster {
 
@@ -13,13 +16,7 @@ std::string MachineId(std::string_view machine, uint64_t device, uint64_t inode)
       std::string(machine) + '/' + std::to_string(device) + '/' + std::to_string(inode);
   unsigned char digest[SHA256_DIGEST_LENGTH];
   ::SHA256(reinterpret_cast<const unsigned char*>(whole.data()), whole.size(), digest);
-  constexpr char kDigits[] = "0123456789abcdef";
-  std::string id;
-  for (int i = 0; i < 8; ++i) {
-    id += kDigits[digest[i] >> 4];
-    id += kDigits[digest[i] & 0x0F];
-  }
-  return id;
+  return HexText(std::span<const uint8_t>(digest, 8));
 }
 
 std::string HostName() {
